@@ -1,0 +1,91 @@
+#pragma once
+// Public face of the Oracle-dialect front end. The data-access layer depends on this header
+// only: it asks for the parameter names of a statement and for its translation to the engine
+// underneath. Everything else in platform/sql is internal to the translator.
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sql {
+
+// Raised for text the front end cannot lex, parse or translate. `what()` is worded like a
+// server's rejection and names the position (1-based offset in the statement) and the token.
+class SqlError : public std::runtime_error {
+public:
+    SqlError(const std::string& message, std::size_t position, std::string token)
+        : std::runtime_error(message), position_(position), token_(std::move(token)) {}
+    std::size_t position() const { return position_; }
+    const std::string& token() const { return token_; }
+
+private:
+    std::size_t position_;
+    std::string token_;
+};
+
+enum class Dialect { Oracle, SQLite, PostgreSQL };
+
+// The distinct bind names of a statement in order of first appearance, upper-cased
+// (`:empresa` and `:EMPRESA` are one parameter; `:1` is named "1"). Colons inside string
+// literals, quoted identifiers and comments are not parameters.
+std::vector<std::string> parameterNames(std::string_view statement);
+
+// Server objects of the database the statements run against. The suite fills it; the
+// translator resolves names through it (a parameterless package function looks like
+// `alias.column`; only the catalogue tells them apart).
+struct Catalogue {
+    // A table or view: Oracle name "SCHEMA.NAME" (upper case) -> the engine's name for it.
+    std::map<std::string, std::string> tables;
+    // A function or procedure callable from SQL: Oracle name, fully qualified and upper case
+    // ("TAVRO.PKG_TAVRO.GET_EMPRESA", "TAVRO_MAT.CUSTO_MEDIO") -> engine name per argument
+    // count (overloads by argument count).
+    std::map<std::string, std::map<int, std::string>> routines;
+    // Sequences: Oracle name "SCHEMA.NAME" -> engine expression prefix; NEXTVAL becomes a
+    // call of `nextvalFunction` with the sequence's Oracle name as a text argument.
+    std::map<std::string, std::string> sequences;
+    std::string nextvalFunction;
+    // Schemas searched, in order, for an unqualified name (the session's synonyms).
+    std::vector<std::string> searchPath;
+};
+
+// One statement for the engine: text with positional placeholders and, for each placeholder
+// in order, the upper-cased name of the module's parameter that binds it.
+struct EngineStatement {
+    std::string text;
+    std::vector<std::string> parameters;
+    bool returnsRows = false;
+    // A value the engine must receive bound although the module wrote it as text (the role
+    // password of SET ROLE): placeholders named here take these values, never logged.
+    std::map<std::string, std::string> hiddenValues;
+};
+
+// A module statement becomes one engine statement, or several for an anonymous block (run
+// in order, atomically).
+struct Translation {
+    std::vector<EngineStatement> statements;
+};
+
+class Translator {
+public:
+    Translator(Dialect target, std::shared_ptr<const Catalogue> catalogue);
+    ~Translator();
+    Translator(const Translator&) = delete;
+    Translator& operator=(const Translator&) = delete;
+
+    // Translates one module statement; results are cached by the statement text.
+    // Throws SqlError for anything it cannot parse or translate.
+    std::shared_ptr<const Translation> translate(std::string_view statement);
+
+    Dialect target() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace sql
