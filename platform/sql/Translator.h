@@ -51,7 +51,14 @@ struct Catalogue {
     std::string nextvalFunction;
     // Schemas searched, in order, for an unqualified name (the session's synonyms).
     std::vector<std::string> searchPath;
+    // Column types per table (Oracle table name -> upper-case column name -> "DATE",
+    // "NUMBER", "VARCHAR2", "BLOB", ...): a text compared with a DATE column is read as a
+    // date, and result columns get their kind.
+    std::map<std::string, std::map<std::string, std::string>> columns;
 };
+
+// What the translator knows of a result column's kind; Unknown leaves it to the engine.
+enum class ColumnKind { Unknown, Number, Text, Date, Blob };
 
 // One statement for the engine: text with positional placeholders and, for each placeholder
 // in order, the upper-cased name of the module's parameter that binds it.
@@ -59,6 +66,10 @@ struct EngineStatement {
     std::string text;
     std::vector<std::string> parameters;
     bool returnsRows = false;
+    // Result column names as Oracle would give them (unquoted upper case, quoted exact) and
+    // their kinds, where known; empty for statements without rows.
+    std::vector<std::string> resultNames;
+    std::vector<ColumnKind> resultKinds;
     // A value the engine must receive bound although the module wrote it as text (the role
     // password of SET ROLE): placeholders named here take these values, never logged.
     std::map<std::string, std::string> hiddenValues;
