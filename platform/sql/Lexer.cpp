@@ -1,0 +1,277 @@
+#include "platform/sql/Lexer.h"
+
+#include "platform/sql/Translator.h"
+
+namespace sql {
+namespace {
+
+bool isIdentStart(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+}
+
+bool isIdentPart(unsigned char c) {
+    return isIdentStart(c) || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '#';
+}
+
+bool isDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isSpace(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return out;
+}
+
+[[noreturn]] void fail(const std::string& what, std::size_t offset, std::string token) {
+    throw SqlError("SQL error at position " + std::to_string(offset + 1) + " near \"" + token +
+                       "\": " + what,
+                   offset + 1, std::move(token));
+}
+
+class Lexer {
+public:
+    Lexer(std::string_view text, bool lenient) : s_(text), lenient_(lenient) {}
+
+    std::vector<Token> run() {
+        std::vector<Token> out;
+        while (true) {
+            skipBlanksAndComments();
+            if (i_ >= s_.size()) {
+                break;
+            }
+            Token t;
+            if (next(t)) {
+                out.push_back(std::move(t));
+            }
+        }
+        Token end;
+        end.kind = TokenKind::End;
+        end.offset = s_.size();
+        out.push_back(std::move(end));
+        return out;
+    }
+
+private:
+    unsigned char at(std::size_t k) const {
+        return k < s_.size() ? static_cast<unsigned char>(s_[k]) : 0;
+    }
+
+    void skipBlanksAndComments() {
+        while (i_ < s_.size()) {
+            unsigned char c = at(i_);
+            if (isSpace(c)) {
+                ++i_;
+            } else if (c == '-' && at(i_ + 1) == '-') {
+                while (i_ < s_.size() && s_[i_] != '\n') {
+                    ++i_;
+                }
+            } else if (c == '/' && at(i_ + 1) == '*') {
+                std::size_t close = s_.find("*/", i_ + 2);
+                if (close == std::string_view::npos) {
+                    if (!lenient_) {
+                        fail("missing end of comment", i_, "/*");
+                    }
+                    i_ = s_.size();
+                } else {
+                    i_ = close + 2;
+                }
+            } else {
+                return;
+            }
+        }
+    }
+
+    // Reads one token at i_; returns false when lenient mode skipped something unlexable.
+    bool next(Token& t) {
+        const std::size_t start = i_;
+        const unsigned char c = at(i_);
+        t.offset = start;
+        if (isIdentStart(c)) {
+            // N'...' is a national character literal: the same text for us.
+            if ((c == 'N' || c == 'n') && at(i_ + 1) == '\'') {
+                ++i_;
+                return string(t, start);
+            }
+            while (isIdentPart(at(i_))) {
+                ++i_;
+            }
+            t.kind = TokenKind::Identifier;
+            t.text = upper(s_.substr(start, i_ - start));
+        } else if (isDigit(c) || (c == '.' && isDigit(at(i_ + 1)))) {
+            number(t);
+        } else if (c == '\'') {
+            return string(t, start);
+        } else if (c == '"') {
+            std::size_t close = s_.find('"', i_ + 1);
+            if (close == std::string_view::npos || close == i_ + 1) {
+                if (lenient_) {
+                    i_ = close == std::string_view::npos ? s_.size() : close + 1;
+                    return false;
+                }
+                fail(close == std::string_view::npos ? "quoted identifier not properly terminated"
+                                                     : "zero-length identifier",
+                     start, "\"");
+            }
+            t.kind = TokenKind::QuotedIdentifier;
+            t.text = std::string(s_.substr(i_ + 1, close - i_ - 1));
+            i_ = close + 1;
+        } else if (c == ':') {
+            std::size_t k = i_ + 1;
+            if (isIdentStart(at(k)) || isDigit(at(k))) {
+                while (isIdentPart(at(k))) {
+                    ++k;
+                }
+                t.kind = TokenKind::Bind;
+                t.text = upper(s_.substr(i_ + 1, k - i_ - 1));
+                i_ = k;
+            } else if (at(k) == '=') {
+                t.kind = TokenKind::Operator;
+                t.text = ":=";
+                i_ = k + 1;
+            } else {
+                if (lenient_) {
+                    ++i_;
+                    return false;
+                }
+                fail("illegal variable name/number", start, ":");
+            }
+        } else if (c == '(' && outerMark()) {
+            t.kind = TokenKind::OuterMark;
+            t.text = "(+)";
+        } else {
+            return op(t);
+        }
+        t.length = i_ - start;
+        return true;
+    }
+
+    // `(+)` with optional blanks inside; i_ moves past it when found.
+    bool outerMark() {
+        std::size_t k = i_ + 1;
+        while (isSpace(at(k))) {
+            ++k;
+        }
+        if (at(k) != '+') {
+            return false;
+        }
+        ++k;
+        while (isSpace(at(k))) {
+            ++k;
+        }
+        if (at(k) != ')') {
+            return false;
+        }
+        i_ = k + 1;
+        return true;
+    }
+
+    void number(Token& t) {
+        const std::size_t start = i_;
+        while (isDigit(at(i_))) {
+            ++i_;
+        }
+        // "1..2" is not a number followed by ".2"; only one dot belongs to a number.
+        if (at(i_) == '.' && at(i_ + 1) != '.') {
+            ++i_;
+            while (isDigit(at(i_))) {
+                ++i_;
+            }
+        }
+        if ((at(i_) == 'e' || at(i_) == 'E') &&
+            (isDigit(at(i_ + 1)) ||
+             ((at(i_ + 1) == '+' || at(i_ + 1) == '-') && isDigit(at(i_ + 2))))) {
+            i_ += 2;
+            while (isDigit(at(i_))) {
+                ++i_;
+            }
+        }
+        t.kind = TokenKind::Number;
+        t.text = std::string(s_.substr(start, i_ - start));
+    }
+
+    bool string(Token& t, std::size_t start) {
+        // i_ is on the opening quote.
+        std::string value;
+        std::size_t k = i_ + 1;
+        while (true) {
+            if (k >= s_.size()) {
+                if (lenient_) {
+                    i_ = s_.size();
+                    return false;
+                }
+                fail("quoted string not properly terminated", start, "'");
+            }
+            if (s_[k] == '\'') {
+                if (at(k + 1) == '\'') {
+                    value += '\'';
+                    k += 2;
+                    continue;
+                }
+                break;
+            }
+            value += s_[k];
+            ++k;
+        }
+        i_ = k + 1;
+        t.kind = TokenKind::String;
+        t.text = std::move(value);
+        t.length = i_ - start;
+        return true;
+    }
+
+    bool op(Token& t) {
+        static constexpr std::string_view two[] = {"||", "<>", "!=", "^=", "<=", ">=", "=>"};
+        const std::size_t start = i_;
+        for (std::string_view o : two) {
+            if (s_.substr(i_, 2) == o) {
+                t.kind = TokenKind::Operator;
+                t.text = std::string(o);
+                i_ += 2;
+                t.length = 2;
+                return true;
+            }
+        }
+        static constexpr std::string_view one = "(),.;+-*/=<>@";
+        const char c = s_[i_];
+        if (one.find(c) != std::string_view::npos) {
+            t.kind = TokenKind::Operator;
+            t.text = std::string(1, c);
+            ++i_;
+            t.length = 1;
+            return true;
+        }
+        if (lenient_) {
+            ++i_;
+            return false;
+        }
+        fail("invalid character", start, std::string(1, c));
+    }
+
+    std::string_view s_;
+    bool lenient_;
+    std::size_t i_ = 0;
+};
+
+} // namespace
+
+std::vector<Token> tokenize(std::string_view statement, bool lenient) {
+    return Lexer(statement, lenient).run();
+}
+
+std::string tokenSource(std::string_view statement, const Token& token) {
+    if (token.kind == TokenKind::End) {
+        return "end of statement";
+    }
+    return std::string(statement.substr(token.offset, token.length));
+}
+
+} // namespace sql

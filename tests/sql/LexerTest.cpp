@@ -1,0 +1,103 @@
+#include "platform/sql/Lexer.h"
+#include "platform/sql/Translator.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using sql::TokenKind;
+
+TEST(ParameterNames, DistinctUpperCasedInFirstAppearanceOrder) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM T WHERE A = :empresa AND B = :Ano AND C = :EMPRESA", {"EMPRESA", "ANO"}},
+        {"SELECT :1, :2, :1 FROM DUAL", {"1", "2"}},
+        {"SELECT 'a:b', \"x:y\" FROM T WHERE A = :real", {"REAL"}},
+        {"SELECT 1 -- :notme\n FROM T /* :nor_me */ WHERE X = :yes", {"YES"}},
+        {"SELECT 'it''s :no' FROM T WHERE A=:a1_$#", {"A1_$#"}},
+        {"SELECT /*+ INDEX(t :x) */ * FROM T", {}},
+        // Still being typed: an open literal hides what follows, but no error.
+        {"SELECT * FROM T WHERE A = :a AND B = 'open :b", {"A"}},
+        {"UPDATE T SET A = :novo WHERE A = :OLD_A", {"NOVO", "OLD_A"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sql::parameterNames(c.text), c.names) << c.text;
+    }
+}
+
+TEST(Lexer, OracleLexicalRules) {
+    auto t = sql::tokenize("select \"Nome Material\", 'it''s', a.b(+), x ( + ) , 1.5e3, "
+                           "a||b, a<>b, a!=b, a^=b, N'nat' from dual");
+    std::vector<std::pair<TokenKind, std::string>> got;
+    for (const auto& tok : t) {
+        got.emplace_back(tok.kind, tok.text);
+    }
+    std::vector<std::pair<TokenKind, std::string>> want = {
+        {TokenKind::Identifier, "SELECT"},
+        {TokenKind::QuotedIdentifier, "Nome Material"},
+        {TokenKind::Operator, ","},
+        {TokenKind::String, "it's"},
+        {TokenKind::Operator, ","},
+        {TokenKind::Identifier, "A"},
+        {TokenKind::Operator, "."},
+        {TokenKind::Identifier, "B"},
+        {TokenKind::OuterMark, "(+)"},
+        {TokenKind::Operator, ","},
+        {TokenKind::Identifier, "X"},
+        {TokenKind::OuterMark, "(+)"},
+        {TokenKind::Operator, ","},
+        {TokenKind::Number, "1.5e3"},
+        {TokenKind::Operator, ","},
+        {TokenKind::Identifier, "A"},
+        {TokenKind::Operator, "||"},
+        {TokenKind::Identifier, "B"},
+        {TokenKind::Operator, ","},
+        {TokenKind::Identifier, "A"},
+        {TokenKind::Operator, "<>"},
+        {TokenKind::Identifier, "B"},
+        {TokenKind::Operator, ","},
+        {TokenKind::Identifier, "A"},
+        {TokenKind::Operator, "!="},
+        {TokenKind::Identifier, "B"},
+        {TokenKind::Operator, ","},
+        {TokenKind::Identifier, "A"},
+        {TokenKind::Operator, "^="},
+        {TokenKind::Identifier, "B"},
+        {TokenKind::Operator, ","},
+        {TokenKind::String, "nat"},
+        {TokenKind::Identifier, "FROM"},
+        {TokenKind::Identifier, "DUAL"},
+        {TokenKind::End, ""},
+    };
+    EXPECT_EQ(got, want);
+}
+
+TEST(Lexer, RejectsWhatAServerWouldNotLexNamingThePosition) {
+    struct Case {
+        const char* text;
+        std::size_t position;
+        const char* token;
+    };
+    const Case cases[] = {
+        {"SELECT 'open FROM T", 8, "'"}, {"SELECT 1 /* never closed", 10, "/*"},
+        {"SELECT \"\" FROM T", 8, "\""}, {"SELECT a ? b FROM T", 10, "?"},
+        {"SELECT : FROM T", 8, ":"},
+    };
+    for (const Case& c : cases) {
+        try {
+            sql::tokenize(c.text);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const sql::SqlError& e) {
+            EXPECT_EQ(e.position(), c.position) << c.text;
+            EXPECT_EQ(e.token(), c.token) << c.text;
+            EXPECT_NE(std::string(e.what()).find("position " + std::to_string(c.position)),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+}
+
+} // namespace
