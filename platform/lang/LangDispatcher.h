@@ -1,0 +1,53 @@
+#pragma once
+// The language dispatcher: one per module. Portuguese is the language the texts are written
+// in; Spanish and English come from compiled translation files embedded in the library.
+// Switching installs the matching translator in the application, which sends every open
+// widget a LanguageChange event: forms retranslate their captions from it.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QTranslator;
+
+namespace lang {
+
+class LangDispatcher : public QObject {
+    Q_OBJECT
+public:
+    // Language numbers as the host and the session parameters give them.
+    static constexpr int Portuguese = 1;
+    static constexpr int Spanish = 2;
+    static constexpr int English = 3;
+
+    explicit LangDispatcher(QObject* parent = nullptr);
+    ~LangDispatcher() override;
+
+    // "Portuguese", "Spanish", "English": numbered 1, 2, 3 in this order.
+    QStringList langNames() const;
+    int activeLanguage() const { return active_; }
+    // The name of the active language.
+    QString language() const;
+
+    // Makes language `number` (1 to 3) active. Anything else raises std::out_of_range and
+    // leaves the active language as it was. Raises std::runtime_error if the embedded
+    // translation of the language cannot be loaded.
+    void setActiveLanguage(int number);
+    // The same by name (one of langNames()); an unknown name raises std::out_of_range.
+    void setLanguage(const QString& name);
+
+    // A language number read from text as the session parameters carry it: a whole number
+    // from 1 to 3; empty, non-numeric or out-of-range text gives Portuguese.
+    static int languageFromText(const QString& text);
+
+signals:
+    void languageChanged(int number);
+
+private:
+    int active_ = Portuguese;
+    std::unique_ptr<QTranslator> translator_;
+};
+
+} // namespace lang
