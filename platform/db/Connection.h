@@ -1,0 +1,95 @@
+#pragma once
+// Driver-level database session: one login, its statements and its transaction. The host
+// opens one and hands it to the module; `db::Database` adopts it; `db::Query` runs on it.
+
+#include "platform/db/Types.h"
+
+#include <QMap>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace sql {
+struct Catalogue;
+enum class Dialect;
+} // namespace sql
+
+namespace db {
+
+// Rows of one running statement, read forward on demand. A cursor never reads ahead more
+// than the driver's batch, so opening a statement over millions of rows costs one batch.
+class Cursor {
+public:
+    virtual ~Cursor() = default;
+    virtual const std::vector<ColumnInfo>& columns() const = 0;
+    // Reads the next row into `row` (resized to columns().size()); false at the end, after
+    // which the cursor has released its engine resources.
+    virtual bool fetch(std::vector<QVariant>& row) = 0;
+};
+
+class Connection {
+public:
+    // Opens a connection from a connection string:
+    //   sqlite:PATH[?user=NAME&OPTION=VALUE...]   a database file (created when missing)
+    //   sqlite::memory:[?user=NAME...]            a private in-memory database
+    // Options are kept in options() for the code above (for example `clock_offset`); values
+    // are percent-decoded. A string that does not parse raises DatabaseError saying so.
+    static std::unique_ptr<Connection> open(const QString& connectionString);
+
+    virtual ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Runs a statement as the module wrote it (Oracle dialect; translated by the driver) and
+    // returns its rows. Every parameter of the statement must be in `params` (matched by
+    // upper-cased name); one missing raises DatabaseError naming it. A statement without
+    // rows runs and gives a cursor with no columns.
+    std::unique_ptr<Cursor> query(const QString& statement, const BoundParams& params = {});
+    // Runs a statement without rows; returns the number of rows it changed.
+    long long execute(const QString& statement, const BoundParams& params = {});
+
+    // Transactions. Outside a transaction every statement commits on its own. begin() takes
+    // the write lock at once, so two writers never deadlock (the second waits, up to the
+    // busy timeout). begin() inside a transaction and commit()/rollback() outside one raise.
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual bool inTransaction() const = 0;
+    // Named savepoints inside the current transaction (or an implicit one outside it).
+    virtual void savepoint(const QString& name) = 0;
+    virtual void releaseSavepoint(const QString& name) = 0;
+    virtual void rollbackToSavepoint(const QString& name) = 0;
+
+    // The string the connection was opened with, and its parsed parts.
+    const QString& connectionString() const { return connectionString_; }
+    // The login name (`user` option; empty when none was given).
+    QString userName() const { return option(QStringLiteral("user")); }
+    // Options of the connection string, keys in lower case.
+    const QMap<QString, QString>& options() const { return options_; }
+    QString option(const QString& key, const QString& fallback = {}) const;
+
+    virtual sql::Dialect dialect() const = 0;
+    // Server objects the translator resolves names against (the suite installs them).
+    virtual void setCatalogue(std::shared_ptr<const sql::Catalogue> catalogue) = 0;
+    virtual std::shared_ptr<const sql::Catalogue> catalogue() const = 0;
+
+    // Per-connection state owned by the code above (session state of the suite database):
+    // kept while the connection lives, destroyed with it.
+    void setAttachment(const std::string& key, std::shared_ptr<void> value);
+    std::shared_ptr<void> attachment(const std::string& key) const;
+
+protected:
+    Connection(QString connectionString, QMap<QString, QString> options);
+    virtual std::unique_ptr<Cursor> runQuery(const QString& statement,
+                                             const BoundParams& params) = 0;
+    virtual long long runExecute(const QString& statement, const BoundParams& params) = 0;
+
+private:
+    QString connectionString_;
+    QMap<QString, QString> options_;
+    std::map<std::string, std::shared_ptr<void>> attachments_;
+};
+
+} // namespace db

@@ -1,0 +1,81 @@
+#pragma once
+// The module's database object: a named alias that queries find, holding either a
+// connection adopted from the host or one it opened itself from its parameter list.
+
+#include "platform/db/Connection.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class Query;
+
+class Database {
+public:
+    // Registers the alias (case-insensitive). A second live Database with the same alias
+    // raises DatabaseError.
+    explicit Database(const QString& alias = QStringLiteral("Data_Base"));
+    // Closes its datasets and, if it opened the connection itself, the connection.
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // The live Database registered under `alias`, or nullptr.
+    static Database* find(const QString& alias);
+
+    const QString& alias() const { return alias_; }
+
+    // Parameter list: lines "NAME=value". Names compare case-insensitively; the value is
+    // everything after the first "=".
+    const QStringList& params() const { return params_; }
+    void setParams(const QStringList& lines);
+    void setParamsText(const QString& text);  // lines separated by CR LF, LF or CR
+    QString param(const QString& name) const; // empty when absent
+    void setParam(const QString& name, const QString& value);
+
+    // Uses a connection opened elsewhere; the Database never closes it. Closes the datasets
+    // and any connection it held before.
+    void adopt(Connection* connection);
+    // Forgets the connection without closing it (an adopted one stays open for its owner);
+    // the datasets are closed first.
+    void drop();
+
+    // Opens a connection from the parameter list: `SERVER NAME` is the connection string;
+    // `USER NAME`, when given, becomes its `user` option. Then runs afterConnect; an
+    // exception from it propagates and the connection stays open. No-op when connected.
+    void open();
+    // Closes the datasets and the connection it opened itself (drops an adopted one).
+    void close();
+    bool connected() const { return connection_ != nullptr; }
+    bool ownsConnection() const { return owned_ != nullptr; }
+
+    // The connection; connects by itself (open()) when there is none yet.
+    Connection& connection();
+    // Runs after open() connected by itself; never after adopt().
+    std::function<void(Database&)> afterConnect;
+
+    void closeDataSets();
+    // Start raises when a transaction is already active; commit/rollback raise without one.
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // Datasets attached by Query while open (kept for closeDataSets).
+    void attach(Query* query);
+    void detach(Query* query);
+
+private:
+    QString alias_;
+    QStringList params_;
+    Connection* connection_ = nullptr;
+    std::unique_ptr<Connection> owned_;
+    std::vector<Query*> datasets_;
+};
+
+} // namespace db

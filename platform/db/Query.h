@@ -1,0 +1,255 @@
+#pragma once
+// The dataset the forms use: SQL as lines, typed parameters by name, rows read lazily,
+// fields, states, events, calculated fields and cached updates applied through an
+// UpdateSql inside the caller's transaction.
+
+#include "platform/db/Field.h"
+#include "platform/db/Param.h"
+#include "platform/db/SqlText.h"
+#include "platform/db/Types.h"
+#include "platform/db/UpdateSql.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class Connection;
+class Cursor;
+class Database;
+class Query;
+
+enum class DatasetState { Inactive, Browse, Edit, Insert, CalcFields };
+
+// Status of a record in the cache of updates.
+enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
+
+// What a listener hears. Rows are 0-based positions among the visible rows.
+enum class DatasetEvent {
+    Opened,        // the query opened; fetchedRowCount() rows are there
+    Closed,        // the query closed
+    Scrolled,      // the current record moved to `row`
+    StateChanged,  // state() changed
+    FieldChanged,  // `field` of the record being edited got a new value
+    RecordChanged, // the values of `row` changed (post, cancel of an edit)
+    RowsInserted,  // `count` rows were inserted at `row` (insert, append)
+    RowsRemoved,   // `count` rows at `row` were removed (delete, cancel of an insert)
+    RowsFetched,   // `count` rows were read from the database and added at `row`
+    DataReset,     // any row may have changed (cancelUpdates, refresh)
+    Destroyed,     // the query is being destroyed; forget it
+};
+
+struct DatasetChange {
+    DatasetEvent event;
+    Field* field = nullptr;
+    int row = -1;
+    int count = 0;
+};
+
+// Data-aware controls and grid models implement this and register with addListener. They
+// must not remove themselves or other listeners while being called.
+class DatasetListener {
+public:
+    virtual ~DatasetListener() = default;
+    virtual void datasetChanged(Query& query, const DatasetChange& change) = 0;
+};
+
+// Identifies a record for gotoBookmark while the query stays open.
+struct Bookmark {
+    std::uint64_t id = 0;
+    int hint = -1;
+    bool valid() const { return id != 0; }
+    friend bool operator==(const Bookmark& a, const Bookmark& b) { return a.id == b.id; }
+};
+
+// Handlers of a query's events. Any exception from a before-handler stops the operation and
+// propagates with the dataset left as it was (beforePost: the record stays in edit/insert
+// state with its values).
+struct QueryEvents {
+    using Handler = std::function<void(Query&)>;
+    Handler beforeOpen, afterOpen;
+    Handler beforeClose, afterClose;
+    Handler beforeInsert, onNewRecord, afterInsert;
+    Handler beforeEdit, afterEdit;
+    Handler beforePost, afterPost;
+    Handler beforeCancel, afterCancel;
+    Handler beforeDelete, afterDelete;
+    Handler beforeScroll, afterScroll;
+    // Runs for each record as it is read or changed, in the CalcFields state: set the
+    // calculated fields from the others.
+    Handler onCalcFields;
+};
+
+class Query {
+public:
+    explicit Query(const QString& databaseName = QStringLiteral("Data_Base"));
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    // A name for messages ("Q_Requisicao: Field 'X' not found").
+    const QString& name() const { return name_; }
+    void setName(const QString& name) { name_ = name; }
+
+    // The database alias; the Database is looked up when the query runs.
+    const QString& databaseName() const { return databaseName_; }
+    void setDatabaseName(const QString& alias);
+    Database& database() const; // raises when the alias has no Database
+
+    // The statement. Any change closes the query; its parameters are re-read from the text
+    // when next needed, keeping the values of parameters whose name stays.
+    SqlText& sql() { return sql_; }
+    const SqlText& sql() const { return sql_; }
+
+    // Parameters in order of first appearance; names ignore letter case.
+    int paramCount();
+    Param& param(int index);
+    Param& paramByName(const QString& name); // unknown: DatabaseError naming it
+    Param* findParam(const QString& name);
+
+    void open();
+    void execSql(); // runs a statement without rows (a SELECT runs too, rows ignored)
+    void close();
+    bool active() const { return state_ != DatasetState::Inactive; }
+    void setActive(bool active) { active ? open() : close(); }
+    // Rows changed by the last execSql.
+    long long rowsAffected() const { return rowsAffected_; }
+    // Close and open again, returning to the same record number when it still exists.
+    void refresh();
+
+    // Navigation. Moving posts nothing: in edit or insert state it raises.
+    void first();
+    void next();
+    void prior();
+    void last(); // reads every row
+    int moveBy(int distance);
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    bool isEmpty() const;
+    int recordCount(); // reads every row
+    int recNo() const; // 1-based; 0 without a current record
+    void setRecNo(int recNo);
+    bool locate(const QString& fieldName, const QVariant& value); // reads on until found
+
+    Bookmark bookmark() const;
+    bool bookmarkValid(const Bookmark& bookmark) const;
+    void gotoBookmark(const Bookmark& bookmark); // raises when the record is gone
+
+    // Lazy reading for grid models. Rows are 0-based; the current record is currentRow().
+    int fetchedRowCount() const { return static_cast<int>(rows_.size()); }
+    bool canFetchMore() const { return cursor_ != nullptr; }
+    int fetchMore(int count); // returns the rows read
+    void fetchAll();
+    int currentRow() const { return current_; } // -1 without a current record
+    void moveTo(int row);                       // reads on as far as needed
+    // The value of field `column` (its index()) in fetched row `row`, without moving; the
+    // current row in edit or insert state shows the edited values.
+    QVariant rowValue(int row, int column) const;
+    UpdateStatus rowStatus(int row) const;
+
+    // Fields of the open result, then the calculated fields.
+    int fieldCount() const { return static_cast<int>(fields_.size()); }
+    Field& field(int index) const;
+    Field& fieldByName(const QString& name) const; // unknown: DatabaseError naming it
+    Field* findField(const QString& name) const;
+    const std::vector<Field*>& fields() const { return fields_; }
+    // Fields keep their display settings across close and open. A field declared before
+    // open must be in the result (open raises otherwise); a declared type converts values.
+    Field& declareField(const QString& name, DataType type = DataType::Unknown);
+    Field& addCalculatedField(const QString& name, DataType type, int size = 0);
+
+    // Editing needs cached updates or an update object (applied at each post and delete).
+    DatasetState state() const { return state_; }
+    bool canModify() const { return cachedUpdates_ || updateObject_ != nullptr; }
+    void edit();
+    void insert(); // a new record before the current one
+    void append(); // a new record after the last one (reads every row)
+    void remove(); // deletes the current record
+    void post();
+    void cancel();
+    // True in edit or insert state once a field was written.
+    bool modified() const { return modified_; }
+
+    // Cached updates: posts and deletes stay in the dataset until applied.
+    bool cachedUpdates() const { return cachedUpdates_; }
+    void setCachedUpdates(bool on); // switching off with changes pending raises
+    UpdateSql* updateObject() const { return updateObject_; }
+    void setUpdateObject(UpdateSql* updateObject) { updateObject_ = updateObject; }
+    // Runs, in order of the changes, the update object's statement for every pending change,
+    // on the query's database and inside its transaction (a savepoint makes the whole apply
+    // all or nothing). Nothing pending runs nothing. The cache is not changed: a failure
+    // leaves it as it was; commitUpdates() forgets the applied changes.
+    void applyUpdates();
+    void commitUpdates();
+    // Gives every record its values before the changes: inserted records go, deleted ones
+    // come back, an unposted edit or insert is cancelled.
+    void cancelUpdates();
+    bool updatesPending() const;
+    UpdateStatus updateStatus() const; // of the current record
+
+    QueryEvents events;
+
+    void addListener(DatasetListener* listener);
+    void removeListener(DatasetListener* listener);
+
+private:
+    friend class Field;
+    struct Row;
+    struct Impl;
+
+    // Everything below is internal state shared with Field.
+    void reparseParams();
+    void ensureParams();
+    BoundParams boundParams();
+    Connection& connection();
+    bool fetchOne();
+    void setCurrent(int row, bool notifyScroll);
+    void notify(DatasetEvent event, Field* field = nullptr, int row = -1, int count = 0);
+    void setState(DatasetState state);
+    void computeCalcFields(Row& row);
+    void checkBrowse(const char* operation) const;
+    QVariant& slot(const Field& field);
+    const QVariant* readSlot(const Field& field) const;
+    void writeField(Field& field, const QVariant& value);
+    void runUpdate(UpdateKind kind, const Row& row);
+    void applyOne(const Row& row);
+    [[noreturn]] void fail(const QString& message) const;
+
+    QString name_;
+    QString databaseName_;
+    Database* attachedTo_ = nullptr;
+    SqlText sql_;
+    bool paramsDirty_ = true;
+    std::vector<std::unique_ptr<Param>> params_;
+
+    std::vector<std::unique_ptr<Field>> allFields_; // every Field ever made; never freed early
+    std::vector<Field*> fields_;
+    int dataColumns_ = 0;
+
+    std::unique_ptr<Cursor> cursor_;
+    std::vector<std::unique_ptr<Row>> rows_;
+    std::vector<std::unique_ptr<Row>> deleted_; // deleted under cached updates
+    std::vector<QVariant> fetchBuffer_;
+    std::unique_ptr<Row> editRow_; // the record in edit or insert state
+    Row* calcRow_ = nullptr;       // the record of the running onCalcFields
+    std::uint64_t nextRowId_ = 1;
+    std::uint64_t changeClock_ = 0;
+    int current_ = -1;
+    bool eof_ = true;
+    bool bof_ = true;
+    bool modified_ = false;
+    bool inCalc_ = false;
+    DatasetState state_ = DatasetState::Inactive;
+    long long rowsAffected_ = 0;
+
+    bool cachedUpdates_ = false;
+    UpdateSql* updateObject_ = nullptr;
+    std::vector<DatasetListener*> listeners_;
+};
+
+} // namespace db

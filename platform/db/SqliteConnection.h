@@ -1,0 +1,79 @@
+#pragma once
+// The embedded SQLite driver. Every statement goes through the Oracle-dialect translator;
+// the translation's placeholders are bound by parameter name.
+
+#include "platform/db/Connection.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_value;
+
+namespace db {
+
+class SqliteConnection : public Connection {
+public:
+    // `path` is a file name or ":memory:". Files get WAL journaling and a busy timeout;
+    // every connection gets foreign keys on, double-quoted string literals off and
+    // case-sensitive LIKE. The process-wide initializer (if any) runs last; an exception
+    // from it fails the open.
+    SqliteConnection(const QString& path, const QString& connectionString = {},
+                     QMap<QString, QString> options = {});
+    ~SqliteConnection() override;
+
+    sqlite3* handle() const { return db_; }
+    const QString& path() const { return path_; }
+
+    // Runs on every SQLite connection opened afterwards, in this process (the suite database
+    // installs its server functions, session state and catalogue here). An empty function
+    // removes it.
+    static void setInitializer(std::function<void(SqliteConnection&)> initializer);
+
+    // A user function callable from SQL, with `argCount` arguments (-1: any number).
+    // Arguments arrive as QVariant (NULL invalid, integers qlonglong, reals double, texts
+    // QString, blobs QByteArray); the result is returned the same way (QDateTime is stored
+    // as 'YYYY-MM-DD HH:MM:SS'). An exception thrown by the function becomes the statement's
+    // error with the exception's text.
+    using Function = std::function<QVariant(const QVariantList& args)>;
+    void registerFunction(const QString& name, int argCount, Function function,
+                          bool deterministic = false);
+    // The raw form over sqlite3_create_function_v2, for functions that need the context.
+    void registerFunction(const QString& name, int argCount, int flags,
+                          void (*xFunc)(sqlite3_context*, int, sqlite3_value**), void* userData,
+                          void (*destroy)(void*));
+
+    // Milliseconds a statement waits for another process's lock before failing.
+    void setBusyTimeout(int milliseconds);
+
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    bool inTransaction() const override;
+    void savepoint(const QString& name) override;
+    void releaseSavepoint(const QString& name) override;
+    void rollbackToSavepoint(const QString& name) override;
+
+    sql::Dialect dialect() const override;
+    void setCatalogue(std::shared_ptr<const sql::Catalogue> catalogue) override;
+    std::shared_ptr<const sql::Catalogue> catalogue() const override;
+
+    // Runs engine SQL directly, without translation and without the statement observer
+    // (schema set-up, benchmarks). Raises DatabaseError with the engine's text.
+    void executeNative(const std::string& sql);
+
+protected:
+    std::unique_ptr<Cursor> runQuery(const QString& statement, const BoundParams& params) override;
+    long long runExecute(const QString& statement, const BoundParams& params) override;
+
+private:
+    struct Impl;
+    friend class SqliteCursor;
+    sqlite3* db_ = nullptr;
+    QString path_;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace db
