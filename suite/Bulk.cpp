@@ -1,0 +1,201 @@
+#include "suite/Demo.h"
+
+#include "suite/Schema.h"
+#include "suite/Sqlite.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace suite {
+
+namespace {
+
+long long scalar(sqlite3* db, const char* sql) {
+    Statement st(db, sql);
+    return st.step() && !st.isNull(0) ? st.integer(0) : 0;
+}
+
+// The rows the generated data hangs on, when the database has none of its own.
+const char* const kFrame = R"SQL(
+INSERT OR IGNORE INTO "TAVRO_FIS.EMPRESA" (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'EMPRESA 1');
+INSERT OR IGNORE INTO "TAVRO_MAT.UNIDADE_MEDIDA" (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('UN', 'UNIDADE');
+INSERT OR IGNORE INTO "TAVRO_MAT.FAMILIA" (CODIGO_FAMILIA, NOME) VALUES (1, 'FAMÍLIA 1');
+INSERT OR IGNORE INTO "TAVRO_MAT.GRUPO" (CODIGO_FAMILIA, CODIGO_GRUPO, NOME) VALUES (1, 1, 'GRUPO 1');
+INSERT OR IGNORE INTO "TAVRO_MAT.ALMOXARIFADO" (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA, CENTRAL)
+    VALUES (1, 'ALMOXARIFADO CENTRAL', 1, 1);
+INSERT OR IGNORE INTO "TAVRO_MAT.TIPO_MOVIMENTACAO" (CODIGO_TIPO_MOVIMENTACAO, DESCRICAO, OPERACAO,
+    CLASSIFICACAO) VALUES (10, 'REQUISIÇÃO PARA CONSUMO', 'S', 'R');
+)SQL";
+
+struct Almox {
+    long long codigo;
+    long long empresa;
+};
+
+} // namespace
+
+BulkResult generateBulk(sqlite3* db, const BulkSizes& sizes) {
+    if (sizes.materials < 0 || sizes.stockRecords < 0 || sizes.requisitions < 0 || sizes.items < 0)
+        throw SuiteError("bulk sizes must not be negative");
+    if (sizes.items > 0 && (sizes.requisitions == 0 || sizes.stockRecords == 0))
+        throw SuiteError("items need requisitions and stock records to hang on");
+    if (sizes.stockRecords > 0 && sizes.materials == 0)
+        throw SuiteError("stock records need materials");
+
+    const auto start = std::chrono::steady_clock::now();
+    exec(db, "PRAGMA foreign_keys = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -200000");
+    exec(db, "BEGIN IMMEDIATE");
+    BulkResult result;
+    try {
+        exec(db, kFrame);
+        std::vector<Almox> almox;
+        {
+            Statement st(db, "SELECT CODIGO_ALMOXARIFADO, CODIGO_EMPRESA FROM "
+                             "\"TAVRO_MAT.ALMOXARIFADO\" WHERE ATIVO = 1 ORDER BY 1");
+            while (st.step())
+                almox.push_back({st.integer(0), st.integer(1)});
+        }
+        const long long maxStock = sizes.materials * static_cast<long long>(almox.size());
+        if (sizes.stockRecords > maxStock)
+            throw SuiteError("at most " + std::to_string(maxStock) +
+                             " stock records fit these materials and warehouses");
+        const long long itemsPerRequisition =
+            sizes.items == 0 ? 0 : (sizes.items + sizes.requisitions - 1) / sizes.requisitions;
+        if (itemsPerRequisition > sizes.materials)
+            throw SuiteError("more items per requisition than materials");
+
+        const long long firstMaterial =
+            std::max(scalar(db, "SELECT MAX(CODIGO_MATERIAL) FROM \"TAVRO_MAT.MATERIAL\""),
+                     99999LL) +
+            1;
+        // Items post through the ledger written here; the triggers would post them twice.
+        exec(db, "DROP TRIGGER \"TAVRO_MAT.TRG_ITEM_REQUISICAO_AI\";"
+                 "DROP TRIGGER \"TAVRO_MAT.TRG_ITEM_REQUISICAO_AU\";"
+                 "DROP TRIGGER \"TAVRO_MAT.TRG_ITEM_REQUISICAO_AD\"");
+
+        const long long opening = 100000;
+        const QDate today = QDate::currentDate();
+        char name[96];
+
+        {
+            Statement mat(db, "INSERT INTO \"TAVRO_MAT.MATERIAL\" (CODIGO_MATERIAL, NOME, "
+                              "TIPO_MATERIAL, CODIGO_UNIDADE_MEDIDA, CODIGO_FAMILIA, "
+                              "CODIGO_GRUPO) VALUES (?1, ?2, 'M', 'UN', 1, 1)");
+            for (long long i = 0; i < sizes.materials; ++i) {
+                const int n = std::snprintf(name, sizeof name, "MATERIAL GERADO %09lld", i);
+                mat.bind(1, firstMaterial + i)
+                    .bind(2, std::string_view(name, static_cast<size_t>(n)));
+                mat.run();
+                sqlite3_reset(mat.handle());
+            }
+            result.rows += sizes.materials;
+        }
+
+        // Stock record k: material k mod M in warehouse (k div M) mod W, so each pair is new.
+        auto stockMaterial = [&](long long k) { return firstMaterial + k % sizes.materials; };
+        auto stockAlmox = [&](long long k) {
+            return almox[static_cast<size_t>((k / sizes.materials) %
+                                             static_cast<long long>(almox.size()))];
+        };
+        std::vector<int> issued(static_cast<size_t>(sizes.stockRecords), 0);
+        for (long long i = 0; i < sizes.items; ++i)
+            ++issued[static_cast<size_t>(i % sizes.stockRecords)];
+
+        {
+            Statement est(db, "INSERT INTO \"TAVRO_MAT.ESTOQUE\" (CODIGO_MATERIAL, "
+                              "CODIGO_ALMOXARIFADO, ATIVO, QUANTIDADE) VALUES (?1, ?2, 1, ?3)");
+            Statement mov(db, "INSERT INTO \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" (DATA, CODIGO_EMPRESA, "
+                              "CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, OPERACAO, ORIGEM, QUANTIDADE, "
+                              "CUSTO_UNITARIO) VALUES (?1, ?2, ?3, ?4, 'E', 'CARGA', ?5, ?6)");
+            const std::string data =
+                today.addDays(-400).toString(QStringLiteral("yyyy-MM-dd 08:00:00")).toStdString();
+            for (long long k = 0; k < sizes.stockRecords; ++k) {
+                const Almox a = stockAlmox(k);
+                const long long material = stockMaterial(k);
+                est.bind(1, material).bind(2, a.codigo);
+                est.bind(3, opening - issued[static_cast<size_t>(k)]);
+                est.run();
+                sqlite3_reset(est.handle());
+                mov.bind(1, data).bind(2, a.empresa).bind(3, a.codigo).bind(4, material);
+                mov.bind(5, opening).bind(6, 1.0 + static_cast<double>(k % 997) / 10.0);
+                mov.run();
+                sqlite3_reset(mov.handle());
+            }
+            result.rows += 2 * sizes.stockRecords;
+        }
+
+        {
+            const long long firstNumber =
+                scalar(db, "SELECT ULTIMO_VALOR FROM \"TAVRO.SEQUENCIA\" "
+                           "WHERE NOME = 'TAVRO_MAT.SQ_NUMERO_REQUISICAO'") +
+                1;
+            Statement cab(db, "INSERT INTO \"TAVRO_MAT.REQUISICAO\" (ANO_REQUISICAO, "
+                              "NUMERO_REQUISICAO, DATA, AUTORIZANTE, ATENDIDA, TIPO_REQUISICAO, "
+                              "USO_INTERNO, CODIGO_TIPO_MOVIMENTACAO, CODIGO_EMPRESA, AUTOMATICO) "
+                              "VALUES (?1, ?2, ?3, 'DOCUMENTO', ?4, 'M', 'MANUAL', 10, 1, 0)");
+            Statement item(db, "INSERT INTO \"TAVRO_MAT.ITEM_REQUISICAO\" (ANO_REQUISICAO, "
+                               "NUMERO_REQUISICAO, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, "
+                               "QUANTIDADE_REQUISITADA, QUANTIDADE_APROVADA, QUANTIDADE_RETIRADA, "
+                               "QUANTIDADE_DIGITADA_RET, CODIGO_UNIDADE_DIGITADA_RET, "
+                               "DATA_ATENDIMENTO, ORIGEM, VALOR_UNITARIO, REQUISICAO_VALOR) "
+                               "VALUES (?1, ?2, ?3, ?4, 1, 1, 1, 1, 'UN', ?5, 'MANUAL', ?6, ?6)");
+            Statement mov(db,
+                          "INSERT INTO \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" (DATA, CODIGO_EMPRESA, "
+                          "CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, CODIGO_TIPO_MOVIMENTACAO, "
+                          "OPERACAO, ORIGEM, QUANTIDADE, CUSTO_UNITARIO, ANO_REQUISICAO, "
+                          "NUMERO_REQUISICAO) VALUES (?1, ?2, ?3, ?4, 10, 'S', 'REQUISICAO', 1, "
+                          "?5, ?6, ?7)");
+            std::vector<std::string> dias;
+            for (int d = 0; d < 365; ++d)
+                dias.push_back(today.addDays(-d)
+                                   .toString(QStringLiteral("yyyy-MM-dd 10:00:00"))
+                                   .toStdString());
+            long long item_i = 0;
+            for (long long r = 0; r < sizes.requisitions; ++r) {
+                const long long numero = firstNumber + r;
+                const std::string& data = dias[static_cast<size_t>(r % 365)];
+                const int ano = today.addDays(-static_cast<int>(r % 365)).year();
+                const long long count = std::min(itemsPerRequisition, sizes.items - item_i);
+                cab.bind(1, ano).bind(2, numero).bind(3, data).bind(4, count > 0 ? 1 : 0);
+                cab.run();
+                sqlite3_reset(cab.handle());
+                for (long long j = 0; j < count; ++j, ++item_i) {
+                    const long long k = item_i % sizes.stockRecords;
+                    const Almox a = stockAlmox(k);
+                    const long long material = stockMaterial(k);
+                    const double custo = 1.0 + static_cast<double>(k % 997) / 10.0;
+                    item.bind(1, ano).bind(2, numero).bind(3, material).bind(4, a.codigo);
+                    item.bind(5, data).bind(6, custo);
+                    item.run();
+                    sqlite3_reset(item.handle());
+                    mov.bind(1, data).bind(2, a.empresa).bind(3, a.codigo).bind(4, material);
+                    mov.bind(5, custo).bind(6, ano).bind(7, numero);
+                    mov.run();
+                    sqlite3_reset(mov.handle());
+                }
+            }
+            Statement seq(db, "UPDATE \"TAVRO.SEQUENCIA\" SET ULTIMO_VALOR = ?1 "
+                              "WHERE NOME = 'TAVRO_MAT.SQ_NUMERO_REQUISICAO'");
+            seq.bind(1, firstNumber + sizes.requisitions - 1);
+            seq.run();
+            result.rows += sizes.requisitions + 2 * sizes.items;
+        }
+        exec(db, triggerDefinitions());
+        exec(db, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL", nullptr, nullptr,
+                     nullptr);
+        throw;
+    }
+    exec(db, "PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL");
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return result;
+}
+
+} // namespace suite

@@ -1,0 +1,69 @@
+#include "suite/Schema.h"
+#include "suite/ServerObjects.h"
+#include "suite/Sqlite.h"
+#include "suite/Suite.h"
+
+#include "platform/sql/Translator.h"
+
+#include <QString>
+
+namespace suite {
+
+namespace {
+
+// Oracle kind of a declared SQLite column type: "VARCHAR2(60)" -> "VARCHAR2".
+std::string kindOf(const std::string& declared) {
+    const QString t = QString::fromStdString(declared).trimmed().toUpper();
+    const int paren = t.indexOf(QLatin1Char('('));
+    const QString base = paren >= 0 ? t.left(paren).trimmed() : t;
+    if (base.isEmpty())
+        return "NUMBER";
+    return base.toStdString();
+}
+
+std::shared_ptr<sql::Catalogue> build() {
+    auto cat = std::make_shared<sql::Catalogue>();
+    sqlite3* db = nullptr;
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK)
+        throw SuiteError("cannot open a scratch database for the catalogue");
+    try {
+        exec(db, tableDefinitions());
+        exec(db, viewDefinitions());
+        createSessionTables(db);
+        Statement names(db, "SELECT name, 'main' FROM sqlite_schema WHERE type IN ('table', "
+                            "'view') AND name LIKE '%.%' UNION ALL SELECT name, 'temp' FROM "
+                            "sqlite_temp_schema WHERE type = 'table' AND name LIKE '%.%'");
+        while (names.step()) {
+            const std::string name = names.text(0);
+            cat->tables[name] = "\"" + name + "\"";
+            Statement info(db, "SELECT name, type FROM pragma_table_info(?1, ?2)");
+            info.bind(1, name).bind(2, names.text(1));
+            auto& columns = cat->columns[name];
+            while (info.step())
+                columns[info.text(0)] = kindOf(info.text(1));
+        }
+        cat->tables["SYS.DUAL"] = "\"DUAL\"";
+        cat->columns["SYS.DUAL"]["DUMMY"] = "VARCHAR2";
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+
+    cat->routines = routineNames();
+    for (const auto& seq : sequenceNames())
+        cat->sequences[seq] = seq;
+    cat->nextvalFunction = nextvalFunctionName();
+    cat->searchPath = {"TAVRO",     "TAVRO_MAT", "TAVRO_FIS", "TAVRO_GER", "TAVRO_RH",
+                       "TAVRO_FRO", "TAVRO_MAN", "TAVRO_PCP", "TAVRO_VEN", "SYS"};
+    return cat;
+}
+
+} // namespace
+
+std::shared_ptr<const sql::Catalogue> catalogue() {
+    static const std::shared_ptr<const sql::Catalogue> instance = build();
+    return instance;
+}
+
+} // namespace suite

@@ -1,0 +1,40 @@
+#pragma once
+// Demo data of the suite database and the bulk generator for scale tests.
+
+#include <sqlite3.h>
+
+#include <QDate>
+
+#include <string>
+
+namespace suite {
+
+// Fills an empty suite database (schema created, server objects attached) with the demo story:
+// three companies, warehouses with central ones, a few hundred materials in families and
+// groups with units and equivalences, employees with logins, movement types of every kind,
+// commitments, accounts, cost objects, fleet and industrial assets, service and production
+// orders, stock with its ledger, blocked materials, permission rows and requisitions.
+// Dates are laid out around `today` (production orders of the day, recent consumption).
+void loadDemo(sqlite3* db, const QDate& today);
+
+// Sizes of a bulk data set.
+struct BulkSizes {
+    long long materials = 100000;
+    long long stockRecords = 200000; // spread over the materials and the warehouses
+    long long requisitions = 100000;
+    long long items = 300000; // spread over the requisitions
+};
+
+// What the generator wrote.
+struct BulkResult {
+    long long rows = 0;
+    double seconds = 0;
+};
+
+// Adds generated rows to a suite database: materials, stock records with their opening
+// receipt in the ledger, served requisitions and their items with the matching issues, so
+// that every balance equals its ledger. Uses the demo's companies, units, groups and
+// warehouses when present and creates a minimal frame otherwise.
+BulkResult generateBulk(sqlite3* db, const BulkSizes& sizes);
+
+} // namespace suite

@@ -1,0 +1,24 @@
+#pragma once
+// The suite database's schema on SQLite: every table and view of the schemas TAVRO, TAVRO_MAT,
+// TAVRO_FIS, TAVRO_GER, TAVRO_RH, TAVRO_FRO, TAVRO_MAN, TAVRO_PCP and TAVRO_VEN in one file,
+// each under its quoted qualified name ("TAVRO_MAT.MATERIAL"), plus the stock-ledger triggers
+// and the per-connection session tables.
+
+#include <sqlite3.h>
+
+namespace suite {
+
+const char* tableDefinitions();
+const char* viewDefinitions();
+const char* triggerDefinitions();
+const char* sessionTableDefinitions();
+
+// True when the database already holds the suite's tables.
+bool hasSchema(sqlite3* db);
+// Creates tables, views and triggers in one transaction. Raises SuiteError when the database
+// is not empty of them or the engine refuses.
+void createSchema(sqlite3* db);
+// Creates the connection's own session tables (idempotent).
+void createSessionTables(sqlite3* db);
+
+} // namespace suite

@@ -1,0 +1,107 @@
+#include "suite/Sqlite.h"
+
+namespace suite {
+
+namespace {
+[[noreturn]] void fail(sqlite3* db) {
+    throw SuiteError(sqlite3_errmsg(db));
+}
+} // namespace
+
+void exec(sqlite3* db, const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        std::string text = message ? message : sqlite3_errmsg(db);
+        sqlite3_free(message);
+        throw SuiteError(text);
+    }
+}
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
+        SQLITE_OK)
+        fail(db);
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
+
+Statement& Statement::bind(int index, double value) {
+    if (sqlite3_bind_double(stmt_, index, value) != SQLITE_OK)
+        fail(db_);
+    return *this;
+}
+
+Statement& Statement::bind(int index, long long value) {
+    if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK)
+        fail(db_);
+    return *this;
+}
+
+Statement& Statement::bind(int index, std::string_view text) {
+    if (sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT) != SQLITE_OK)
+        fail(db_);
+    return *this;
+}
+
+Statement& Statement::bind(int index, sqlite3_value* value) {
+    if (sqlite3_bind_value(stmt_, index, value) != SQLITE_OK)
+        fail(db_);
+    return *this;
+}
+
+Statement& Statement::bindNull(int index) {
+    if (sqlite3_bind_null(stmt_, index) != SQLITE_OK)
+        fail(db_);
+    return *this;
+}
+
+Statement& Statement::bindBlob(int index, const void* data, int size) {
+    if (sqlite3_bind_blob(stmt_, index, data, size, SQLITE_TRANSIENT) != SQLITE_OK)
+        fail(db_);
+    return *this;
+}
+
+bool Statement::step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    std::string text = sqlite3_errmsg(db_);
+    sqlite3_reset(stmt_);
+    throw SuiteError(text);
+}
+
+void Statement::run() {
+    while (step()) {
+    }
+}
+
+void Statement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+bool Statement::isNull(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+double Statement::real(int column) const {
+    return sqlite3_column_double(stmt_, column);
+}
+long long Statement::integer(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
+std::string Statement::text(int column) const {
+    const auto* p = sqlite3_column_text(stmt_, column);
+    return p ? std::string(reinterpret_cast<const char*>(p),
+                           static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
+             : std::string();
+}
+sqlite3_value* Statement::value(int column) const {
+    return sqlite3_column_value(stmt_, column);
+}
+
+} // namespace suite

@@ -1,0 +1,57 @@
+#pragma once
+// Small helpers over the sqlite3 C API used by the suite's server objects, schema set-up, demo
+// data and bulk generator: a statement that finalises itself, binding, stepping and errors
+// that carry the engine's text.
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace suite {
+
+// A failure of the suite database; what() is the engine's text.
+class SuiteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Runs one or more statements without parameters; raises SuiteError on failure.
+void exec(sqlite3* db, const char* sql);
+
+class Statement {
+public:
+    Statement(sqlite3* db, std::string_view sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int index, double value);
+    Statement& bind(int index, long long value);
+    Statement& bind(int index, int value) { return bind(index, static_cast<long long>(value)); }
+    Statement& bind(int index, std::string_view text);
+    Statement& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
+    Statement& bind(int index, sqlite3_value* value);
+    Statement& bindNull(int index);
+    Statement& bindBlob(int index, const void* data, int size);
+
+    // Steps once: true while a row is available, false when done. Raises on failure.
+    bool step();
+    // Steps to the end, for statements without rows.
+    void run();
+    void reset();
+
+    bool isNull(int column) const;
+    double real(int column) const;
+    long long integer(int column) const;
+    std::string text(int column) const;
+    sqlite3_value* value(int column) const;
+    sqlite3_stmt* handle() const { return stmt_; }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+} // namespace suite

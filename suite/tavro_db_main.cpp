@@ -1,0 +1,248 @@
+// tavro-db: creates and fills the suite database and runs Oracle-dialect SQL against it.
+//
+//   tavro-db [--user NAME] [--role-password SECRET] init DB
+//   tavro-db [--user NAME] [--role-password SECRET] demo DB
+//   tavro-db [--user NAME] bulk DB [MATERIALS [STOCK [REQUISITIONS [ITEMS]]]]
+//   tavro-db [--user NAME] query DB SQL
+//   tavro-db translate SQL
+//
+// DB is a connection string (sqlite:PATH[?options]) or a plain path. The role password may
+// also come from the environment variable TAVRO_ROLE_PASSWORD; it is never printed.
+
+#include "suite/Demo.h"
+#include "suite/Schema.h"
+#include "suite/ServerObjects.h"
+#include "suite/Sqlite.h"
+#include "suite/Suite.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/SqliteConnection.h"
+#include "platform/sql/Translator.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QString>
+#include <QUrl>
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+const char* const kUsage =
+    "usage: tavro-db [--user NAME] [--role-password SECRET] init DB | demo DB |\n"
+    "                bulk DB [MATERIALS [STOCK [REQUISITIONS [ITEMS]]]] | query DB SQL |\n"
+    "                translate SQL\n"
+    "       DB is sqlite:PATH[?options] or a plain path\n";
+
+QString connectionString(const std::string& db, const std::string& user) {
+    QString s = QString::fromStdString(db);
+    if (!s.startsWith(QStringLiteral("sqlite:")))
+        s = QStringLiteral("sqlite:") + s;
+    if (!user.empty()) {
+        s += s.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
+        s += QStringLiteral("user=") +
+             QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(user)));
+    }
+    return s;
+}
+
+std::unique_ptr<db::Connection> open(const std::string& db, const std::string& user) {
+    suite::install();
+    return db::Connection::open(connectionString(db, user));
+}
+
+sqlite3* handleOf(db::Connection& c) {
+    auto* sqlite = dynamic_cast<db::SqliteConnection*>(&c);
+    if (!sqlite)
+        throw UsageError("this command needs an SQLite database");
+    return sqlite->handle();
+}
+
+// One field of a result line: tabs and line breaks would break the line format.
+std::string field(const QVariant& v) {
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (d == std::floor(d) && std::fabs(d) < 1e15)
+            return std::to_string(static_cast<long long>(d));
+        return QString::number(d, 'g', 15).toStdString();
+    }
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    case QMetaType::QByteArray:
+        return "<BLOB " + std::to_string(v.toByteArray().size()) + " bytes>";
+    default:
+        break;
+    }
+    QString s = v.toString();
+    s.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return s.toStdString();
+}
+
+bool returnsRows(const QString& statement) {
+    sql::Translator translator(sql::Dialect::SQLite, suite::catalogue());
+    const auto translation = translator.translate(statement.toStdString());
+    return !translation->statements.empty() && translation->statements.back().returnsRows;
+}
+
+void setRolePasswordIfGiven(sqlite3* h, const std::string& password) {
+    if (!password.empty())
+        suite::setRolePassword(h, "TAVRO_USER", password);
+}
+
+long long sizeArg(const std::vector<std::string>& args, size_t i, long long fallback) {
+    if (i >= args.size())
+        return fallback;
+    bool ok = false;
+    const long long v = QString::fromStdString(args[i]).toLongLong(&ok);
+    if (!ok || v < 0)
+        throw UsageError("bulk size is not a whole number: " + args[i]);
+    return v;
+}
+
+int run(const std::vector<std::string>& all) {
+    std::string user;
+    std::string rolePassword = qEnvironmentVariable("TAVRO_ROLE_PASSWORD").toStdString();
+    std::vector<std::string> args;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i] == "--user" || all[i] == "--role-password") {
+            if (i + 1 >= all.size())
+                throw UsageError(all[i] + " needs a value");
+            (all[i] == "--user" ? user : rolePassword) = all[++i];
+        } else if (all[i] == "--help" || all[i] == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else {
+            args.push_back(all[i]);
+        }
+    }
+    if (args.empty())
+        throw UsageError("no command given");
+    const std::string& command = args[0];
+
+    if (command == "translate") {
+        if (args.size() != 2)
+            throw UsageError("translate takes one SQL statement");
+        sql::Translator translator(sql::Dialect::SQLite, suite::catalogue());
+        const auto translation = translator.translate(args[1]);
+        for (const auto& st : translation->statements) {
+            std::cout << st.text << ";\n";
+            for (size_t i = 0; i < st.parameters.size(); ++i)
+                std::cout << "-- ?" << (i + 1) << " = :" << st.parameters[i] << "\n";
+        }
+        return 0;
+    }
+
+    if (args.size() < 2)
+        throw UsageError(command + " needs a database");
+    const std::string& dbArg = args[1];
+
+    if (command == "init" || command == "demo") {
+        if (args.size() != 2)
+            throw UsageError(command + " takes only the database");
+        auto c = open(dbArg, user.empty() && command == "demo" ? std::string("ALMOX1") : user);
+        sqlite3* h = handleOf(*c);
+        suite::exec(h, "BEGIN IMMEDIATE");
+        try {
+            suite::createDatabase(h);
+            setRolePasswordIfGiven(h, rolePassword);
+            if (command == "demo")
+                suite::loadDemo(h, QDate::currentDate());
+            suite::exec(h, "COMMIT");
+        } catch (...) {
+            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        if (rolePassword.empty())
+            std::cerr << "tavro-db: no role password set (use --role-password or "
+                         "TAVRO_ROLE_PASSWORD); SET ROLE TAVRO_USER will be refused\n";
+        return 0;
+    }
+
+    if (command == "bulk") {
+        if (args.size() > 6)
+            throw UsageError("bulk takes at most four sizes");
+        suite::BulkSizes sizes;
+        sizes.materials = sizeArg(args, 2, sizes.materials);
+        sizes.stockRecords = sizeArg(args, 3, sizes.stockRecords);
+        sizes.requisitions = sizeArg(args, 4, sizes.requisitions);
+        sizes.items = sizeArg(args, 5, sizes.items);
+        auto c = open(dbArg, user);
+        sqlite3* h = handleOf(*c);
+        if (!suite::hasSchema(h))
+            suite::createDatabase(h);
+        const auto result = suite::generateBulk(h, sizes);
+        std::cout << result.rows << " rows in " << result.seconds << " s ("
+                  << static_cast<long long>(result.rows / std::max(result.seconds, 1e-9))
+                  << " rows/s)\n";
+        return 0;
+    }
+
+    if (command == "query") {
+        if (args.size() != 3)
+            throw UsageError("query takes the database and one SQL statement");
+        auto c = open(dbArg, user);
+        const QString statement = QString::fromStdString(args[2]);
+        if (!returnsRows(statement)) {
+            std::cout << c->execute(statement) << "\n";
+            return 0;
+        }
+        auto cursor = c->query(statement);
+        std::string line;
+        for (size_t i = 0; i < cursor->columns().size(); ++i)
+            line += (i ? "\t" : "") + cursor->columns()[i].name.toStdString();
+        std::cout << line << "\n";
+        std::vector<QVariant> row;
+        while (cursor->fetch(row)) {
+            line.clear();
+            for (size_t i = 0; i < row.size(); ++i)
+                line += (i ? "\t" : "") + field(row[i]);
+            std::cout << line << "\n";
+        }
+        return 0;
+    }
+
+    throw UsageError("unknown command: " + command);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The demo draws the companies' logos, which needs a GUI application; no display is used.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    try {
+        return run(args);
+    } catch (const UsageError& e) {
+        std::cerr << "tavro-db: " << e.what() << "\n" << kUsage;
+        return 2;
+    } catch (const std::exception& e) {
+        std::string text = e.what();
+        for (auto& ch : text)
+            if (ch == '\n' || ch == '\r')
+                ch = ' ';
+        std::cerr << "tavro-db: " << text << "\n";
+        return 1;
+    }
+}
