@@ -43,7 +43,9 @@ struct Catalogue {
     std::map<std::string, std::string> tables;
     // A function or procedure callable from SQL: Oracle name, fully qualified and upper case
     // ("TAVRO.PKG_TAVRO.GET_EMPRESA", "TAVRO_MAT.CUSTO_MEDIO") -> engine name per argument
-    // count (overloads by argument count).
+    // count (overloads by argument count). Session values are routines too: "SYSDATE" and
+    // "USER" with 0 arguments; SET ROLE calls the routine SET_ROLE (role, password) found
+    // through the search path.
     std::map<std::string, std::map<int, std::string>> routines;
     // Sequences: Oracle name "SCHEMA.NAME" -> engine expression prefix; NEXTVAL becomes a
     // call of `nextvalFunction` with the sequence's Oracle name as a text argument.
@@ -60,8 +62,9 @@ struct Catalogue {
 // What the translator knows of a result column's kind; Unknown leaves it to the engine.
 enum class ColumnKind { Unknown, Number, Text, Date, Blob };
 
-// One statement for the engine: text with positional placeholders and, for each placeholder
-// in order, the upper-cased name of the module's parameter that binds it.
+// One statement for the engine: text with numbered placeholders (`?1`, `?2`, ...; a name used
+// twice keeps its number) and, for each number N, parameters[N-1]: the upper-cased name of the
+// module's parameter that binds it.
 struct EngineStatement {
     std::string text;
     std::vector<std::string> parameters;
@@ -70,8 +73,15 @@ struct EngineStatement {
     // their kinds, where known; empty for statements without rows.
     std::vector<std::string> resultNames;
     std::vector<ColumnKind> resultKinds;
+    // Kinds by result name (upper case as above) for every column the translator can tell,
+    // those behind a `*` included, where resultNames is empty because a `*` hides the order.
+    std::map<std::string, ColumnKind> kindsByName;
+    // Set when the engine's own count of changed rows is not Oracle's: an update of DUAL
+    // touches its one row although the engine changes nothing.
+    std::optional<long long> rowsAffected;
     // A value the engine must receive bound although the module wrote it as text (the role
-    // password of SET ROLE): placeholders named here take these values, never logged.
+    // password of SET ROLE): placeholders named here take these values, never logged. Their
+    // names start with '#', which no bind name of the module can.
     std::map<std::string, std::string> hiddenValues;
 };
 

@@ -7,7 +7,7 @@ namespace {
 
 using sql::TokenKind;
 
-TEST(ParameterNames, DistinctUpperCasedInFirstAppearanceOrder) {
+TEST(SqlParameterNames, DistinctUpperCasedInFirstAppearanceOrder) {
     struct Case {
         const char* text;
         std::vector<std::string> names;
@@ -28,7 +28,7 @@ TEST(ParameterNames, DistinctUpperCasedInFirstAppearanceOrder) {
     }
 }
 
-TEST(Lexer, OracleLexicalRules) {
+TEST(SqlLexer, OracleLexicalRules) {
     auto t = sql::tokenize("select \"Nome Material\", 'it''s', a.b(+), x ( + ) , 1.5e3, "
                            "a||b, a<>b, a!=b, a^=b, N'nat' from dual");
     std::vector<std::pair<TokenKind, std::string>> got;
@@ -75,7 +75,7 @@ TEST(Lexer, OracleLexicalRules) {
     EXPECT_EQ(got, want);
 }
 
-TEST(Lexer, RejectsWhatAServerWouldNotLexNamingThePosition) {
+TEST(SqlLexer, RejectsWhatAServerWouldNotLexNamingThePosition) {
     struct Case {
         const char* text;
         std::size_t position;

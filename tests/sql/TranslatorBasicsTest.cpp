@@ -5,9 +5,9 @@
 
 namespace {
 
-TEST(Translator, RepeatedParameterBindsOneValueAndCachesByText) {
+TEST(SqlTranslator, RepeatedParameterBindsOneValueAndCachesByText) {
     sql::Translator tr(sql::Dialect::SQLite, std::make_shared<sql::Catalogue>());
-    const char* text = "SELECT :a + :b + :a AS X FROM (SELECT 1 AS Y) Z WHERE 'x:y' = 'x:y'";
+    const char* text = "SELECT :a + :b + :a AS X FROM DUAL WHERE 'x:y' = 'x:y'";
     auto t = tr.translate(text);
     ASSERT_EQ(t->statements.size(), 1u);
     const auto& s = t->statements[0];
@@ -30,7 +30,7 @@ TEST(Translator, RepeatedParameterBindsOneValueAndCachesByText) {
     sqlite3_close(db);
 }
 
-TEST(Translator, NeverMakesTwoStatementsOfOne) {
+TEST(SqlTranslator, NeverMakesTwoStatementsOfOne) {
     sql::Translator tr(sql::Dialect::SQLite, std::make_shared<sql::Catalogue>());
     EXPECT_THROW(tr.translate("SELECT 1 FROM DUAL; DELETE FROM T"), sql::SqlError);
     EXPECT_THROW(tr.translate("   -- only a comment"), sql::SqlError);

@@ -1,0 +1,65 @@
+#pragma once
+// Oracle semantics made explicit: names resolved through the catalogue, outer-join marks turned
+// into joins, Oracle built-ins into engine-neutral intrinsics, date texts into dates. After this
+// pass the tree holds nothing an emitter has to interpret the Oracle way.
+
+#include "platform/sql/Ast.h"
+
+#include <string_view>
+
+namespace sql {
+
+struct RewriteResult {
+    std::vector<std::string> resultNames; // empty when a * hides the columns
+    std::vector<ColumnKind> resultKinds;
+    std::map<std::string, ColumnKind> kindsByName;
+};
+
+class Rewriter {
+public:
+    Rewriter(std::string_view text, const Catalogue& catalogue)
+        : text_(text), catalogue_(catalogue) {}
+
+    // Rewrites one statement in place (a block's statements included). For a query, returns
+    // what is known of its result columns.
+    RewriteResult rewrite(ast::Statement& statement);
+
+private:
+    struct Entry;
+    struct Scope;
+
+    RewriteResult rewriteQuery(ast::Select& select, Scope* parent);
+    void rewriteSelect(ast::Select& select, Scope* parent, RewriteResult& result);
+    void addTable(ast::TableRef& ref, Scope& scope, Scope* parent);
+    void rewriteJoinConditions(ast::TableRef& ref, Scope& scope);
+    void outerJoins(ast::Select& select, Scope& scope);
+    void rewriteDml(ast::Statement& statement);
+
+    ast::ExprPtr expr(ast::ExprPtr e, Scope& scope, bool marksAllowed);
+    ast::ExprPtr column(ast::ExprPtr e, Scope& scope, bool marksAllowed);
+    ast::ExprPtr function(ast::ExprPtr e, Scope& scope, bool marksAllowed);
+    ast::ExprPtr routineCall(ast::ExprPtr e, std::size_t argc);
+    ast::ExprPtr datesFromText(ast::ExprPtr e);
+    void compareDates(ast::Expr& e);
+
+    std::optional<std::string> findTable(const std::vector<ast::Name>& names) const;
+    std::optional<std::string> findRoutine(const std::vector<ast::Name>& names, std::size_t argc,
+                                           bool& nameKnown) const;
+    std::optional<std::string> findSequence(const std::vector<ast::Name>& names) const;
+    ColumnKind catalogueKind(const std::string& table, const std::string& column) const;
+
+    [[noreturn]] void fail(std::size_t offset, const std::string& what) const;
+
+    std::string_view text_;
+    const Catalogue& catalogue_;
+    int derivedCount_ = 0;
+};
+
+// Kind of an expression after the rewrites (Unknown where only the engine knows).
+ColumnKind kindOf(const ast::Expr& e);
+
+// Reads "DD/MM/YYYY" (optionally followed by " HH24:MI:SS") or the given Oracle date mask;
+// returns "YYYY-MM-DD HH:MM:SS", or nothing when the text is not such a date.
+std::optional<std::string> parseOracleDate(std::string_view text, std::string_view mask);
+
+} // namespace sql

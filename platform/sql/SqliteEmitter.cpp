@@ -1,0 +1,915 @@
+#include "platform/sql/Emitter.h"
+#include "platform/sql/Parser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace sql {
+
+using namespace ast;
+
+namespace {
+
+std::string quoteIdent(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        out += c;
+        if (c == '"') {
+            out += '"';
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string quoteText(std::string_view value) {
+    std::string out = "'";
+    for (char c : value) {
+        out += c;
+        if (c == '\'') {
+            out += '\'';
+        }
+    }
+    out += '\'';
+    return out;
+}
+
+// Translates an Oracle date mask to a strftime format; nothing when an element is not one the
+// engine can print.
+std::optional<std::string> strftimeFormat(const std::string& mask) {
+    std::string m;
+    for (char c : mask) {
+        m += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    std::string out;
+    for (std::size_t i = 0; i < m.size();) {
+        auto take = [&](const char* el, const char* fmt) {
+            std::size_t n = std::char_traits<char>::length(el);
+            if (m.compare(i, n, el) == 0) {
+                out += fmt;
+                i += n;
+                return true;
+            }
+            return false;
+        };
+        if (take("FM", "") || take("YYYY", "%Y") || take("HH24", "%H") || take("MM", "%m") ||
+            take("DD", "%d") || take("MI", "%M") || take("SS", "%S")) {
+            continue;
+        }
+        char c = m[i];
+        if (c == '"') {
+            std::size_t close = m.find('"', i + 1);
+            if (close == std::string::npos) {
+                return std::nullopt;
+            }
+            for (std::size_t k = i + 1; k < close; ++k) {
+                out += mask[k] == '%' ? std::string("%%") : std::string(1, mask[k]);
+            }
+            i = close + 1;
+            continue;
+        }
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+            return std::nullopt;
+        }
+        out += c == '%' ? std::string("%%") : std::string(1, c);
+        ++i;
+    }
+    return out;
+}
+
+class SqliteEmitter {
+public:
+    SqliteEmitter(std::string_view text, const Catalogue& catalogue)
+        : text_(text), catalogue_(catalogue) {}
+
+    EngineStatement statement(const Statement& st, const RewriteResult& result) {
+        EngineStatement out;
+        switch (st.kind) {
+        case Statement::Kind::Select:
+            query(*st.select);
+            out.returnsRows = true;
+            out.resultNames = result.resultNames;
+            out.resultKinds = result.resultKinds;
+            out.kindsByName = result.kindsByName;
+            break;
+        case Statement::Kind::Insert:
+            insert(st);
+            break;
+        case Statement::Kind::Update:
+            if (st.table->kind == TableRef::Kind::Dual) {
+                // DUAL has its one row and nothing to store: the update touches that row and
+                // changes nothing.
+                out_ += "SELECT NULL WHERE 0";
+                out.rowsAffected = 1;
+                break;
+            }
+            update(st);
+            break;
+        case Statement::Kind::Delete:
+            out_ += "DELETE FROM ";
+            tableName(*st.table);
+            if (st.where) {
+                out_ += " WHERE ";
+                expr(*st.where);
+            }
+            break;
+        case Statement::Kind::Call:
+            out_ += "SELECT ";
+            expr(*st.call);
+            break;
+        default:
+            break;
+        }
+        out.text = std::move(out_);
+        out.parameters = std::move(params_);
+        out_.clear();
+        params_.clear();
+        return out;
+    }
+
+private:
+    // The catalogue may give an engine name already quoted.
+    static std::string engineIdent(const std::string& name) {
+        return !name.empty() && name.front() == '"' ? name : quoteIdent(name);
+    }
+
+    void tableName(const TableRef& t) {
+        out_ += engineIdent(t.engineName);
+        out_ += " AS ";
+        out_ += quoteIdent(t.emitAlias);
+    }
+
+    void insert(const Statement& st) {
+        out_ += "INSERT INTO ";
+        out_ += engineIdent(st.table->engineName);
+        if (!st.columns.empty()) {
+            out_ += " (";
+            for (std::size_t i = 0; i < st.columns.size(); ++i) {
+                out_ += i ? ", " : "";
+                out_ += quoteIdent(st.columns[i].text);
+            }
+            out_ += ")";
+        }
+        if (st.select) {
+            out_ += " ";
+            query(*st.select);
+            return;
+        }
+        out_ += " VALUES (";
+        for (std::size_t i = 0; i < st.values.size(); ++i) {
+            out_ += i ? ", " : "";
+            expr(*st.values[i]);
+        }
+        out_ += ")";
+    }
+
+    void update(const Statement& st) {
+        out_ += "UPDATE ";
+        tableName(*st.table);
+        out_ += " SET ";
+        for (std::size_t i = 0; i < st.sets.size(); ++i) {
+            out_ += i ? ", " : "";
+            out_ += quoteIdent(st.sets[i].column.text);
+            out_ += " = ";
+            expr(*st.sets[i].value);
+        }
+        if (st.where) {
+            out_ += " WHERE ";
+            expr(*st.where);
+        }
+    }
+
+    void query(const Select& s) {
+        select(s);
+        for (const auto& [op, next] : s.compound) {
+            if (op == "MINUS") {
+                out_ += " EXCEPT ";
+            } else {
+                out_ += " " + op + " ";
+            }
+            select(*next);
+        }
+        if (!s.orderBy.empty()) {
+            out_ += " ORDER BY ";
+            for (std::size_t i = 0; i < s.orderBy.size(); ++i) {
+                const OrderItem& o = s.orderBy[i];
+                out_ += i ? ", " : "";
+                expr(*o.expr);
+                out_ += o.descending ? " DESC" : " ASC";
+                // Oracle sorts NULL as the greatest value.
+                bool nullsFirst = o.nullsFirst.value_or(o.descending);
+                out_ += nullsFirst ? " NULLS FIRST" : " NULLS LAST";
+            }
+        }
+    }
+
+    void select(const Select& s) {
+        out_ += "SELECT ";
+        if (s.distinct) {
+            out_ += "DISTINCT ";
+        }
+        for (std::size_t i = 0; i < s.items.size(); ++i) {
+            out_ += i ? ", " : "";
+            const SelectItem& item = s.items[i];
+            if (item.expr->kind == ExprKind::Star) {
+                if (!item.expr->engine.empty()) {
+                    out_ += quoteIdent(item.expr->engine) + ".";
+                }
+                out_ += "*";
+                continue;
+            }
+            expr(*item.expr);
+            out_ += " AS ";
+            out_ += quoteIdent(item.resultName);
+        }
+        // FROM DUAL alone needs no FROM at all.
+        bool onlyDual = s.from.size() == 1 && s.from[0]->kind == TableRef::Kind::Dual;
+        if (!s.from.empty() && !onlyDual) {
+            out_ += " FROM ";
+            for (std::size_t i = 0; i < s.from.size(); ++i) {
+                out_ += i ? ", " : "";
+                tableRef(*s.from[i]);
+            }
+        }
+        if (s.where) {
+            out_ += " WHERE ";
+            expr(*s.where);
+        }
+        if (!s.groupBy.empty()) {
+            out_ += " GROUP BY ";
+            for (std::size_t i = 0; i < s.groupBy.size(); ++i) {
+                out_ += i ? ", " : "";
+                expr(*s.groupBy[i]);
+            }
+        }
+        if (s.having) {
+            out_ += " HAVING ";
+            expr(*s.having);
+        }
+    }
+
+    void tableRef(const TableRef& t) {
+        switch (t.kind) {
+        case TableRef::Kind::Table:
+            tableName(t);
+            return;
+        case TableRef::Kind::Dual:
+            out_ += "(SELECT 'X' AS \"DUMMY\") AS " + quoteIdent(t.emitAlias);
+            return;
+        case TableRef::Kind::Derived:
+            out_ += "(";
+            query(*t.derived);
+            out_ += ") AS " + quoteIdent(t.emitAlias);
+            return;
+        case TableRef::Kind::Join:
+            tableRef(*t.left);
+            switch (t.joinType) {
+            case JoinType::Cross:
+                // A comma join: the same precedence as the joins after it, so their ON
+                // clauses see every table before them.
+                out_ += ", ";
+                break;
+            case JoinType::Inner:
+                out_ += " INNER JOIN ";
+                break;
+            case JoinType::Left:
+                out_ += " LEFT JOIN ";
+                break;
+            case JoinType::Right:
+                out_ += " RIGHT JOIN ";
+                break;
+            case JoinType::Full:
+                out_ += " FULL JOIN ";
+                break;
+            }
+            if (t.right->kind == TableRef::Kind::Join) {
+                out_ += "(";
+                tableRef(*t.right);
+                out_ += ")";
+            } else {
+                tableRef(*t.right);
+            }
+            if (t.on) {
+                out_ += " ON ";
+                expr(*t.on);
+            }
+            return;
+        }
+    }
+
+    void bind(const std::string& name) {
+        auto found = std::find(params_.begin(), params_.end(), name);
+        std::size_t number = static_cast<std::size_t>(found - params_.begin()) + 1;
+        if (found == params_.end()) {
+            params_.push_back(name);
+        }
+        out_ += "?" + std::to_string(number);
+    }
+
+    void args(const Expr& e, std::size_t from = 0) {
+        for (std::size_t i = from; i < e.args.size(); ++i) {
+            out_ += i > from ? ", " : "";
+            expr(*e.args[i]);
+        }
+    }
+
+    void call(const char* fn, const Expr& e) {
+        out_ += fn;
+        out_ += "(";
+        args(e);
+        out_ += ")";
+    }
+
+    // The text Oracle would make of a value when it joins it to text.
+    void asText(const Expr& e) {
+        switch (kindOf(e)) {
+        case ColumnKind::Text:
+            expr(e);
+            return;
+        case ColumnKind::Date:
+            out_ += "strftime('%d/%m/%Y', ";
+            expr(e);
+            out_ += ")";
+            return;
+        default:
+            break;
+        }
+        if (e.kind == ExprKind::String || e.kind == ExprKind::Null) {
+            expr(e);
+            return;
+        }
+        // A real that holds a whole number prints without ".0", as Oracle prints numbers.
+        out_ += "(CASE WHEN typeof(";
+        expr(e);
+        out_ += ") = 'real' AND (";
+        expr(e);
+        out_ += ") = CAST((";
+        expr(e);
+        out_ += ") AS INTEGER) THEN CAST(CAST((";
+        expr(e);
+        out_ += ") AS INTEGER) AS TEXT) ELSE CAST((";
+        expr(e);
+        out_ += ") AS TEXT) END)";
+    }
+
+    void numberMask(const Expr& e) {
+        std::string mask = e.text;
+        bool fm = false;
+        if (mask.size() >= 2 && (mask[0] == 'F' || mask[0] == 'f') &&
+            (mask[1] == 'M' || mask[1] == 'm')) {
+            fm = true;
+            mask = mask.substr(2);
+        }
+        int intDigits = 0, decimals = 0;
+        bool zero = false, point = false;
+        for (char c : mask) {
+            if (c == '9' || c == '0') {
+                if (point) {
+                    ++decimals;
+                } else {
+                    // A leading 0 pads the whole width with zeros.
+                    zero = zero || (c == '0' && intDigits == 0);
+                    ++intDigits;
+                }
+            } else if (c == '.' || c == 'D' || c == 'd') {
+                if (point) {
+                    raiseAt(text_, e.offset, "invalid number format model");
+                }
+                point = true;
+            } else {
+                raiseAt(text_, e.offset, "invalid number format model");
+            }
+        }
+        if (intDigits == 0 && decimals == 0) {
+            raiseAt(text_, e.offset, "invalid number format model");
+        }
+        int width = intDigits + (point ? decimals + 1 : 0);
+        const Expr& x = *e.args[0];
+        auto value = [&] { expr(x); };
+        std::string digits = std::to_string(decimals);
+        std::string overflow(static_cast<std::size_t>(width + 1), '#');
+        out_ += "(CASE WHEN (";
+        value();
+        out_ += ") IS NULL THEN NULL WHEN abs(round((";
+        value();
+        out_ += "), " + digits + ")) >= 1e" + std::to_string(intDigits) + " THEN '" + overflow +
+                "' ELSE ";
+        if (zero) {
+            // Zero-padded digits after a sign position (blank for positive numbers).
+            out_ += "(CASE WHEN (";
+            value();
+            out_ += ") < 0 THEN '-' ELSE '" + std::string(fm ? "" : " ") + "' END) || printf('%0" +
+                    std::to_string(width) + "." + digits + "f', round(abs(";
+            value();
+            out_ += "), " + digits + "))";
+        } else {
+            std::string inner = "((CASE WHEN (";
+            out_ += fm ? "" : "printf('%" + std::to_string(width + 1) + "s', ";
+            out_ += inner;
+            value();
+            out_ += ") < 0 THEN '-' ELSE '' END) || printf('%." + digits + "f', round(abs(";
+            value();
+            out_ += "), " + digits + ")))";
+            out_ += fm ? "" : ")";
+        }
+        out_ += " END)";
+    }
+
+    void toDate(const Expr& e) {
+        // The text is read at the places the mask gives its elements (a zero-padded text).
+        std::string m;
+        for (char c : e.text) {
+            m += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        }
+        struct Part {
+            std::size_t pos = 0, len = 0;
+        } year, month, day, hour, minute, second;
+        std::size_t p = 0;
+        for (std::size_t i = 0; i < m.size();) {
+            auto take = [&](const char* el, Part& part, std::size_t len) {
+                std::size_t n = std::char_traits<char>::length(el);
+                if (m.compare(i, n, el) == 0) {
+                    part.pos = p + 1;
+                    part.len = len;
+                    p += len;
+                    i += n;
+                    return true;
+                }
+                return false;
+            };
+            if (m.compare(i, 2, "FM") == 0) {
+                i += 2;
+                continue;
+            }
+            if (take("YYYY", year, 4) || take("HH24", hour, 2) || take("MM", month, 2) ||
+                take("DD", day, 2) || take("MI", minute, 2) || take("SS", second, 2)) {
+                continue;
+            }
+            char c = m[i];
+            if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+                raiseAt(text_, e.offset, "date format not recognized");
+            }
+            ++p;
+            ++i;
+        }
+        if (!year.len || !month.len || !day.len) {
+            raiseAt(text_, e.offset, "date format not recognized");
+        }
+        auto piece = [&](const Part& part) {
+            if (!part.len) {
+                out_ += "0";
+                return;
+            }
+            out_ += "CAST(substr((";
+            expr(*e.args[0]);
+            out_ += "), " + std::to_string(part.pos) + ", " + std::to_string(part.len) +
+                    ") AS INTEGER)";
+        };
+        out_ += "(CASE WHEN (";
+        expr(*e.args[0]);
+        out_ += ") IS NULL THEN NULL ELSE printf('%04d-%02d-%02d %02d:%02d:%02d', ";
+        piece(year);
+        out_ += ", ";
+        piece(month);
+        out_ += ", ";
+        piece(day);
+        out_ += ", ";
+        piece(hour);
+        out_ += ", ";
+        piece(minute);
+        out_ += ", ";
+        piece(second);
+        out_ += ") END)";
+    }
+
+    void intrinsic(const Expr& e) {
+        switch (e.intrinsic) {
+        case Intrinsic::Coalesce:
+            if (e.args.size() == 1) {
+                expr(*e.args[0]);
+                return;
+            }
+            call("coalesce", e);
+            return;
+        case Intrinsic::Concat:
+            // NULL joins as empty text, and a result of no characters is NULL.
+            out_ += "NULLIF(";
+            for (std::size_t i = 0; i < e.args.size(); ++i) {
+                out_ += i ? " || " : "";
+                out_ += "coalesce(";
+                asText(*e.args[i]);
+                out_ += ", '')";
+            }
+            out_ += ", '')";
+            return;
+        case Intrinsic::Upper:
+            call("upper", e);
+            return;
+        case Intrinsic::Lower:
+            call("lower", e);
+            return;
+        case Intrinsic::Trim:
+        case Intrinsic::LTrim:
+        case Intrinsic::RTrim:
+            out_ += "NULLIF(";
+            call(e.intrinsic == Intrinsic::Trim    ? "trim"
+                 : e.intrinsic == Intrinsic::LTrim ? "ltrim"
+                                                   : "rtrim",
+                 e);
+            out_ += ", '')";
+            return;
+        case Intrinsic::Substr: {
+            // Oracle counts position 0 as 1 and gives NULL for a length below 1.
+            const Expr& start = *e.args[1];
+            bool plainStart = start.kind == ExprKind::Number && start.text != "0";
+            out_ += "NULLIF(";
+            if (e.args.size() == 3) {
+                out_ += "(CASE WHEN (";
+                expr(*e.args[2]);
+                out_ += ") < 1 THEN NULL ELSE ";
+            }
+            out_ += "substr(";
+            expr(*e.args[0]);
+            out_ += ", ";
+            if (plainStart) {
+                expr(start);
+            } else {
+                out_ += "(CASE WHEN (";
+                expr(start);
+                out_ += ") = 0 THEN 1 ELSE (";
+                expr(start);
+                out_ += ") END)";
+            }
+            if (e.args.size() == 3) {
+                out_ += ", ";
+                expr(*e.args[2]);
+                out_ += ") END)";
+            } else {
+                out_ += ")";
+            }
+            out_ += ", '')";
+            return;
+        }
+        case Intrinsic::Length:
+            call("length", e);
+            return;
+        case Intrinsic::Replace:
+            out_ += "NULLIF(replace(";
+            expr(*e.args[0]);
+            out_ += ", ";
+            expr(*e.args[1]);
+            out_ += ", ";
+            if (e.args.size() == 3) {
+                out_ += "coalesce(";
+                expr(*e.args[2]);
+                out_ += ", '')";
+            } else {
+                out_ += "''";
+            }
+            out_ += "), '')";
+            return;
+        case Intrinsic::Abs:
+            call("abs", e);
+            return;
+        case Intrinsic::Round:
+            call("round", e);
+            return;
+        case Intrinsic::TruncNumber: {
+            if (e.args.size() == 1) {
+                out_ += "CAST((";
+                expr(*e.args[0]);
+                out_ += ") AS INTEGER)";
+                return;
+            }
+            const Expr& places = *e.args[1];
+            bool negative = places.kind == ExprKind::Unary;
+            int n = std::stoi(negative ? places.args[0]->text : places.text);
+            if (n > 15) {
+                n = 15;
+            }
+            std::string scale = "1e" + std::to_string(negative ? -n : n);
+            out_ += "(CAST((";
+            expr(*e.args[0]);
+            out_ += ") * " + scale + " AS INTEGER) / " + scale + ")";
+            return;
+        }
+        case Intrinsic::TruncDate:
+            out_ += "(substr(";
+            expr(*e.args[0]);
+            out_ += ", 1, 10) || ' 00:00:00')";
+            return;
+        case Intrinsic::TruncAny:
+            out_ += "(CASE WHEN typeof(";
+            expr(*e.args[0]);
+            out_ += ") = 'text' THEN substr(";
+            expr(*e.args[0]);
+            out_ += ", 1, 10) || ' 00:00:00' ELSE CAST((";
+            expr(*e.args[0]);
+            out_ += ") AS INTEGER) END)";
+            return;
+        case Intrinsic::ToCharDate: {
+            auto fmt = strftimeFormat(e.text);
+            if (!fmt) {
+                raiseAt(text_, e.offset, "date format not recognized");
+            }
+            out_ += "strftime(" + quoteText(*fmt) + ", ";
+            expr(*e.args[0]);
+            out_ += ")";
+            return;
+        }
+        case Intrinsic::ToCharNumber:
+            if (e.text.empty()) {
+                asText(*e.args[0]);
+                return;
+            }
+            numberMask(e);
+            return;
+        case Intrinsic::ToCharAny:
+            asText(*e.args[0]);
+            return;
+        case Intrinsic::ToDate:
+            toDate(e);
+            return;
+        case Intrinsic::ToNumber:
+            out_ += "CAST((";
+            expr(*e.args[0]);
+            out_ += ") AS NUMERIC)";
+            return;
+        case Intrinsic::DateAddDays:
+            out_ += "datetime(";
+            expr(*e.args[0]);
+            out_ += ", (";
+            expr(*e.args[1]);
+            out_ += ") || ' days')";
+            return;
+        case Intrinsic::DateDiffDays:
+            out_ += "(julianday(";
+            expr(*e.args[0]);
+            out_ += ") - julianday(";
+            expr(*e.args[1]);
+            out_ += "))";
+            return;
+        case Intrinsic::Divide:
+            out_ += "(CAST((";
+            expr(*e.args[0]);
+            out_ += ") AS REAL) / (";
+            expr(*e.args[1]);
+            out_ += "))";
+            return;
+        case Intrinsic::NextVal:
+            if (e.engine.empty()) {
+                raiseAt(text_, e.offset, "sequence does not exist");
+            }
+            out_ += e.engine + "(" + quoteText(e.text) + ")";
+            return;
+        case Intrinsic::Count:
+        case Intrinsic::Sum:
+        case Intrinsic::Max:
+        case Intrinsic::Min:
+        case Intrinsic::Avg: {
+            static const char* names[] = {"count", "sum", "max", "min", "avg"};
+            out_ += names[static_cast<int>(e.intrinsic) - static_cast<int>(Intrinsic::Count)];
+            out_ += "(";
+            if (e.star) {
+                out_ += "*";
+            } else {
+                if (e.distinct) {
+                    out_ += "DISTINCT ";
+                }
+                args(e);
+            }
+            out_ += ")";
+            return;
+        }
+        case Intrinsic::Mod:
+            // Oracle: MOD(a, 0) is a; otherwise a - b * TRUNC(a / b).
+            out_ += "(CASE WHEN (";
+            expr(*e.args[1]);
+            out_ += ") = 0 THEN (";
+            expr(*e.args[0]);
+            out_ += ") ELSE (";
+            expr(*e.args[0]);
+            out_ += ") - (";
+            expr(*e.args[1]);
+            out_ += ") * CAST(CAST((";
+            expr(*e.args[0]);
+            out_ += ") AS REAL) / (";
+            expr(*e.args[1]);
+            out_ += ") AS INTEGER) END)";
+            return;
+        case Intrinsic::Sign:
+            out_ += "(CASE WHEN (";
+            expr(*e.args[0]);
+            out_ += ") > 0 THEN 1 WHEN (";
+            expr(*e.args[0]);
+            out_ += ") < 0 THEN -1 WHEN (";
+            expr(*e.args[0]);
+            out_ += ") = 0 THEN 0 END)";
+            return;
+        case Intrinsic::Nullif:
+            call("nullif", e);
+            return;
+        case Intrinsic::Greatest:
+        case Intrinsic::Least:
+            if (e.args.size() == 1) {
+                expr(*e.args[0]);
+                return;
+            }
+            call(e.intrinsic == Intrinsic::Greatest ? "max" : "min", e);
+            return;
+        }
+    }
+
+    void expr(const Expr& e) {
+        switch (e.kind) {
+        case ExprKind::Null:
+            out_ += "NULL";
+            return;
+        case ExprKind::Number:
+            out_ += e.text;
+            return;
+        case ExprKind::String:
+            out_ += quoteText(e.text);
+            return;
+        case ExprKind::Bind:
+            bind(e.text);
+            return;
+        case ExprKind::Column:
+            if (!e.engine.empty()) {
+                out_ += quoteIdent(e.engine) + ".";
+            }
+            out_ += quoteIdent(e.names.back().text);
+            return;
+        case ExprKind::Star:
+            out_ += "*";
+            return;
+        case ExprKind::Unary:
+            out_ += "(";
+            out_ += e.text == "NOT" ? "NOT " : e.text;
+            expr(*e.args[0]);
+            out_ += ")";
+            return;
+        case ExprKind::Binary:
+            out_ += "(";
+            expr(*e.args[0]);
+            out_ += " " + e.text + " ";
+            expr(*e.args[1]);
+            out_ += ")";
+            return;
+        case ExprKind::Case: {
+            out_ += "(CASE";
+            std::size_t i = 0;
+            if (e.hasOperand && !e.nullSafe) {
+                out_ += " ";
+                expr(*e.args[0]);
+            }
+            if (e.hasOperand) {
+                i = 1;
+            }
+            std::size_t end = e.args.size() - (e.hasElse ? 1 : 0);
+            for (; i + 1 < end; i += 2) {
+                out_ += " WHEN ";
+                if (e.nullSafe) {
+                    out_ += "(";
+                    expr(*e.args[0]);
+                    out_ += ") IS (";
+                    expr(*e.args[i]);
+                    out_ += ")";
+                } else {
+                    expr(*e.args[i]);
+                }
+                out_ += " THEN ";
+                expr(*e.args[i + 1]);
+            }
+            if (e.hasElse) {
+                out_ += " ELSE ";
+                expr(*e.args.back());
+            }
+            out_ += " END)";
+            return;
+        }
+        case ExprKind::Cast: {
+            ColumnKind k = kindOf(e);
+            out_ += "CAST((";
+            expr(*e.args[0]);
+            out_ += ") AS ";
+            out_ += k == ColumnKind::Number ? (e.text.rfind("INT", 0) == 0 ? "INTEGER" : "NUMERIC")
+                    : k == ColumnKind::Blob ? "BLOB"
+                                            : "TEXT";
+            out_ += ")";
+            return;
+        }
+        case ExprKind::Subquery:
+            out_ += "(";
+            query(*e.select);
+            out_ += ")";
+            return;
+        case ExprKind::Exists:
+            out_ += "EXISTS (";
+            query(*e.select);
+            out_ += ")";
+            return;
+        case ExprKind::InList:
+            out_ += "(";
+            expr(*e.args[0]);
+            out_ += e.negated ? " NOT IN (" : " IN (";
+            args(e, 1);
+            out_ += "))";
+            return;
+        case ExprKind::InSubquery:
+            out_ += "(";
+            expr(*e.args[0]);
+            out_ += e.negated ? " NOT IN (" : " IN (";
+            query(*e.select);
+            out_ += "))";
+            return;
+        case ExprKind::Between:
+            out_ += "(";
+            expr(*e.args[0]);
+            out_ += e.negated ? " NOT BETWEEN " : " BETWEEN ";
+            expr(*e.args[1]);
+            out_ += " AND ";
+            expr(*e.args[2]);
+            out_ += ")";
+            return;
+        case ExprKind::Like:
+            out_ += "(";
+            expr(*e.args[0]);
+            out_ += e.negated ? " NOT LIKE " : " LIKE ";
+            expr(*e.args[1]);
+            if (e.args.size() == 3) {
+                out_ += " ESCAPE ";
+                expr(*e.args[2]);
+            }
+            out_ += ")";
+            return;
+        case ExprKind::IsNull:
+            out_ += "(";
+            expr(*e.args[0]);
+            out_ += e.negated ? " IS NOT NULL)" : " IS NULL)";
+            return;
+        case ExprKind::Routine:
+            out_ += e.engine + "(";
+            args(e);
+            out_ += ")";
+            return;
+        case ExprKind::Intrinsic:
+            intrinsic(e);
+            return;
+        case ExprKind::Function:
+            raiseAt(text_, e.offset, "invalid identifier");
+        }
+    }
+
+    std::string_view text_;
+    [[maybe_unused]] const Catalogue& catalogue_;
+    std::string out_;
+    std::vector<std::string> params_;
+};
+
+void flatten(const Statement& st, std::vector<const Statement*>& out) {
+    if (st.kind == Statement::Kind::Block) {
+        for (const auto& inner : st.body) {
+            flatten(*inner, out);
+        }
+    } else {
+        out.push_back(&st);
+    }
+}
+
+} // namespace
+
+std::vector<EngineStatement> emitSqlite(const Statement& statement, const RewriteResult& result,
+                                        const Catalogue& catalogue, std::string_view text) {
+    std::vector<EngineStatement> out;
+    if (statement.kind == Statement::Kind::SetRole) {
+        // The password reaches the engine bound, never in the statement text.
+        std::string fn;
+        for (const std::string& schema : catalogue.searchPath) {
+            auto hit = catalogue.routines.find(schema + ".SET_ROLE");
+            if (hit != catalogue.routines.end() && hit->second.count(2)) {
+                fn = hit->second.at(2);
+                break;
+            }
+        }
+        if (fn.empty()) {
+            raiseAt(text, statement.offset, "role not granted or does not exist");
+        }
+        EngineStatement st;
+        st.text = "SELECT " + fn + "(?1, ?2)";
+        st.parameters = {"#ROLE", "#PASSWORD"};
+        st.hiddenValues = {{"#ROLE", statement.role}, {"#PASSWORD", statement.secret}};
+        out.push_back(std::move(st));
+        return out;
+    }
+    std::vector<const Statement*> parts;
+    flatten(statement, parts);
+    SqliteEmitter emitter(text, catalogue);
+    for (const Statement* st : parts) {
+        out.push_back(emitter.statement(*st, st == &statement ? result : RewriteResult{}));
+    }
+    return out;
+}
+
+} // namespace sql
