@@ -65,8 +65,14 @@ BulkResult generateBulk(sqlite3* db, const BulkSizes& sizes) {
                              " stock records fit these materials and warehouses");
         const long long itemsPerRequisition =
             sizes.items == 0 ? 0 : (sizes.items + sizes.requisitions - 1) / sizes.requisitions;
-        if (itemsPerRequisition > sizes.materials)
-            throw SuiteError("more items per requisition than materials");
+        // Items walk the stock records in order; a whole number of rounds over the materials
+        // keeps the materials of one requisition distinct when the walk wraps around.
+        const long long itemStock =
+            sizes.stockRecords >= sizes.materials
+                ? sizes.stockRecords / std::max(sizes.materials, 1LL) * sizes.materials
+                : sizes.stockRecords;
+        if (itemsPerRequisition > std::min(sizes.materials, itemStock))
+            throw SuiteError("more items per requisition than distinct materials in stock");
 
         const long long firstMaterial =
             std::max(scalar(db, "SELECT MAX(CODIGO_MATERIAL) FROM \"TAVRO_MAT.MATERIAL\""),
@@ -103,7 +109,7 @@ BulkResult generateBulk(sqlite3* db, const BulkSizes& sizes) {
         };
         std::vector<int> issued(static_cast<size_t>(sizes.stockRecords), 0);
         for (long long i = 0; i < sizes.items; ++i)
-            ++issued[static_cast<size_t>(i % sizes.stockRecords)];
+            ++issued[static_cast<size_t>(i % itemStock)];
 
         {
             Statement est(db, "INSERT INTO \"TAVRO_MAT.ESTOQUE\" (CODIGO_MATERIAL, "
@@ -164,7 +170,7 @@ BulkResult generateBulk(sqlite3* db, const BulkSizes& sizes) {
                 cab.run();
                 sqlite3_reset(cab.handle());
                 for (long long j = 0; j < count; ++j, ++item_i) {
-                    const long long k = item_i % sizes.stockRecords;
+                    const long long k = item_i % itemStock;
                     const Almox a = stockAlmox(k);
                     const long long material = stockMaterial(k);
                     const double custo = 1.0 + static_cast<double>(k % 997) / 10.0;

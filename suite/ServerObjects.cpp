@@ -117,7 +117,7 @@ double estoqueAtual(sqlite3* db, double material, double almoxarifado, const std
 
 std::optional<double> custoMedio(sqlite3* db, double material, const std::string& ate,
                                  double empresa) {
-    Statement st(db, "SELECT SUM(QUANTIDADE * CUSTO_UNITARIO) / SUM(QUANTIDADE) "
+    Statement st(db, "SELECT SUM(QUANTIDADE * CUSTO_UNITARIO) * 1.0 / SUM(QUANTIDADE) "
                      "FROM \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" "
                      "WHERE CODIGO_MATERIAL = ?1 AND OPERACAO = 'E' AND ORIGEM <> 'REQUISICAO' "
                      "AND DATA < ?2 AND (?3 = 0 OR CODIGO_EMPRESA = ?3)");

@@ -26,6 +26,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -125,7 +126,9 @@ int run(const std::vector<std::string>& all) {
         if (all[i] == "--user" || all[i] == "--role-password") {
             if (i + 1 >= all.size())
                 throw UsageError(all[i] + " needs a value");
-            (all[i] == "--user" ? user : rolePassword) = all[++i];
+            std::string& target = all[i] == "--user" ? user : rolePassword;
+            target = all[i + 1];
+            ++i;
         } else if (all[i] == "--help" || all[i] == "-h") {
             std::cout << kUsage;
             return 0;
@@ -225,10 +228,17 @@ int run(const std::vector<std::string>& all) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // The demo draws the companies' logos, which needs a GUI application; no display is used.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // The demo draws the companies' logos, which needs a GUI application (no display is used);
+    // every other command runs without one.
+    const bool drawing =
+        std::any_of(argv + 1, argv + argc, [](const char* a) { return std::string(a) == "demo"; });
+    if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (drawing)
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);

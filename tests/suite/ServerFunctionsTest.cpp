@@ -1,0 +1,162 @@
+// Each server function on a fixture with known answers, called the way the module calls it:
+// Oracle-dialect SQL through the translator and the SQLite driver.
+
+#include "tests/suite/SuiteFixture.h"
+
+#include "suite/ServerObjects.h"
+
+#include <QDate>
+
+#include <gtest/gtest.h>
+
+using namespace suite_test;
+
+namespace {
+
+class ServerFunctions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        c = connect(QStringLiteral("sqlite::memory:"), QStringLiteral("user=almox1"));
+        loadFixture(*c);
+        // Reservations of two unserved requisitions: 5 and 3 units of material 10 in warehouse 1.
+        header(*c, 900, false);
+        header(*c, 901, false);
+        const std::string ano = std::to_string(QDate::currentDate().year());
+        native(*c, "INSERT INTO \"TAVRO_MAT.REQUISICAO_RESERVADO\" VALUES (" + ano +
+                       ", 900, 10, 1, 5), (" + ano + ", 901, 10, 1, 3)");
+        // Issues of material 30: 12 and 12 within twelve weeks, 6 of them given back, and 100
+        // long before.
+        native(*c, "INSERT INTO \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" (DATA, CODIGO_EMPRESA, "
+                   "CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, OPERACAO, ORIGEM, QUANTIDADE) VALUES ('" +
+                       day(-3) + "', 1, 1, 30, 'S', 'REQUISICAO', 12), ('" + day(-30) +
+                       "', 1, 1, 30, 'S', 'REQUISICAO', 12), ('" + day(-2) +
+                       "', 1, 1, 30, 'E', 'REQUISICAO', 6), ('" + day(-100) +
+                       "', 1, 1, 30, 'S', 'REQUISICAO', 100)");
+        ano_ = QDate::currentDate().year();
+    }
+
+    QVariant eval(const QString& expression) {
+        const QDateTime now = QDateTime::currentDateTime();
+        return scalar(*c, QStringLiteral("SELECT ") + expression + QStringLiteral(" X FROM DUAL"),
+                      {when("HOJE", now), when("D7", now.addDays(-7)),
+                       when("D20", now.addDays(-20)), num("ANO", ano_)});
+    }
+
+    std::unique_ptr<db::Connection> c;
+    int ano_ = 0;
+};
+
+struct Case {
+    const char* expression;
+    QVariant expected; // invalid: NULL
+};
+
+void expectValue(const QVariant& actual, const QVariant& expected, const char* expression) {
+    if (!expected.isValid()) {
+        EXPECT_FALSE(actual.isValid() && !actual.isNull())
+            << expression << " gave " << actual.toString().toStdString();
+    } else if (expected.typeId() == QMetaType::QString) {
+        EXPECT_EQ(actual.toString(), expected.toString()) << expression;
+    } else {
+        ASSERT_TRUE(actual.isValid()) << expression << " gave NULL";
+        EXPECT_NEAR(actual.toDouble(), expected.toDouble(), 1e-9) << expression;
+    }
+}
+
+TEST_F(ServerFunctions, AnswerTheFixtureQuestions) {
+    const Case cases[] = {
+        // Conversion into the material's own unit through each unit source.
+        {"tavro_mat.pkg_conta_corrente_estoque.quantidade_convertida(10, 2, 'UN')", 2},
+        {"tavro_mat.pkg_conta_corrente_estoque.quantidade_convertida(10, 2, 'CX')", 24},
+        {"tavro_mat.pkg_conta_corrente_estoque.quantidade_convertida(10, 2, 'cx')", 24},
+        {"tavro_mat.pkg_conta_corrente_estoque.quantidade_convertida(20, 500, 'G')", 0.5},
+        {"tavro_mat.pkg_conta_corrente_estoque.quantidade_convertida(20, 2, 'CX')", 50},
+        {"tavro_mat.pkg_conta_corrente_estoque.quantidade_convertida(20, 2, 'UN')", QVariant()},
+        {"tavro_mat.pkg_conta_corrente_estoque.quantidade_convertida(999, 2, 'UN')", QVariant()},
+        // Weighted average of the receipts up to the date, per company (0: all).
+        {"tavro_mat.custo_medio(10, :hoje, 1)", 3.5},
+        {"tavro_mat.custo_medio(10, :hoje, 0)", 4.8},
+        {"tavro_mat.custo_medio(10, :hoje, 2)", 10},
+        {"tavro_mat.custo_medio(10, :d7, 1)", 2},
+        {"tavro_mat.custo_medio(10, :d20, 1)", QVariant()},
+        // On hand at a date, and available net of the other requisitions' reservations.
+        {"tavro_mat.estoque_atual_almoxarifado(10, 1, trunc(sysdate))", 40},
+        {"tavro_mat.estoque_atual_almoxarifado(10, 1, :d7)", 10},
+        {"tavro_mat.estoque_atual_almoxarifado(10, 2, :hoje)", 0},
+        {"tavro_mat.pkg_requisicao_reservado.saldo_disponivel(10, 1, trunc(sysdate))", 32},
+        {"tavro_mat.pkg_requisicao_reservado.saldo_disponivel(10, 1, trunc(sysdate), :ano, 900)",
+         37},
+        {"tavro_mat.pkg_requisicao_reservado.saldo_disponivel(10, 1, trunc(sysdate), :ano, 777)",
+         32},
+        {"tavro_mat.pkg_requisicao_reservado.saldo_disponivel(10, 3, trunc(sysdate))", 10},
+        // Negative-stock policy.
+        {"tavro_mat.permite_estoque_negativo(30)", 1},
+        {"tavro_mat.permite_estoque_negativo(10)", 0},
+        {"tavro_mat.permite_estoque_negativo(999)", 0},
+        // Net weekly consumption of twelve weeks: (12 + 12 - 6) / 12.
+        {"TAVRO_MAT.Consumo_Medio(30, Sysdate)", 1.5},
+        {"TAVRO_MAT.Consumo_Medio(40, Sysdate)", 0},
+        // Block state: the entry of the latest date decides, not the highest id.
+        {"TAVRO.VERIFICA_BLOQUEIO(10, 'M')", QStringLiteral("D")},
+        {"TAVRO.VERIFICA_BLOQUEIO(20, 'M')", QStringLiteral("B")},
+        {"TAVRO.VERIFICA_BLOQUEIO(40, 'M')", QStringLiteral("D")},
+        // Account tree, equipment, company permission, user flags.
+        {"TAVRO_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(100)", 1},
+        {"TAVRO_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(101)", 0},
+        {"TAVRO_FRO.DESCRICAO_EQUIPAMENTO(101)", QStringLiteral("CAMINHÃO TRUCADO")},
+        {"TAVRO_FRO.DESCRICAO_EQUIPAMENTO(999)", QVariant()},
+        {"TAVRO.PERMISSAO_EMPRESA(1)", 1},
+        {"TAVRO.PERMISSAO_EMPRESA(2)", 0},
+        {"NVL(tavro.pkg_tavro.get_NO_INSERT,0)", 0},
+        {"NVL(tavro.pkg_tavro.get_NO_UPDATE,0)", 1},
+        {"tavro.pkg_tavro.get_NO_DELETE", QVariant()},
+        {"TAVRO.PKG_TAVRO.GET_EMPRESA", 1},
+    };
+    for (const auto& k : cases)
+        expectValue(eval(QString::fromLatin1(k.expression)), k.expected, k.expression);
+}
+
+TEST_F(ServerFunctions, RejectUnknownBlockKindAndBadDates) {
+    EXPECT_NE(errorOf(*c, QStringLiteral("SELECT TAVRO.VERIFICA_BLOQUEIO(10, 'X') FROM DUAL")), "");
+    EXPECT_NE(errorOf(*c, QStringLiteral("SELECT tavro_mat.custo_medio(10, 'ontem', 1) FROM DUAL"))
+                  .find("data inválida"),
+              std::string::npos);
+}
+
+TEST(MensagemErro, TurnsRawTextsIntoPortugueseAndPassesUnknownOnes) {
+    const struct {
+        const char* raw;
+        const char* contains;
+    } cases[] = {
+        {"TAVRO-20001: ESTOQUE_INSUFICIENTE: material 10, almoxarifado 1, saldo 0.5, quantidade 2",
+         "Estoque insuficiente: o material 10 tem saldo 0,500 no almoxarifado 1 e não pode sair a "
+         "quantidade 2,000"},
+        {"TAVRO-20002: ALMOXARIFADO_SEM_ESTOQUE: material 10, almoxarifado 2",
+         "O almoxarifado 2 não está cadastrado para o material 10"},
+        {"UNIQUE constraint failed: TAVRO_MAT.REQUISICAO.ANO_REQUISICAO, "
+         "TAVRO_MAT.REQUISICAO.NUMERO_REQUISICAO",
+         "Registro duplicado: já existe um registro com esta chave em TAVRO_MAT.REQUISICAO."},
+        {"FOREIGN KEY constraint failed", "Operação não permitida"},
+        {"NOT NULL constraint failed: TAVRO_MAT.ITEM_REQUISICAO.CODIGO_ALMOXARIFADO",
+         "O campo CODIGO_ALMOXARIFADO de TAVRO_MAT.ITEM_REQUISICAO deve ser preenchido."},
+        {"database is locked", "ocupado por outro usuário"},
+        {"TAVRO-01979: senha ausente ou inválida para a role TAVRO_USER", "Senha inválida"},
+        {"Conversão inválida de 'abc' para número", "Conversão inválida de 'abc' para número"},
+    };
+    for (const auto& k : cases)
+        EXPECT_NE(suite::mensagemErro(k.raw).find(k.contains), std::string::npos)
+            << k.raw << " -> " << suite::mensagemErro(k.raw);
+}
+
+TEST_F(ServerFunctions, MensagemErroIsCallableAsTheModuleCallsIt) {
+    const QVariant shown =
+        scalar(*c, QStringLiteral("select tavro.pkg_erro.mensagem_erro(:1) mensagem from dual"),
+               {txt("1", QStringLiteral("FOREIGN KEY constraint failed"))});
+    EXPECT_TRUE(shown.toString().startsWith(QStringLiteral("Operação não permitida")));
+    const QVariant unknown =
+        scalar(*c, QStringLiteral("select tavro.pkg_erro.mensagem_erro(:1) mensagem from dual"),
+               {txt("1", QStringLiteral("Erro qualquer"))});
+    EXPECT_EQ(unknown.toString(), QStringLiteral("Erro qualquer"));
+}
+
+} // namespace

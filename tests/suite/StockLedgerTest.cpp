@@ -1,0 +1,184 @@
+// Issuing moves stock: items of a served requisition post to the ledger and change balances
+// relatively; changes and deletes reverse exactly what was posted; the posting guards a
+// material that may not go negative; online accounting reports what it cannot post.
+
+#include "tests/suite/SuiteFixture.h"
+
+#include "suite/ServerObjects.h"
+#include "suite/Sqlite.h"
+
+#include <QDate>
+
+#include <gtest/gtest.h>
+
+using namespace suite_test;
+
+namespace {
+
+const QString kInsert = QStringLiteral(
+    "insert into TAVRO_MAT.ITEM_REQUISICAO (ANO_REQUISICAO, NUMERO_REQUISICAO, CODIGO_MATERIAL, "
+    "CODIGO_ALMOXARIFADO, QUANTIDADE_REQUISITADA, QUANTIDADE_APROVADA, QUANTIDADE_RETIRADA, "
+    "QUANTIDADE_DIGITADA_RET, CODIGO_UNIDADE_DIGITADA_RET, DATA_ATENDIMENTO, CODIGO_EMPENHO) "
+    "values (:ANO, :NUMERO, :MATERIAL, :ALMOX, :QTD, :QTD, :QTD, :QTD, 'UN', SYSDATE, :EMPENHO)");
+
+class StockLedger : public ::testing::Test {
+protected:
+    void SetUp() override {
+        c = connect(QStringLiteral("sqlite::memory:"), QStringLiteral("user=ALMOX1"));
+        loadFixture(*c);
+        header(*c, 1, true);
+        header(*c, 2, false);
+        ano = QDate::currentDate().year();
+    }
+
+    std::string insert(int numero, int material, int almox, double qtd, int empenho = 3101) {
+        return errorOf(*c, kInsert,
+                       {num("ANO", ano), num("NUMERO", numero), num("MATERIAL", material),
+                        num("ALMOX", almox), num("QTD", qtd), num("EMPENHO", empenho)});
+    }
+
+    double balance(int material, int almox) {
+        return scalar(*c,
+                      QStringLiteral("SELECT QUANTIDADE FROM TAVRO_MAT.ESTOQUE WHERE "
+                                     "CODIGO_MATERIAL = :M AND CODIGO_ALMOXARIFADO = :A"),
+                      {num("M", material), num("A", almox)})
+            .toDouble();
+    }
+
+    long long movements() {
+        return scalar(*c, QStringLiteral("SELECT COUNT(1) FROM TAVRO_MAT.MOVIMENTO_ESTOQUE "
+                                         "WHERE ORIGEM = 'REQUISICAO'"))
+            .toLongLong();
+    }
+
+    // Stock records whose balance differs from the sum of their ledger.
+    long long ledgerMismatches() {
+        suite::Statement st(
+            handle(*c),
+            "SELECT COUNT(*) FROM \"TAVRO_MAT.ESTOQUE\" E WHERE ABS(E.QUANTIDADE - COALESCE(("
+            "SELECT SUM(CASE M.OPERACAO WHEN 'E' THEN M.QUANTIDADE ELSE -M.QUANTIDADE END) FROM "
+            "\"TAVRO_MAT.MOVIMENTO_ESTOQUE\" M WHERE M.CODIGO_MATERIAL = E.CODIGO_MATERIAL AND "
+            "M.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO), 0)) > 0.0000001");
+        st.step();
+        return st.integer(0);
+    }
+
+    std::unique_ptr<db::Connection> c;
+    int ano = 0;
+};
+
+TEST_F(StockLedger, InsertOfServedItemIssuesAtAverageCost) {
+    ASSERT_EQ(insert(1, 10, 1, 4), "");
+    EXPECT_DOUBLE_EQ(balance(10, 1), 36);
+    const auto mov = rows(*c, QStringLiteral("SELECT OPERACAO, QUANTIDADE, CUSTO_UNITARIO FROM "
+                                             "TAVRO_MAT.MOVIMENTO_ESTOQUE WHERE ORIGEM = "
+                                             "'REQUISICAO'"));
+    ASSERT_EQ(mov.size(), 1u);
+    EXPECT_EQ(mov[0][0].toString(), QStringLiteral("S"));
+    EXPECT_DOUBLE_EQ(mov[0][1].toDouble(), 4);
+    EXPECT_DOUBLE_EQ(mov[0][2].toDouble(), 3.5);
+    EXPECT_DOUBLE_EQ(scalar(*c, QStringLiteral("SELECT VALOR_UNITARIO FROM "
+                                               "TAVRO_MAT.ITEM_REQUISICAO WHERE NUMERO_REQUISICAO "
+                                               "= 1"))
+                         .toDouble(),
+                     3.5);
+    EXPECT_EQ(ledgerMismatches(), 0);
+
+    // An item of a requisition that is not served moves nothing.
+    ASSERT_EQ(insert(2, 10, 1, 4), "");
+    EXPECT_DOUBLE_EQ(balance(10, 1), 36);
+    EXPECT_EQ(movements(), 1);
+}
+
+TEST_F(StockLedger, ChangeAdjustsAndDeleteReverses) {
+    ASSERT_EQ(insert(1, 10, 1, 4), "");
+    const db::BoundParams key = {num("ANO", ano)};
+    c->execute(QStringLiteral("update TAVRO_MAT.ITEM_REQUISICAO set QUANTIDADE_RETIRADA = 6 "
+                              "where ANO_REQUISICAO = :ANO and NUMERO_REQUISICAO = 1"),
+               key);
+    EXPECT_DOUBLE_EQ(balance(10, 1), 34);
+    c->execute(QStringLiteral("update TAVRO_MAT.ITEM_REQUISICAO set CODIGO_ALMOXARIFADO = 3 "
+                              "where ANO_REQUISICAO = :ANO and NUMERO_REQUISICAO = 1"),
+               key);
+    EXPECT_DOUBLE_EQ(balance(10, 1), 40);
+    EXPECT_DOUBLE_EQ(balance(10, 3), 4);
+    // Rewriting the same values (as a cached modify statement does) posts nothing new.
+    const long long before = movements();
+    c->execute(QStringLiteral("update TAVRO_MAT.ITEM_REQUISICAO set QUANTIDADE_RETIRADA = 6, "
+                              "CODIGO_ALMOXARIFADO = 3 where ANO_REQUISICAO = :ANO and "
+                              "NUMERO_REQUISICAO = 1"),
+               key);
+    EXPECT_EQ(movements(), before);
+    EXPECT_EQ(ledgerMismatches(), 0);
+
+    c->execute(QStringLiteral("delete from TAVRO_MAT.ITEM_REQUISICAO where ANO_REQUISICAO = :ANO "
+                              "and NUMERO_REQUISICAO = 1 and CODIGO_MATERIAL = 10"),
+               key);
+    EXPECT_DOUBLE_EQ(balance(10, 1), 40);
+    EXPECT_DOUBLE_EQ(balance(10, 3), 10);
+    EXPECT_EQ(ledgerMismatches(), 0);
+
+    // Deleting a served requisition takes its items and gives their stock back.
+    ASSERT_EQ(insert(1, 10, 1, 5), "");
+    EXPECT_DOUBLE_EQ(balance(10, 1), 35);
+    c->execute(QStringLiteral("delete from TAVRO_MAT.REQUISICAO where ANO_REQUISICAO = :ANO and "
+                              "NUMERO_REQUISICAO = 1"),
+               key);
+    EXPECT_DOUBLE_EQ(balance(10, 1), 40);
+    EXPECT_EQ(ledgerMismatches(), 0);
+}
+
+TEST_F(StockLedger, PostingRefusesToTakeANonNegativeMaterialBelowZero) {
+    // Material 40 has one unit; material 30 may go below zero.
+    const std::string error = insert(1, 40, 1, 2);
+    EXPECT_NE(error.find("ESTOQUE_INSUFICIENTE"), std::string::npos) << error;
+    EXPECT_NE(suite::mensagemErro(error).find("Estoque insuficiente"), std::string::npos);
+    EXPECT_DOUBLE_EQ(balance(40, 1), 1);
+    EXPECT_EQ(movements(), 0);
+    EXPECT_EQ(scalar(*c, QStringLiteral("SELECT COUNT(1) FROM TAVRO_MAT.ITEM_REQUISICAO")).toInt(),
+              0);
+
+    ASSERT_EQ(insert(1, 40, 1, 1), ""); // exactly the balance passes
+    EXPECT_DOUBLE_EQ(balance(40, 1), 0);
+    EXPECT_NE(errorOf(*c, QStringLiteral("update TAVRO_MAT.ITEM_REQUISICAO set "
+                                         "QUANTIDADE_RETIRADA = 2 where CODIGO_MATERIAL = 40")),
+              "");
+    EXPECT_DOUBLE_EQ(balance(40, 1), 0);
+
+    ASSERT_EQ(insert(1, 30, 1, 10), "");
+    EXPECT_DOUBLE_EQ(balance(30, 1), -5);
+
+    const std::string none = insert(1, 10, 2, 1); // warehouse 2 holds no record of material 10
+    EXPECT_NE(none.find("ALMOXARIFADO_SEM_ESTOQUE"), std::string::npos) << none;
+    EXPECT_EQ(ledgerMismatches(), 0);
+}
+
+TEST_F(StockLedger, OnlineAccountingReportsWhatItCannotPost) {
+    native(*c, "UPDATE \"TAVRO.CONFIG_TAVRO\" SET CONTABILIZACAO_ONLINE = 1");
+    const std::string error = insert(1, 10, 1, 2, 3106); // 3106 has no accounting account
+    EXPECT_NE(error.find("CTB_ONLINE"), std::string::npos) << error;
+    EXPECT_DOUBLE_EQ(balance(10, 1), 40);
+
+    c->execute(
+        QStringLiteral("BEGIN  TAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"));
+    const auto rec =
+        rows(*c, QStringLiteral("select i.*, substr(i.descricao_erro, 1, 250) "
+                                "descricao from tavro_fis.inconsistencia_contabilizacao "
+                                "i order by i.data, i.especie"));
+    ASSERT_EQ(rec.size(), 1u);
+    const QString all = rec[0][5].toString();
+    EXPECT_TRUE(all.contains(QStringLiteral("3106"))) << all.toStdString();
+    EXPECT_EQ(rec[0][4].toString(), QStringLiteral("%1/1").arg(ano));
+
+    c->execute(QStringLiteral("BEGIN  TAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  "
+                              "DELETE TAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"));
+    EXPECT_EQ(scalar(*c, QStringLiteral("select count(1) from "
+                                        "tavro_fis.inconsistencia_contabilizacao"))
+                  .toInt(),
+              0);
+
+    EXPECT_EQ(insert(1, 10, 1, 2, 3101), ""); // an accountable commitment posts
+    EXPECT_DOUBLE_EQ(balance(10, 1), 38);
+}
+
+} // namespace

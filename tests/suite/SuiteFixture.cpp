@@ -1,0 +1,125 @@
+#include "tests/suite/SuiteFixture.h"
+
+#include "suite/Suite.h"
+
+#include <QDate>
+
+#include <gtest/gtest.h>
+
+namespace suite_test {
+
+std::unique_ptr<db::Connection> connect(const QString& target, const QString& options) {
+    suite::install();
+    QString s =
+        target == QStringLiteral("sqlite::memory:") ? target : QStringLiteral("sqlite:") + target;
+    if (!options.isEmpty())
+        s += QStringLiteral("?") + options;
+    return db::Connection::open(s);
+}
+
+sqlite3* handle(db::Connection& c) {
+    return dynamic_cast<db::SqliteConnection&>(c).handle();
+}
+
+void native(db::Connection& c, const std::string& sql) {
+    dynamic_cast<db::SqliteConnection&>(c).executeNative(sql);
+}
+
+std::vector<std::vector<QVariant>> rows(db::Connection& c, const QString& sql,
+                                        const db::BoundParams& params) {
+    auto cursor = c.query(sql, params);
+    std::vector<std::vector<QVariant>> out;
+    std::vector<QVariant> row;
+    while (cursor->fetch(row))
+        out.push_back(row);
+    return out;
+}
+
+QVariant scalar(db::Connection& c, const QString& sql, const db::BoundParams& params) {
+    auto all = rows(c, sql, params);
+    return all.empty() || all[0].empty() ? QVariant() : all[0][0];
+}
+
+std::string errorOf(db::Connection& c, const QString& sql, const db::BoundParams& params) {
+    try {
+        c.execute(sql, params);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+db::BoundParam num(const char* name, double v) {
+    return {QString::fromLatin1(name), db::DataType::Float, v};
+}
+db::BoundParam txt(const char* name, const QString& v) {
+    return {QString::fromLatin1(name), db::DataType::String, v};
+}
+db::BoundParam when(const char* name, const QDateTime& v) {
+    return {QString::fromLatin1(name), db::DataType::DateTime, v};
+}
+
+std::string day(int days) {
+    return QDate::currentDate()
+        .addDays(days)
+        .toString(QStringLiteral("yyyy-MM-dd 08:00:00"))
+        .toStdString();
+}
+
+void loadFixture(db::Connection& c) {
+    suite::createDatabase(handle(c));
+    const std::string d10 = day(-10), d5 = day(-5), d3 = day(-3), d2 = day(-2), d1 = day(-1);
+    native(c, R"SQL(
+INSERT INTO "TAVRO.CONFIG_TAVRO" (ID, PLANO_CONTAS_UNIFICADO, UTILIZA_FOLHA_PAGAMENTO, CONTABILIZACAO_ONLINE) VALUES (1, 0, 0, 0);
+INSERT INTO "TAVRO_FIS.EMPRESA" (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'MATRIZ'), (2, 'FILIAL');
+INSERT INTO "TAVRO_FIS.FILIAL" VALUES (1, 2);
+INSERT INTO "TAVRO_MAT.UNIDADE_MEDIDA" VALUES ('UN', 'UNIDADE'), ('CX', 'CAIXA'), ('KG', 'QUILO'), ('G', 'GRAMA'), ('L', 'LITRO');
+INSERT INTO "TAVRO_MAT.FAMILIA" VALUES (1, 'F1');
+INSERT INTO "TAVRO_MAT.GRUPO" (CODIGO_FAMILIA, CODIGO_GRUPO, NOME) VALUES (1, 1, 'G1');
+INSERT INTO "TAVRO_MAT.ALMOXARIFADO" (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA, CENTRAL) VALUES
+ (1, 'CENTRAL', 1, 1), (2, 'OFICINA', 1, 0), (3, 'CENTRAL FILIAL', 2, 1);
+-- 10: own unit UN, equivalent CX of 12.  20: own unit KG, equivalent G, sales box CX of 25.
+-- 30: may go below zero.  40: own unit L, nothing else.
+INSERT INTO "TAVRO_MAT.MATERIAL" (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, CODIGO_FAMILIA, CODIGO_GRUPO, PERMITE_ESTOQUE_NEGATIVO) VALUES
+ (10, 'PARAFUSO', 'UN', 1, 1, 0), (20, 'GRAXA', 'KG', 1, 1, 0), (30, 'DIESEL', 'L', 1, 1, 1), (40, 'OLEO', 'L', 1, 1, 0);
+INSERT INTO "TAVRO_MAT.UNIDADE_EQUIVALENTE" VALUES (10, 'CX', 12), (20, 'G', 0.001);
+INSERT INTO "TAVRO_VEN.PRODUTO" (CODIGO_PRODUTO, CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, QUANTIDADE_CAIXA) VALUES (900, 20, 'CX', 25);
+INSERT INTO "TAVRO_MAT.ESTOQUE" (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE) VALUES
+ (10, 1, 40), (10, 3, 10), (20, 2, 0), (30, 1, 5), (40, 1, 1);
+INSERT INTO "TAVRO_MAT.TIPO_MOVIMENTACAO" (CODIGO_TIPO_MOVIMENTACAO, DESCRICAO, OPERACAO, CLASSIFICACAO) VALUES (10, 'CONSUMO', 'S', 'R'), (1, 'COMPRA', 'E', 'C');
+INSERT INTO "TAVRO_GER.EMPENHO" (CODIGO_EMPENHO, DESCRICAO) VALUES (3101, 'MANUTENCAO'), (3106, 'LIMPEZA');
+INSERT INTO "TAVRO.USUARIO" VALUES ('ALMOX1', 'ALMOXARIFE', 1, 0, 1, NULL);
+INSERT INTO "TAVRO.USUARIO_EMPRESA" VALUES ('ALMOX1', 1);
+INSERT INTO "TAVRO_FIS.CONTA_CONTABIL" (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, DESCRICAO, CODIGO_CONTA_PAI) VALUES
+ (100, 1, 3100, 'DESPESAS', NULL), (101, 1, 3101, 'MANUTENCAO', 100);
+UPDATE "TAVRO_GER.EMPENHO" SET CODIGO_CONTA_CONTABIL = 101 WHERE CODIGO_EMPENHO = 3101;
+INSERT INTO "TAVRO_FIS.BEM" (ID_BEM, CODIGO_BEM, DESCRICAO) VALUES (1, 5001, 'CAMINHAO');
+INSERT INTO "TAVRO_FRO.EQUIPAMENTO" (CODIGO_EQUIPAMENTO, DESCRICAO, ID_BEM) VALUES (101, 'CAMINHÃO TRUCADO', 1);
+)SQL");
+    // Receipts of 10: 10 at 2.00 and 30 at 4.00 in company 1, 10 at 10.00 in company 2.
+    native(c, "INSERT INTO \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" (DATA, CODIGO_EMPRESA, "
+              "CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, OPERACAO, ORIGEM, QUANTIDADE, CUSTO_UNITARIO) "
+              "VALUES ('" +
+                  d10 + "', 1, 1, 10, 'E', 'COMPRA', 10, 2), ('" + d5 +
+                  "', 1, 1, 10, 'E', 'COMPRA', 30, 4), ('" + d3 +
+                  "', 2, 3, 10, 'E', 'COMPRA', 10, 10), ('" + d10 +
+                  "', 1, 1, 30, 'E', 'COMPRA', 5, 6), ('" + d10 +
+                  "', 1, 1, 40, 'E', 'COMPRA', 1, 9)");
+    // Block history: 10 blocked then released; 20 released, then blocked later under a lower id.
+    native(c,
+           "INSERT INTO \"TAVRO_MAT.HISTORICO_BLOQUEIO_MATERIAL\" (ID_HISTORICO_BLOQUEIO_MATERIAL, "
+           "CODIGO_MATERIAL, DATA, TIPO) VALUES (1, 10, '" +
+               d10 + "', 'B'), (2, 10, '" + d2 + "', 'D'), (5, 20, '" + d10 + "', 'D'), (3, 20, '" +
+               d1 + "', 'B')");
+}
+
+void header(db::Connection& c, int numero, bool atendida) {
+    const int ano = QDate::currentDate().year();
+    native(c,
+           "INSERT INTO \"TAVRO_MAT.REQUISICAO\" (ANO_REQUISICAO, NUMERO_REQUISICAO, DATA, "
+           "ATENDIDA, USO_INTERNO, CODIGO_TIPO_MOVIMENTACAO, CODIGO_EMPRESA, AUTOMATICO) VALUES (" +
+               std::to_string(ano) + ", " + std::to_string(numero) + ", '" + day(0) + "', " +
+               (atendida ? "1" : "0") + ", 'MANUAL', 10, 1, 0)");
+}
+
+} // namespace suite_test

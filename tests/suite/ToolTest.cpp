@@ -1,0 +1,79 @@
+// tavro-db as a user runs it: rows as tab-separated lines, DML counts, clear failures.
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ToolRun {
+    int code;
+    QString out;
+    QString err;
+};
+
+ToolRun tool(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(TAVRO_DB_TOOL), args);
+    EXPECT_TRUE(p.waitForFinished(120000));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+TEST(Tool, InitQueryAndErrors) {
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("t.db"));
+    ASSERT_EQ(tool({QStringLiteral("init"), db}).code, 0);
+    EXPECT_NE(tool({QStringLiteral("init"), db}).code, 0); // already there
+
+    const ToolRun insert = tool({QStringLiteral("query"), QStringLiteral("sqlite:") + db,
+                                 QStringLiteral("INSERT INTO TAVRO_FIS.EMPRESA (CODIGO_EMPRESA, "
+                                                "RAZAO_SOCIAL) VALUES (7, 'SETE')")});
+    ASSERT_EQ(insert.code, 0) << insert.err.toStdString();
+    EXPECT_EQ(insert.out, QStringLiteral("1\n"));
+
+    const ToolRun select =
+        tool({QStringLiteral("--user"), QStringLiteral("almox9"), QStringLiteral("query"), db,
+              QStringLiteral("SELECT CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, "
+                             "USER U FROM TAVRO_FIS.EMPRESA")});
+    ASSERT_EQ(select.code, 0) << select.err.toStdString();
+    EXPECT_EQ(
+        select.out,
+        QStringLiteral("CODIGO_EMPRESA\tRAZAO_SOCIAL\tNOME_FANTASIA\tU\n7\tSETE\t\tALMOX9\n"));
+
+    const ToolRun bad = tool({QStringLiteral("query"), db, QStringLiteral("SELECT FROM WHERE")});
+    EXPECT_NE(bad.code, 0);
+    EXPECT_EQ(bad.err.trimmed().count(QLatin1Char('\n')), 0) << bad.err.toStdString();
+    EXPECT_NE(tool({QStringLiteral("frobnicate"), db}).code, 0);
+    EXPECT_NE(tool({QStringLiteral("bulk"), db, QStringLiteral("-3")}).code, 0);
+
+    const ToolRun translate =
+        tool({QStringLiteral("translate"),
+              QStringLiteral("select RAZAO_SOCIAL from TAVRO_FIS.EMPRESA where "
+                             "CODIGO_EMPRESA = :empresa")});
+    ASSERT_EQ(translate.code, 0);
+    EXPECT_TRUE(translate.out.contains(QStringLiteral("\"TAVRO_FIS.EMPRESA\"")))
+        << translate.out.toStdString();
+}
+
+TEST(Tool, BulkFillsAConsistentDatabase) {
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("bulk.db"));
+    const ToolRun bulk =
+        tool({QStringLiteral("bulk"), db, QStringLiteral("500"), QStringLiteral("500"),
+              QStringLiteral("100"), QStringLiteral("700")});
+    ASSERT_EQ(bulk.code, 0) << bulk.err.toStdString();
+    const ToolRun check =
+        tool({QStringLiteral("query"), db,
+              QStringLiteral("SELECT COUNT(1) FROM TAVRO_MAT.ESTOQUE E WHERE E.QUANTIDADE <> "
+                             "tavro_mat.estoque_atual_almoxarifado(E.CODIGO_MATERIAL, "
+                             "E.CODIGO_ALMOXARIFADO, SYSDATE)")});
+    ASSERT_EQ(check.code, 0) << check.err.toStdString();
+    EXPECT_EQ(check.out.split(QLatin1Char('\n')).value(1), QStringLiteral("0"));
+    const ToolRun items = tool({QStringLiteral("query"), db,
+                                QStringLiteral("SELECT COUNT(1) FROM TAVRO_MAT.ITEM_REQUISICAO")});
+    EXPECT_EQ(items.out.split(QLatin1Char('\n')).value(1), QStringLiteral("700"));
+}
+
+} // namespace
