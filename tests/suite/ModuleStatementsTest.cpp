@@ -1,0 +1,272 @@
+// The statements the module sends, run on the demo database through the translator: every
+// table, view, column and server object they name exists, and the story's answers come back.
+
+#include "tests/suite/SuiteFixture.h"
+
+#include "suite/Demo.h"
+#include "suite/Suite.h"
+
+#include <QDate>
+
+#include <gtest/gtest.h>
+
+using namespace suite_test;
+
+namespace {
+
+class ModuleStatements : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        c = connect(QStringLiteral("sqlite::memory:"), QStringLiteral("user=ALMOX1")).release();
+        suite::createDatabase(handle(*c));
+        suite::loadDemo(handle(*c), QDate::currentDate());
+    }
+    static void TearDownTestSuite() {
+        delete c;
+        c = nullptr;
+    }
+    static std::vector<std::vector<QVariant>> run(const QStringList& lines,
+                                                  const db::BoundParams& params = {}) {
+        try {
+            return rows(*c, lines.join(QLatin1Char('\n')), params);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << lines.join(QLatin1Char('\n')).toStdString();
+            return {};
+        }
+    }
+    static db::Connection* c;
+};
+db::Connection* ModuleStatements::c = nullptr;
+
+TEST_F(ModuleStatements, RequisitionItemsWithTheirDescriptions) {
+    const auto items = run(
+        {QStringLiteral("SELECT * FROM("),
+         QStringLiteral("SELECT /*PRG# 2051*/ I.CODIGO_MATERIAL, M.NOME \"Nome Material\", "
+                        "I.ANO_REQUISICAO, I.NUMERO_REQUISICAO, I.CODIGO_CTE, I.ANO_ORDEM_SERVICO, "
+                        "I.NUMERO_ORDEM_SERVICO, I.SEQUENCIAL_MATERIAL, I.CODIGO_OBJETO_CUSTO, "
+                        "O.DESCRICAO \"Descrição Objeto Custo\", I.CODIGO_ALMOXARIFADO, A.NOME "
+                        "\"Descricao Almoxarifado\", I.QUANTIDADE_REQUISITADA, "
+                        "M.CODIGO_UNIDADE_MEDIDA, U.DESCRICAO UNIDADE_MEDIDA, "
+                        "I.QUANTIDADE_RETIRADA, I.DATA_ATENDIMENTO, I.ORIGEM, "
+                        "I.QUANTIDADE_APROVADA, I.CODIGO_LOCAL, I.ID_BEM, E.DESCRICAO "
+                        "DESCRICAO_BEM, E.CODIGO_BEM, I.VALOR_UNITARIO, I.REQUISICAO_VALOR, "
+                        "M.CODIGO_FAMILIA, M.CODIGO_GRUPO, I.QUANTIDADE_DIGITADA_RET, "
+                        "I.CODIGO_UNIDADE_DIGITADA_RET, I.VALOR_UNITARIO * "
+                        "decode(I.QUANTIDADE_RETIRADA, 0, 1, I.QUANTIDADE_RETIRADA) VALOR_SAIDA, "
+                        "I.CODIGO_EMPENHO, R.CODIGO_EMPRESA, P.DESCRICAO DESCRICAO_EMPENHO, "
+                        "(SELECT MAX(EA.DESCRICAO ) FROM TAVRO_MAT.ESTOQUE E, "
+                        "TAVRO_MAT.ENDERECO_ALMOXARIFADO EA WHERE EA.ID_ENDERECO_ALMOXARIFADO = "
+                        "E.ID_ENDERECO_ALMOXARIFADO AND E.CODIGO_ALMOXARIFADO = "
+                        "I.CODIGO_ALMOXARIFADO AND E.CODIGO_MATERIAL = M.CODIGO_MATERIAL) "
+                        "ENDERECO_ALMOXARIFADO"),
+         QStringLiteral("FROM TAVRO_MAT.ITEM_REQUISICAO I, TAVRO_MAT.REQUISICAO R, "
+                        "TAVRO_MAT.MATERIAL M, TAVRO_MAT.ALMOXARIFADO A, TAVRO_GER.EMPENHO P, "
+                        "TAVRO_GER.OBJETO_CUSTO O, TAVRO_MAT.UNIDADE_MEDIDA U, TAVRO_FIS.BEM E"),
+         QStringLiteral("WHERE I.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND I.CODIGO_ALMOXARIFADO = "
+                        "A.CODIGO_ALMOXARIFADO AND I.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO "
+                        "(+) AND P.CODIGO_EMPENHO (+) = I.CODIGO_EMPENHO AND "
+                        "M.CODIGO_UNIDADE_MEDIDA = U.CODIGO_UNIDADE_MEDIDA AND I.ID_BEM = "
+                        "E.ID_BEM (+) AND R.ANO_REQUISICAO = I.ANO_REQUISICAO AND "
+                        "R.NUMERO_REQUISICAO = I.NUMERO_REQUISICAO AND I.ANO_REQUISICAO = :ANO "
+                        "AND I.NUMERO_REQUISICAO = :NUMERO"),
+         QStringLiteral(")")},
+        {{QStringLiteral("ANO"), db::DataType::Integer, QDate::currentDate().year()},
+         {QStringLiteral("NUMERO"), db::DataType::Integer, 2}});
+    ASSERT_EQ(items.size(), 2u);
+    // The bearings for the press: issued at the average cost, with their storage address.
+    const auto& rolamento = items[0][0].toInt() == 1001 ? items[0] : items[1];
+    EXPECT_EQ(rolamento[11].toString(), QStringLiteral("ALMOXARIFADO DA MANUTENÇÃO"));
+    EXPECT_EQ(rolamento[33].toString(), QStringLiteral("ARMÁRIO DE ROLAMENTOS"));
+    EXPECT_GT(rolamento[23].toDouble(), 0);
+    EXPECT_EQ(rolamento[21].toString(), QStringLiteral("PRENSA HIDRÁULICA 200 T"));
+}
+
+TEST_F(ModuleStatements, MaterialLookupsOfTheItemEditor) {
+    // Blocked materials are never offered; every material offered is one the user may take.
+    const auto offered = run(
+        {QStringLiteral("SELECT /*PRG# 1706*/ M.nome \"Nome\", M.codigo_material \"Código\""),
+         QStringLiteral("FROM TAVRO_MAT.Material M,"), QStringLiteral("TAVRO_MAT.GRUPO_USUARIO G"),
+         QStringLiteral("WHERE G.CODIGO_FAMILIA      = M.CODIGO_FAMILIA"),
+         QStringLiteral("AND G.CODIGO_GRUPO        = M.CODIGO_GRUPO"),
+         QStringLiteral("AND G.USUARIO             = trim(user)"),
+         QStringLiteral("AND G.MANUTENCAO          = 1"),
+         QStringLiteral("AND G.AUTORIZA_REQUISICAO = 1"),
+         QStringLiteral("AND M.TIPO_MATERIAL       = 'M'"),
+         QStringLiteral("AND M.nome                like :WordSearch"),
+         QStringLiteral("AND 'B' <>  NVL(( select h1.tipo from "
+                        "tavro_mat.historico_bloqueio_material h1"),
+         QStringLiteral("where h1.data = (select max(h2.data)"),
+         QStringLiteral("from tavro_mat.historico_bloqueio_material h2"),
+         QStringLiteral("where h2.codigo_material = M.codigo_material)"),
+         QStringLiteral("and h1.codigo_material = M.codigo_material ),'D')")},
+        {txt("WORDSEARCH", QStringLiteral("%DISJUNTOR%"))});
+    EXPECT_GT(offered.size(), 5u);
+    for (const auto& row : offered)
+        EXPECT_NE(row[1].toInt(), 1011);
+
+    // The smallest-factor unit comes first; the box of the sales product is one of them.
+    const auto units = run(
+        {QStringLiteral("select /*PRG# 1706*/ distinct u.descricao,"),
+         QStringLiteral("v.codigo_unidade_medida Codigo,"), QStringLiteral("v.fator"),
+         QStringLiteral("from ("),
+         QStringLiteral("select codigo_unidade_medida, 1 fator from tavro_mat.material"),
+         QStringLiteral("where codigo_material = :codigo_material"), QStringLiteral("union all"),
+         QStringLiteral(
+             "select codigo_unidade_medida, quantidade_caixa fator from tavro_ven.produto"),
+         QStringLiteral("where codigo_material = :codigo_material"), QStringLiteral("union all"),
+         QStringLiteral("select codigo_unidade_medida, fator_conversao fator from "
+                        "tavro_mat.unidade_equivalente"),
+         QStringLiteral("where codigo_material = :codigo_material"),
+         QStringLiteral(") v, tavro_mat.unidade_medida u"),
+         QStringLiteral("where u.codigo_unidade_medida = v.codigo_unidade_medida"),
+         QStringLiteral("order by v.fator")},
+        {num("CODIGO_MATERIAL", 1020)});
+    ASSERT_EQ(units.size(), 3u);
+    EXPECT_EQ(units[0][1].toString(), QStringLiteral("L"));
+    EXPECT_EQ(units[2][1].toString(), QStringLiteral("CX"));
+
+    // The group of the gloves carries exactly one commitment.
+    const auto single = run(
+        {QStringLiteral("SELECT /*PRG# 1706*/ G.CODIGO_EMPENHO, E.DESCRICAO, COUNT(1) quantidade"),
+         QStringLiteral("FROM TAVRO_MAT.GRUPO G, TAVRO_MAT.FAMILIA F, TAVRO_MAT.MATERIAL M, "
+                        "TAVRO_GER.EMPENHO E"),
+         QStringLiteral("WHERE F.CODIGO_FAMILIA = G.CODIGO_FAMILIA"),
+         QStringLiteral("AND M.CODIGO_GRUPO = G.CODIGO_GRUPO"),
+         QStringLiteral("AND M.CODIGO_FAMILIA = F.CODIGO_FAMILIA"),
+         QStringLiteral("AND E.CODIGO_EMPENHO = G.CODIGO_EMPENHO"),
+         QStringLiteral("AND M.CODIGO_MATERIAL = :codigo_material"),
+         QStringLiteral("GROUP BY G.CODIGO_EMPENHO, E.DESCRICAO")},
+        {num("CODIGO_MATERIAL", 1007)});
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_EQ(single[0][2].toInt(), 1);
+
+    // Stock position of the bearings in the central warehouse: 50 on hand, 4 reserved.
+    const auto position = run(
+        {QStringLiteral("SELECT /*PRG# 1707*/ "
+                        "tavro_mat.pkg_requisicao_reservado.saldo_disponivel(:material,:"
+                        "almoxarifado,trunc(sysdate)) disponivel,"),
+         QStringLiteral("tavro_mat.estoque_atual_almoxarifado (:material,:almoxarifado,trunc("
+                        "sysdate)) ESTOQUE_MATERIAL,"),
+         QStringLiteral("tavro_mat.permite_estoque_negativo(:material) PERMITE_ESTOQUE_NEGATIVO,"),
+         QStringLiteral("(SELECT NVL(SUM(quantidade),0)"),
+         QStringLiteral("FROM tavro_mat.requisicao_reservado"),
+         QStringLiteral("WHERE codigo_material     = :material"),
+         QStringLiteral("AND codigo_almoxarifado = :almoxarifado) reservado"),
+         QStringLiteral("FROM Dual")},
+        {num("MATERIAL", 1001), num("ALMOXARIFADO", 1)});
+    ASSERT_EQ(position.size(), 1u);
+    EXPECT_EQ(position[0][0].toInt(), 46);
+    EXPECT_EQ(position[0][1].toInt(), 50);
+    EXPECT_EQ(position[0][3].toInt(), 4);
+}
+
+TEST_F(ModuleStatements, StockConsultationOfAMaterialInThreeWarehouses) {
+    const auto grid =
+        run({QStringLiteral("Select Almoxarifado.Codigo_Almoxarifado,"),
+             QStringLiteral("Almoxarifado.Nome,"),
+             QStringLiteral("TAVRO_MAT.Estoque_Atual_Almoxarifado(:Material, "
+                            "Almoxarifado.Codigo_Almoxarifado, Sysdate) \"Estoque\","),
+             QStringLiteral("Material.Codigo_Unidade_Medida,"),
+             QStringLiteral("ENDERECO_ALMOXARIFADO.DESCRICAO"),
+             QStringLiteral("From TAVRO_MAT.Material, TAVRO_MAT.Almoxarifado, TAVRO_MAT.Estoque, "
+                            "TAVRO_MAT.ENDERECO_ALMOXARIFADO"),
+             QStringLiteral("Where Material.Codigo_Material = :Material"),
+             QStringLiteral("And Estoque.Codigo_Material = Material.Codigo_Material"),
+             QStringLiteral("AND ENDERECO_ALMOXARIFADO.ID_ENDERECO_ALMOXARIFADO(+) = "
+                            "ESTOQUE.ID_ENDERECO_ALMOXARIFADO"),
+             QStringLiteral("And Almoxarifado.Codigo_Almoxarifado = Estoque.Codigo_Almoxarifado"),
+             QStringLiteral("And Almoxarifado.Codigo_Empresa = DECODE(:Empresa, 0, "
+                            "Almoxarifado.Codigo_Empresa, :Empresa)")},
+            {num("MATERIAL", 1001), num("EMPRESA", 1)});
+    ASSERT_EQ(grid.size(), 3u);
+    double total = 0;
+    for (const auto& row : grid)
+        total += row[2].toDouble();
+    EXPECT_DOUBLE_EQ(total, 71);
+
+    const auto contas = run(
+        {QStringLiteral("SELECT /*PRG# 1706*/ Tmp.*,"),
+         QStringLiteral("o.descricao"),
+         QStringLiteral("FROM("),
+         QStringLiteral("SELECT e.codigo_empenho,"),
+         QStringLiteral("c.possui_centro_custo,"),
+         QStringLiteral("(SELECT COUNT(1) FROM tavro_fis.conta_contabil_objeto_custo co"),
+         QStringLiteral("WHERE co.codigo_conta_contabil = c.codigo_conta_contabil) "
+                        "possui_objeto_custo,"),
+         QStringLiteral("decode((SELECT COUNT(1) FROM tavro_fis.conta_contabil_objeto_custo co"),
+         QStringLiteral("WHERE co.codigo_conta_contabil = c.codigo_conta_contabil),1,"),
+         QStringLiteral("(SELECT co.codigo_objeto_custo FROM tavro_fis.conta_contabil_objeto_custo "
+                        "co"),
+         QStringLiteral("WHERE co.codigo_conta_contabil = c.codigo_conta_contabil),NULL) "
+                        "codigo_objeto_custo,"),
+         QStringLiteral("c.codigo_conta_contabil,"),
+         QStringLiteral("c.conta"),
+         QStringLiteral("FROM tavro_ger.empenho e,"),
+         QStringLiteral("tavro_fis.conta_contabil c"),
+         QStringLiteral("WHERE e.codigo_empenho = c.conta"),
+         QStringLiteral("and e.codigo_empenho = :codigo_empenho"),
+         QStringLiteral("AND ((c.codigo_empresa = :codigo_empresa) OR"),
+         QStringLiteral("(codigo_empresa IN (SELECT e.codigo_empresa"),
+         QStringLiteral("FROM tavro_fis.filial e"),
+         QStringLiteral("WHERE e.codigo_empresa_filial = :codigo_empresa)))"),
+         QStringLiteral(")tmp,"),
+         QStringLiteral("tavro_ger.objeto_custo o"),
+         QStringLiteral("WHERE tmp.codigo_objeto_custo = o.codigo_objeto_custo (+)")},
+        {num("CODIGO_EMPENHO", 3102), num("CODIGO_EMPRESA", 2)});
+    // The branch uses the head office's account with its one cost object.
+    ASSERT_EQ(contas.size(), 1u);
+    EXPECT_EQ(contas[0][2].toInt(), 1);
+    EXPECT_EQ(contas[0][3].toInt(), 12);
+    EXPECT_EQ(contas[0][6].toString(), QStringLiteral("MANUTENÇÃO INDUSTRIAL"));
+}
+
+TEST_F(ModuleStatements, AssetsAndWarehousesOfTheItemEditor) {
+    const QStringList asset = {QStringLiteral("SELECT E.DESCRICAO"),
+                               QStringLiteral(",E.ID_BEM"),
+                               QStringLiteral(",EF.NUMERO_PLACA"),
+                               QStringLiteral(",EF.ATIVO_INATIVO"),
+                               QStringLiteral("FROM TAVRO_FIS.BEM         E"),
+                               QStringLiteral(",TAVRO_FRO.EQUIPAMENTO EF"),
+                               QStringLiteral("WHERE E.ID_BEM = EF.ID_BEM"),
+                               QStringLiteral("AND E.CODIGO_BEM = :CODIGO_BEM"),
+                               QStringLiteral("UNION ALL"),
+                               QStringLiteral("SELECT E.DESCRICAO"),
+                               QStringLiteral(",E.ID_BEM"),
+                               QStringLiteral(",'' NUMERO_PLACA"),
+                               QStringLiteral(",'A' ATIVO_INATIVO"),
+                               QStringLiteral("FROM TAVRO_FIS.BEM              E"),
+                               QStringLiteral(",TAVRO_MAN.OBJETO_INDUSTRIA OI"),
+                               QStringLiteral("WHERE E.ID_BEM = OI.ID_BEM"),
+                               QStringLiteral("AND E.CODIGO_BEM = :CODIGO_BEM")};
+    EXPECT_EQ(run(asset, {num("CODIGO_BEM", 5001)}).at(0).at(3).toString(), QStringLiteral("A"));
+    EXPECT_EQ(run(asset, {num("CODIGO_BEM", 5003)}).at(0).at(3).toString(), QStringLiteral("I"));
+    EXPECT_EQ(run(asset, {num("CODIGO_BEM", 7001)}).at(0).at(3).toString(), QStringLiteral("A"));
+
+    // The central warehouse of the company holds the gloves actively: accepted.
+    const auto valid = run(
+        {QStringLiteral("SELECT /*PRG# 1706*/ DISTINCT NOME \"Nome\", CODIGO_ALMOXARIFADO "
+                        "\"Código\", ATIVO \"Ativo\""),
+         QStringLiteral("FROM ("),
+         QStringLiteral("SELECT /*PRG# 1707*/ A.Nome, A.Codigo_Almoxarifado, E.ativo"),
+         QStringLiteral("FROM TAVRO_MAT.Almoxarifado A, tavro_mat.estoque E"),
+         QStringLiteral("WHERE codigo_empresa = :codigo_empresa"),
+         QStringLiteral("AND A.codigo_almoxarifado = E.codigo_almoxarifado"),
+         QStringLiteral("AND E.codigo_material = :codigo_material"),
+         QStringLiteral("AND A.codigo_almoxarifado = :codigo_almoxarifado"),
+         QStringLiteral("UNION ALL"),
+         QStringLiteral("SELECT A.NOME, A.CODIGO_ALMOXARIFADO, E.ativo"),
+         QStringLiteral("FROM TAVRO_MAT.ALMOXARIFADO A,"), QStringLiteral("TAVRO_MAT.ESTOQUE E"),
+         QStringLiteral("WHERE A.CODIGO_EMPRESA      =1"),
+         QStringLiteral("AND E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"),
+         QStringLiteral("AND A.CENTRAL             = 1"),
+         QStringLiteral("AND exists ( SELECT 1 FROM TAVRO_MAT.ESTOQUE E"),
+         QStringLiteral("WHERE E.CODIGO_MATERIAL =1007"),
+         QStringLiteral("AND E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"),
+         QStringLiteral("AND E.ATIVO = 1) ) ORDER BY ATIVO DESC")},
+        {num("CODIGO_EMPRESA", 1), num("CODIGO_MATERIAL", 1007), num("CODIGO_ALMOXARIFADO", 1)});
+    ASSERT_FALSE(valid.empty());
+    EXPECT_EQ(valid[0][0].toString(), QStringLiteral("ALMOXARIFADO CENTRAL"));
+    EXPECT_EQ(valid[0][2].toInt(), 1);
+}
+
+} // namespace
