@@ -122,7 +122,8 @@ public:
     // Close and open again, returning to the same record number when it still exists.
     void refresh();
 
-    // Navigation. Moving posts nothing: in edit or insert state it raises.
+    // Navigation. Leaving a record in edit or insert state posts it when a field was written
+    // and cancels it otherwise.
     void first();
     void next();
     void prior();
@@ -199,52 +200,62 @@ public:
 
 private:
     friend class Field;
+    friend class Database;
     struct Row;
-    struct Impl;
 
-    // Everything below is internal state shared with Field.
-    void reparseParams();
+    // Internal state shared with Field and Database.
     void ensureParams();
     BoundParams boundParams();
+    const QString& statementText();
     Connection& connection();
     bool fetchOne();
-    void setCurrent(int row, bool notifyScroll);
+    int fetchRows(int count);
+    void moveCurrent(int row);
     void notify(DatasetEvent event, Field* field = nullptr, int row = -1, int count = 0);
     void setState(DatasetState state);
     void computeCalcFields(Row& row);
-    void checkBrowse(const char* operation) const;
-    QVariant& slot(const Field& field);
-    const QVariant* readSlot(const Field& field) const;
+    void checkActive() const;
+    void checkBrowseMode();
+    void checkCanModify() const;
+    const std::vector<QVariant>* currentValues() const;
     void writeField(Field& field, const QVariant& value);
     void runUpdate(UpdateKind kind, const Row& row);
-    void applyOne(const Row& row);
+    void forgetChange(Row* row);
+    void noteChange(Row* row);
+    void resetAfterClose();
+    Field* lookupField(const QString& name) const;
     [[noreturn]] void fail(const QString& message) const;
 
     QString name_;
     QString databaseName_;
     Database* attachedTo_ = nullptr;
     SqlText sql_;
+    QString text_;
+    bool textDirty_ = true;
     bool paramsDirty_ = true;
     std::vector<std::unique_ptr<Param>> params_;
 
-    std::vector<std::unique_ptr<Field>> allFields_; // every Field ever made; never freed early
+    std::vector<std::unique_ptr<Field>> allFields_; // every Field made; freed with the query
     std::vector<Field*> fields_;
     int dataColumns_ = 0;
+    bool hasCalcFields_ = false;
 
     std::unique_ptr<Cursor> cursor_;
     std::vector<std::unique_ptr<Row>> rows_;
     std::vector<std::unique_ptr<Row>> deleted_; // deleted under cached updates
+    std::vector<Row*> changed_;                 // pending changes in the order they were made
     std::vector<QVariant> fetchBuffer_;
-    std::unique_ptr<Row> editRow_; // the record in edit or insert state
-    Row* calcRow_ = nullptr;       // the record of the running onCalcFields
+    std::unique_ptr<Row> editRow_; // the record being edited or inserted
+    std::vector<bool> blobModified_;
+    Row* calcRow_ = nullptr; // the record of the running onCalcFields
     std::uint64_t nextRowId_ = 1;
-    std::uint64_t changeClock_ = 0;
+    double nextSeq_ = 1;
     int current_ = -1;
     bool eof_ = true;
     bool bof_ = true;
     bool modified_ = false;
-    bool inCalc_ = false;
     DatasetState state_ = DatasetState::Inactive;
+    DatasetState stateBeforeCalc_ = DatasetState::Inactive;
     long long rowsAffected_ = 0;
 
     bool cachedUpdates_ = false;

@@ -12,6 +12,10 @@ struct sqlite3;
 struct sqlite3_context;
 struct sqlite3_value;
 
+namespace sql {
+struct EngineStatement;
+} // namespace sql
+
 namespace db {
 
 class SqliteConnection : public Connection {
@@ -71,6 +75,7 @@ protected:
 private:
     struct Impl;
     friend class SqliteCursor;
+    long long executeOne(const sql::EngineStatement& statement, const BoundParams& params);
     sqlite3* db_ = nullptr;
     QString path_;
     std::unique_ptr<Impl> impl_;

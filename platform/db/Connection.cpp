@@ -1,0 +1,110 @@
+#include "platform/db/Connection.h"
+
+#include "platform/db/SqliteConnection.h"
+#include "platform/db/StatementObserver.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace db {
+
+namespace {
+
+// Connection strings may one day carry passwords: never repeat one in a message.
+QString safeForMessage(const QString& connectionString) {
+    QString out = connectionString;
+    static const QRegularExpression password(QStringLiteral("(password=)[^&]*"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    out.replace(password, QStringLiteral("\\1********"));
+    return out;
+}
+
+[[noreturn]] void badString(const QString& connectionString, const QString& why) {
+    throw DatabaseError(QStringLiteral("Invalid connection string \"%1\": %2. Expected "
+                                       "sqlite:PATH[?user=NAME&...] or sqlite::memory:")
+                            .arg(safeForMessage(connectionString), why));
+}
+
+QMap<QString, QString> parseOptions(const QString& connectionString, const QString& query) {
+    QMap<QString, QString> options;
+    if (query.isEmpty())
+        return options;
+    for (const QString& pair : query.split(QLatin1Char('&'))) {
+        if (pair.isEmpty())
+            continue;
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            badString(connectionString, QStringLiteral("option \"%1\" is not NAME=VALUE")
+                                            .arg(pair.left(eq < 0 ? pair.size() : eq)));
+        const QString key = QUrl::fromPercentEncoding(pair.left(eq).toUtf8()).toLower();
+        const QString value = QUrl::fromPercentEncoding(pair.mid(eq + 1).toUtf8());
+        options.insert(key, value);
+    }
+    return options;
+}
+
+} // namespace
+
+std::unique_ptr<Connection> Connection::open(const QString& connectionString) {
+    const QString s = connectionString.trimmed();
+    if (s.isEmpty())
+        badString(connectionString, QStringLiteral("it is empty"));
+    const qsizetype colon = s.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        badString(connectionString, QStringLiteral("no driver name before ':'"));
+    const QString scheme = s.left(colon).toLower();
+    if (scheme != QLatin1String("sqlite"))
+        badString(connectionString, QStringLiteral("unknown driver \"%1\"").arg(s.left(colon)));
+    QString rest = s.mid(colon + 1);
+    QString query;
+    const qsizetype q = rest.indexOf(QLatin1Char('?'));
+    if (q >= 0) {
+        query = rest.mid(q + 1);
+        rest = rest.left(q);
+    }
+    QMap<QString, QString> options = parseOptions(connectionString, query);
+    QString path;
+    if (rest == QLatin1String(":memory:")) {
+        path = QStringLiteral(":memory:");
+    } else {
+        path = QUrl::fromPercentEncoding(rest.toUtf8());
+        if (path.isEmpty())
+            badString(connectionString, QStringLiteral("no database path"));
+        if (path.startsWith(QLatin1Char(':')))
+            badString(connectionString, QStringLiteral("\"%1\" is not a path").arg(path));
+    }
+    return std::make_unique<SqliteConnection>(path, connectionString, std::move(options));
+}
+
+Connection::Connection(QString connectionString, QMap<QString, QString> options)
+    : connectionString_(std::move(connectionString)), options_(std::move(options)) {}
+
+Connection::~Connection() = default;
+
+QString Connection::option(const QString& key, const QString& fallback) const {
+    return options_.value(key.toLower(), fallback);
+}
+
+std::unique_ptr<Cursor> Connection::query(const QString& statement, const BoundParams& params) {
+    notifyStatement(statement, params);
+    return runQuery(statement, params);
+}
+
+long long Connection::execute(const QString& statement, const BoundParams& params) {
+    notifyStatement(statement, params);
+    return runExecute(statement, params);
+}
+
+void Connection::setAttachment(const std::string& key, std::shared_ptr<void> value) {
+    if (value)
+        attachments_[key] = std::move(value);
+    else
+        attachments_.erase(key);
+}
+
+std::shared_ptr<void> Connection::attachment(const std::string& key) const {
+    auto it = attachments_.find(key);
+    return it == attachments_.end() ? nullptr : it->second;
+}
+
+} // namespace db

@@ -1,0 +1,167 @@
+#include "platform/db/Database.h"
+
+#include "platform/db/Query.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <algorithm>
+#include <map>
+
+namespace db {
+
+namespace {
+
+std::map<QString, Database*>& registry() {
+    static std::map<QString, Database*> r;
+    return r;
+}
+
+QString nameOf(const QString& line) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    return (eq < 0 ? line : line.left(eq)).trimmed();
+}
+
+} // namespace
+
+Database::Database(const QString& alias) : alias_(alias) {
+    auto& r = registry();
+    const QString key = alias.toUpper();
+    if (r.count(key) != 0)
+        throw DatabaseError(QStringLiteral("Duplicate database name '%1'").arg(alias));
+    r[key] = this;
+}
+
+Database::~Database() {
+    try {
+        close();
+    } catch (...) {
+        // A destructor must not throw; the connection is gone either way.
+    }
+    for (Query* q : datasets_)
+        q->attachedTo_ = nullptr;
+    registry().erase(alias_.toUpper());
+}
+
+Database* Database::find(const QString& alias) {
+    auto& r = registry();
+    auto it = r.find(alias.toUpper());
+    return it == r.end() ? nullptr : it->second;
+}
+
+void Database::setParams(const QStringList& lines) {
+    params_ = lines;
+}
+
+void Database::setParamsText(const QString& text) {
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
+    QStringList lines = text.split(breaks);
+    lines.removeAll(QString());
+    params_ = lines;
+}
+
+QString Database::param(const QString& name) const {
+    const QString wanted = name.trimmed();
+    for (const QString& line : params_) {
+        if (nameOf(line).compare(wanted, Qt::CaseInsensitive) == 0) {
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            return eq < 0 ? QString() : line.mid(eq + 1);
+        }
+    }
+    return {};
+}
+
+void Database::setParam(const QString& name, const QString& value) {
+    const QString wanted = name.trimmed();
+    for (QString& line : params_) {
+        if (nameOf(line).compare(wanted, Qt::CaseInsensitive) == 0) {
+            line = wanted + QLatin1Char('=') + value;
+            return;
+        }
+    }
+    params_.append(wanted + QLatin1Char('=') + value);
+}
+
+void Database::adopt(Connection* connection) {
+    close();
+    connection_ = connection;
+}
+
+void Database::drop() {
+    closeDataSets();
+    connection_ = nullptr;
+    owned_.reset();
+}
+
+void Database::open() {
+    if (connection_ != nullptr)
+        return;
+    QString target = param(QStringLiteral("SERVER NAME")).trimmed();
+    if (target.isEmpty())
+        throw DatabaseError(QStringLiteral("Database '%1': the parameter SERVER NAME (the "
+                                           "connection string) is empty")
+                                .arg(alias_));
+    const QString user = param(QStringLiteral("USER NAME")).trimmed();
+    if (!user.isEmpty()) {
+        static const QRegularExpression userOption(QStringLiteral("[?&]user="),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        if (!target.contains(userOption)) {
+            target += target.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
+            target += QStringLiteral("user=") + QString::fromUtf8(QUrl::toPercentEncoding(user));
+        }
+    }
+    owned_ = Connection::open(target);
+    connection_ = owned_.get();
+    if (afterConnect)
+        afterConnect(*this);
+}
+
+void Database::close() {
+    closeDataSets();
+    connection_ = nullptr;
+    owned_.reset();
+}
+
+Connection& Database::connection() {
+    if (connection_ == nullptr)
+        open();
+    return *connection_;
+}
+
+void Database::closeDataSets() {
+    // Closing detaches, so work on a copy.
+    const std::vector<Query*> open = datasets_;
+    for (Query* q : open)
+        q->close();
+}
+
+void Database::startTransaction() {
+    connection().begin();
+}
+
+void Database::commit() {
+    if (connection_ == nullptr)
+        throw DatabaseError(QStringLiteral("Database '%1' is not connected").arg(alias_));
+    connection_->commit();
+}
+
+void Database::rollback() {
+    if (connection_ == nullptr)
+        throw DatabaseError(QStringLiteral("Database '%1' is not connected").arg(alias_));
+    connection_->rollback();
+}
+
+bool Database::inTransaction() const {
+    return connection_ != nullptr && connection_->inTransaction();
+}
+
+void Database::attach(Query* query) {
+    if (std::find(datasets_.begin(), datasets_.end(), query) == datasets_.end())
+        datasets_.push_back(query);
+}
+
+void Database::detach(Query* query) {
+    datasets_.erase(std::remove(datasets_.begin(), datasets_.end(), query), datasets_.end());
+}
+
+} // namespace db

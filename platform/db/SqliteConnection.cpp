@@ -1,0 +1,830 @@
+#include "platform/db/SqliteConnection.h"
+
+#include "platform/sql/Translator.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cmath>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace db {
+
+namespace {
+
+constexpr int kDefaultBusyTimeoutMs = 5000;
+constexpr std::size_t kMaxCachedStatements = 256;
+
+std::mutex& initializerMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::function<void(SqliteConnection&)>& initializer() {
+    static std::function<void(SqliteConnection&)> f;
+    return f;
+}
+
+// Dates are stored as text in the one format that sorts and compares correctly as text.
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QByteArray dateText(const QDateTime& dt) {
+    return dt.toString(kDateFormat).toUtf8();
+}
+
+QDateTime parseDate(const char* text, int length) {
+    const QString s = QString::fromUtf8(text, length).trimmed();
+    if (s.size() >= 19) {
+        QDateTime dt = QDateTime::fromString(s.left(19), kDateFormat);
+        if (!dt.isValid())
+            dt = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        if (dt.isValid())
+            return dt;
+    }
+    if (s.size() == 16) {
+        QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm"));
+        if (dt.isValid())
+            return dt;
+    }
+    if (s.size() == 10) {
+        const QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid())
+            return QDateTime(d, QTime(0, 0));
+    }
+    return {};
+}
+
+QDateTime julianToDate(double jd) {
+    const double days = std::floor(jd + 0.5);
+    const double fraction = jd + 0.5 - days;
+    const QDate d = QDate::fromJulianDay(static_cast<qint64>(days));
+    const int ms = static_cast<int>(std::llround(fraction * 86400000.0));
+    return QDateTime(d, QTime(0, 0)).addMSecs(ms);
+}
+
+DataType typeFromDecl(const char* decl, int& size) {
+    size = 0;
+    if (decl == nullptr)
+        return DataType::Unknown;
+    const QByteArray d = QByteArray(decl).toUpper();
+    const qsizetype open = d.indexOf('(');
+    if (open >= 0) {
+        bool ok = false;
+        const qsizetype close = d.indexOf(')', open);
+        const QByteArray inner = d.mid(open + 1, close - open - 1);
+        const int n = inner.split(',').first().trimmed().toInt(&ok);
+        if (ok)
+            size = n;
+    }
+    if (d.contains("DATE") || d.contains("TIME"))
+        return DataType::DateTime;
+    if (d.contains("CHAR") || d.contains("CLOB") || d.contains("TEXT"))
+        return DataType::String;
+    if (d.contains("BLOB") || d.contains("RAW") || d.contains("BINARY"))
+        return DataType::Blob;
+    if (d.contains("INT"))
+        return DataType::Integer;
+    if (d.contains("NUM") || d.contains("REAL") || d.contains("FLOA") || d.contains("DOUB") ||
+        d.contains("DEC"))
+        return DataType::Float;
+    return DataType::Unknown;
+}
+
+DataType typeFromKind(sql::ColumnKind kind) {
+    switch (kind) {
+    case sql::ColumnKind::Number:
+        return DataType::Float;
+    case sql::ColumnKind::Text:
+        return DataType::String;
+    case sql::ColumnKind::Date:
+        return DataType::DateTime;
+    case sql::ColumnKind::Blob:
+        return DataType::Blob;
+    case sql::ColumnKind::Unknown:
+        break;
+    }
+    return DataType::Unknown;
+}
+
+QVariant readValue(sqlite3_stmt* stmt, int col, DataType type) {
+    const int storage = sqlite3_column_type(stmt, col);
+    if (storage == SQLITE_NULL)
+        return {};
+    switch (type) {
+    case DataType::Float:
+    case DataType::Integer:
+        if (storage == SQLITE_INTEGER) {
+            if (type == DataType::Integer)
+                return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, col)));
+            return QVariant(static_cast<double>(sqlite3_column_int64(stmt, col)));
+        }
+        if (storage == SQLITE_FLOAT)
+            return QVariant(sqlite3_column_double(stmt, col));
+        if (storage == SQLITE_TEXT) {
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+            bool ok = false;
+            const double v = QByteArray(t, sqlite3_column_bytes(stmt, col)).trimmed().toDouble(&ok);
+            if (ok)
+                return QVariant(v);
+            return QVariant(QString::fromUtf8(t, sqlite3_column_bytes(stmt, col)));
+        }
+        break;
+    case DataType::Date:
+    case DataType::DateTime:
+        if (storage == SQLITE_TEXT) {
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+            const int n = sqlite3_column_bytes(stmt, col);
+            QDateTime dt = parseDate(t, n);
+            if (dt.isValid())
+                return QVariant(dt);
+            return QVariant(QString::fromUtf8(t, n));
+        }
+        if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)
+            return QVariant(julianToDate(sqlite3_column_double(stmt, col)));
+        break;
+    case DataType::String:
+        if (storage != SQLITE_BLOB) {
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+            return QVariant(QString::fromUtf8(t, sqlite3_column_bytes(stmt, col)));
+        }
+        break;
+    case DataType::Blob:
+    case DataType::Unknown:
+        break;
+    }
+    switch (storage) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, col)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, col));
+    case SQLITE_TEXT:
+        return QVariant(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
+                              sqlite3_column_bytes(stmt, col)));
+    default: {
+        const void* b = sqlite3_column_blob(stmt, col);
+        return QVariant(QByteArray(static_cast<const char*>(b), sqlite3_column_bytes(stmt, col)));
+    }
+    }
+}
+
+// Binds one value the way the suite database stores it: empty text is NULL, integral
+// numbers are integers (so that text built from them reads "1", not "1.0"), dates are text.
+int bindValue(sqlite3_stmt* stmt, int index, DataType type, const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return sqlite3_bind_null(stmt, index);
+    const int id = value.typeId();
+    auto bindNumber = [&](double d) {
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9007199254740992.0)
+            return sqlite3_bind_int64(stmt, index, static_cast<sqlite3_int64>(d));
+        return sqlite3_bind_double(stmt, index, d);
+    };
+    auto bindText = [&](const QString& s) {
+        if (s.isEmpty())
+            return sqlite3_bind_null(stmt, index);
+        const QByteArray u = s.toUtf8();
+        return sqlite3_bind_text(stmt, index, u.constData(), static_cast<int>(u.size()),
+                                 SQLITE_TRANSIENT);
+    };
+    auto bindDate = [&](const QDateTime& dt) {
+        if (!dt.isValid())
+            return sqlite3_bind_null(stmt, index);
+        const QByteArray t = dateText(dt);
+        return sqlite3_bind_text(stmt, index, t.constData(), static_cast<int>(t.size()),
+                                 SQLITE_TRANSIENT);
+    };
+    switch (type) {
+    case DataType::Float:
+        if (id == QMetaType::QString) {
+            bool ok = false;
+            const double d = value.toString().toDouble(&ok);
+            return ok ? bindNumber(d) : bindText(value.toString());
+        }
+        return bindNumber(value.toDouble());
+    case DataType::Integer:
+        if (id == QMetaType::Double)
+            return bindNumber(value.toDouble());
+        return sqlite3_bind_int64(stmt, index, value.toLongLong());
+    case DataType::String:
+        if (id == QMetaType::Double)
+            return bindNumber(value.toDouble()) == SQLITE_OK
+                       ? bindText(QString::number(value.toDouble(), 'g', 15))
+                       : SQLITE_ERROR;
+        return bindText(value.toString());
+    case DataType::Date:
+    case DataType::DateTime:
+        if (id == QMetaType::QDate)
+            return bindDate(QDateTime(value.toDate(), QTime(0, 0)));
+        if (id == QMetaType::QDateTime)
+            return bindDate(value.toDateTime());
+        break;
+    case DataType::Blob: {
+        const QByteArray b = value.toByteArray();
+        if (b.isEmpty())
+            return sqlite3_bind_null(stmt, index);
+        return sqlite3_bind_blob(stmt, index, b.constData(), static_cast<int>(b.size()),
+                                 SQLITE_TRANSIENT);
+    }
+    case DataType::Unknown:
+        break;
+    }
+    switch (id) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return bindNumber(value.toDouble());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return sqlite3_bind_int64(stmt, index, value.toLongLong());
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
+    case QMetaType::QDate:
+        return bindDate(QDateTime(value.toDate(), QTime(0, 0)));
+    case QMetaType::QDateTime:
+        return bindDate(value.toDateTime());
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        if (b.isEmpty())
+            return sqlite3_bind_null(stmt, index);
+        return sqlite3_bind_blob(stmt, index, b.constData(), static_cast<int>(b.size()),
+                                 SQLITE_TRANSIENT);
+    }
+    default:
+        return bindText(value.toString());
+    }
+}
+
+QVariant argumentValue(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_value_double(v));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                          sqlite3_value_bytes(v)));
+    default:
+        return QVariant(
+            QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+    }
+}
+
+void setResult(sqlite3_context* ctx, const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9007199254740992.0)
+            sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
+        else
+            sqlite3_result_double(ctx, d);
+        return;
+    }
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        sqlite3_result_int64(ctx, value.toLongLong());
+        return;
+    case QMetaType::Bool:
+        sqlite3_result_int(ctx, value.toBool() ? 1 : 0);
+        return;
+    case QMetaType::QDateTime: {
+        const QByteArray t = dateText(value.toDateTime());
+        sqlite3_result_text(ctx, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QDate: {
+        const QByteArray t = dateText(QDateTime(value.toDate(), QTime(0, 0)));
+        sqlite3_result_text(ctx, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        sqlite3_result_blob(ctx, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QString s = value.toString();
+        if (s.isEmpty()) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QByteArray u = s.toUtf8();
+        sqlite3_result_text(ctx, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+void callFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    auto* fn = static_cast<SqliteConnection::Function*>(sqlite3_user_data(ctx));
+    try {
+        QVariantList args;
+        args.reserve(argc);
+        for (int i = 0; i < argc; ++i)
+            args.push_back(argumentValue(argv[i]));
+        setResult(ctx, (*fn)(args));
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    } catch (...) {
+        sqlite3_result_error(ctx, "unknown error in a user function", -1);
+    }
+}
+
+void deleteFunction(void* p) {
+    delete static_cast<SqliteConnection::Function*>(p);
+}
+
+} // namespace
+
+// Rows of one statement. It reads one row ahead, so that a result that has been read to its
+// end gives its statement back (and with it the read snapshot) at once.
+class SqliteCursor : public Cursor {
+public:
+    SqliteCursor(SqliteConnection* connection, std::string key, sqlite3_stmt* stmt,
+                 std::vector<ColumnInfo> columns)
+        : connection_(connection), key_(std::move(key)), stmt_(stmt), columns_(std::move(columns)) {
+    }
+
+    ~SqliteCursor() override { release(); }
+
+    const std::vector<ColumnInfo>& columns() const override { return columns_; }
+
+    // Called right after the first step: it returned a row, or the result is empty.
+    void primed() { hasRow_ = true; }
+    void finish() { release(); }
+
+    bool fetch(std::vector<QVariant>& row) override {
+        if (!buffered_.empty()) {
+            row = std::move(buffered_.front());
+            buffered_.pop_front();
+            return true;
+        }
+        if (!hasRow_)
+            return false;
+        read(row);
+        advance();
+        return true;
+    }
+
+    bool active() const { return stmt_ != nullptr; }
+
+    // Reads the rest of the result into memory and gives the statement back.
+    void drain() {
+        while (hasRow_) {
+            std::vector<QVariant> row;
+            read(row);
+            buffered_.push_back(std::move(row));
+            advance();
+        }
+    }
+
+    // The connection is going away.
+    void detach() {
+        if (stmt_ != nullptr)
+            sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        hasRow_ = false;
+        connection_ = nullptr;
+    }
+
+private:
+    void read(std::vector<QVariant>& row) {
+        const std::size_t n = columns_.size();
+        row.resize(n);
+        for (std::size_t c = 0; c < n; ++c)
+            row[c] = readValue(stmt_, static_cast<int>(c), columns_[c].type);
+    }
+
+    void advance() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return;
+        hasRow_ = false;
+        if (rc == SQLITE_DONE) {
+            release();
+            return;
+        }
+        const std::string message = sqlite3_errmsg(sqlite3_db_handle(stmt_));
+        const int code = sqlite3_extended_errcode(sqlite3_db_handle(stmt_));
+        release();
+        throw DatabaseError(message, code);
+    }
+
+    void release();
+
+    SqliteConnection* connection_;
+    std::string key_;
+    sqlite3_stmt* stmt_;
+    std::vector<ColumnInfo> columns_;
+    std::deque<std::vector<QVariant>> buffered_;
+    bool hasRow_ = false;
+};
+
+struct SqliteConnection::Impl {
+    std::unique_ptr<sql::Translator> translator;
+    std::shared_ptr<const sql::Catalogue> catalogue;
+    std::unordered_map<std::string, std::vector<sqlite3_stmt*>> cache;
+    std::size_t cached = 0;
+    std::unordered_set<SqliteCursor*> cursors;
+
+    sqlite3_stmt* borrow(sqlite3* db, const std::string& sql) {
+        auto it = cache.find(sql);
+        if (it != cache.end() && !it->second.empty()) {
+            sqlite3_stmt* s = it->second.back();
+            it->second.pop_back();
+            --cached;
+            return s;
+        }
+        sqlite3_stmt* s = nullptr;
+        const int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(s);
+            throw DatabaseError(std::string(sqlite3_errmsg(db)), sqlite3_extended_errcode(db));
+        }
+        if (s == nullptr)
+            throw DatabaseError(std::string("empty statement"));
+        return s;
+    }
+
+    void giveBack(const std::string& sql, sqlite3_stmt* s) {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        if (cached >= kMaxCachedStatements) {
+            sqlite3_finalize(s);
+            return;
+        }
+        cache[sql].push_back(s);
+        ++cached;
+    }
+
+    void clearCache() {
+        for (auto& [sql, list] : cache)
+            for (sqlite3_stmt* s : list)
+                sqlite3_finalize(s);
+        cache.clear();
+        cached = 0;
+    }
+};
+
+void SqliteCursor::release() {
+    if (stmt_ == nullptr)
+        return;
+    if (connection_ != nullptr) {
+        connection_->impl_->cursors.erase(this);
+        connection_->impl_->giveBack(key_, stmt_);
+    } else {
+        sqlite3_finalize(stmt_);
+    }
+    stmt_ = nullptr;
+}
+
+SqliteConnection::SqliteConnection(const QString& path, const QString& connectionString,
+                                   QMap<QString, QString> options)
+    : Connection(connectionString.isEmpty() ? QStringLiteral("sqlite:") + path : connectionString,
+                 std::move(options)),
+      path_(path), impl_(std::make_unique<Impl>()) {
+    const QByteArray file = path.toUtf8();
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DatabaseError("cannot open database \"" + file.toStdString() + "\": " + message, rc);
+    }
+    try {
+        sqlite3_extended_result_codes(db_, 1);
+        // A double-quoted name that is not a column must fail, not become a string.
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        setBusyTimeout(kDefaultBusyTimeoutMs);
+        if (path != QLatin1String(":memory:") && !path.isEmpty()) {
+            executeNative("PRAGMA journal_mode=WAL");
+            executeNative("PRAGMA synchronous=NORMAL");
+        }
+        executeNative("PRAGMA foreign_keys=ON");
+        executeNative("PRAGMA case_sensitive_like=ON");
+        impl_->translator =
+            std::make_unique<sql::Translator>(sql::Dialect::SQLite, impl_->catalogue);
+        std::function<void(SqliteConnection&)> init;
+        {
+            std::lock_guard lock(initializerMutex());
+            init = initializer();
+        }
+        if (init)
+            init(*this);
+    } catch (...) {
+        impl_->clearCache();
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+SqliteConnection::~SqliteConnection() {
+    for (SqliteCursor* c : impl_->cursors)
+        c->detach();
+    impl_->cursors.clear();
+    impl_->clearCache();
+    if (db_ != nullptr) {
+        if (!sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db_);
+    }
+}
+
+void SqliteConnection::setInitializer(std::function<void(SqliteConnection&)> init) {
+    std::lock_guard lock(initializerMutex());
+    initializer() = std::move(init);
+}
+
+void SqliteConnection::registerFunction(const QString& name, int argCount, Function function,
+                                        bool deterministic) {
+    auto* holder = new Function(std::move(function));
+    int flags = SQLITE_UTF8;
+    if (deterministic)
+        flags |= SQLITE_DETERMINISTIC;
+    registerFunction(name, argCount, flags, &callFunction, holder, &deleteFunction);
+}
+
+void SqliteConnection::registerFunction(const QString& name, int argCount, int flags,
+                                        void (*xFunc)(sqlite3_context*, int, sqlite3_value**),
+                                        void* userData, void (*destroy)(void*)) {
+    const QByteArray n = name.toUtf8();
+    const int rc = sqlite3_create_function_v2(db_, n.constData(), argCount, flags, userData, xFunc,
+                                              nullptr, nullptr, destroy);
+    if (rc != SQLITE_OK)
+        throw DatabaseError(std::string(sqlite3_errmsg(db_)), rc);
+    // Statements prepared before may bind the old definition.
+    impl_->clearCache();
+}
+
+void SqliteConnection::setBusyTimeout(int milliseconds) {
+    sqlite3_busy_timeout(db_, milliseconds);
+}
+
+void SqliteConnection::executeNative(const std::string& sqlText) {
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db_, sqlText.c_str(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        std::string message = error != nullptr ? error : sqlite3_errmsg(db_);
+        sqlite3_free(error);
+        throw DatabaseError(message, sqlite3_extended_errcode(db_));
+    }
+}
+
+void SqliteConnection::begin() {
+    if (inTransaction())
+        throw DatabaseError(std::string("a transaction is already active"));
+    const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        return;
+    // A result still being read holds a snapshot; if another process wrote since, the write
+    // lock cannot be had on it. Read those results to their end (they keep their snapshot's
+    // rows) and try again.
+    if ((rc & 0xff) == SQLITE_BUSY && !impl_->cursors.empty()) {
+        std::vector<SqliteCursor*> open(impl_->cursors.begin(), impl_->cursors.end());
+        for (SqliteCursor* c : open)
+            c->drain();
+        if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK)
+            return;
+    }
+    throw DatabaseError(std::string(sqlite3_errmsg(db_)), sqlite3_extended_errcode(db_));
+}
+
+void SqliteConnection::commit() {
+    if (!inTransaction())
+        throw DatabaseError(std::string("no transaction is active"));
+    executeNative("COMMIT");
+}
+
+void SqliteConnection::rollback() {
+    if (!inTransaction())
+        throw DatabaseError(std::string("no transaction is active"));
+    executeNative("ROLLBACK");
+}
+
+bool SqliteConnection::inTransaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
+}
+
+namespace {
+std::string savepointName(const QString& name) {
+    std::string out = "\"";
+    for (char c : name.toStdString()) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+} // namespace
+
+void SqliteConnection::savepoint(const QString& name) {
+    executeNative("SAVEPOINT " + savepointName(name));
+}
+
+void SqliteConnection::releaseSavepoint(const QString& name) {
+    executeNative("RELEASE SAVEPOINT " + savepointName(name));
+}
+
+void SqliteConnection::rollbackToSavepoint(const QString& name) {
+    executeNative("ROLLBACK TO SAVEPOINT " + savepointName(name));
+}
+
+sql::Dialect SqliteConnection::dialect() const {
+    return sql::Dialect::SQLite;
+}
+
+void SqliteConnection::setCatalogue(std::shared_ptr<const sql::Catalogue> catalogue) {
+    impl_->catalogue = std::move(catalogue);
+    impl_->translator = std::make_unique<sql::Translator>(sql::Dialect::SQLite, impl_->catalogue);
+}
+
+std::shared_ptr<const sql::Catalogue> SqliteConnection::catalogue() const {
+    return impl_->catalogue;
+}
+
+namespace {
+
+std::shared_ptr<const sql::Translation> translate(sql::Translator& translator,
+                                                  const QString& statement) {
+    try {
+        return translator.translate(statement.toStdString());
+    } catch (const sql::SqlError& e) {
+        throw DatabaseError(std::string(e.what()));
+    }
+}
+
+const BoundParam* findParam(const BoundParams& params, const std::string& name) {
+    for (const BoundParam& p : params) {
+        // Names arrive upper-cased from both sides; compare without allocating.
+        if (static_cast<std::size_t>(p.name.size()) != name.size())
+            continue;
+        bool same = true;
+        for (std::size_t i = 0; i < name.size() && same; ++i)
+            same = p.name.at(static_cast<qsizetype>(i)).toUpper() ==
+                   QChar::fromLatin1(name[i]).toUpper();
+        if (same)
+            return &p;
+    }
+    return nullptr;
+}
+
+void bindAll(sqlite3* db, sqlite3_stmt* stmt, const sql::EngineStatement& es,
+             const BoundParams& params) {
+    for (std::size_t i = 0; i < es.parameters.size(); ++i) {
+        const std::string& name = es.parameters[i];
+        const int index = static_cast<int>(i) + 1;
+        int rc;
+        auto hidden = es.hiddenValues.find(name);
+        if (hidden != es.hiddenValues.end()) {
+            rc = sqlite3_bind_text(stmt, index, hidden->second.c_str(),
+                                   static_cast<int>(hidden->second.size()), SQLITE_TRANSIENT);
+        } else {
+            const BoundParam* p = findParam(params, name);
+            if (p == nullptr)
+                throw DatabaseError("No value for parameter '" + name + "'");
+            rc = bindValue(stmt, index, p->type, p->value);
+        }
+        if (rc != SQLITE_OK)
+            throw DatabaseError(std::string(sqlite3_errmsg(db)), rc);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<Cursor> SqliteConnection::runQuery(const QString& statement,
+                                                   const BoundParams& params) {
+    auto translation = translate(*impl_->translator, statement);
+    const auto& statements = translation->statements;
+    if (statements.empty())
+        throw DatabaseError(std::string("empty statement"));
+    // An anonymous block: the leading statements run first, the last one gives the rows.
+    for (std::size_t k = 0; k + 1 < statements.size(); ++k)
+        executeOne(statements[k], params);
+    const sql::EngineStatement& es = statements.back();
+    sqlite3_stmt* stmt = impl_->borrow(db_, es.text);
+    try {
+        bindAll(db_, stmt, es, params);
+    } catch (...) {
+        impl_->giveBack(es.text, stmt);
+        throw;
+    }
+    const int count = sqlite3_column_count(stmt);
+    std::vector<ColumnInfo> columns(static_cast<std::size_t>(count));
+    const bool named = es.resultNames.size() == columns.size();
+    const bool kinded = named && es.resultKinds.size() == columns.size();
+    for (int c = 0; c < count; ++c) {
+        ColumnInfo& info = columns[static_cast<std::size_t>(c)];
+        int size = 0;
+        info.type = typeFromDecl(sqlite3_column_decltype(stmt, c), size);
+        info.size = size;
+        sql::ColumnKind kind = sql::ColumnKind::Unknown;
+        if (named) {
+            info.name = QString::fromStdString(es.resultNames[static_cast<std::size_t>(c)]);
+            if (kinded)
+                kind = es.resultKinds[static_cast<std::size_t>(c)];
+        } else {
+            // Behind a `*` the translator knows the columns by their Oracle names only:
+            // an unquoted column name is its upper case.
+            const std::string engine = sqlite3_column_name(stmt, c);
+            std::string upper = engine;
+            for (char& ch : upper)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            auto hit = es.kindsByName.find(engine);
+            if (hit == es.kindsByName.end())
+                hit = es.kindsByName.find(upper);
+            info.name = QString::fromStdString(hit != es.kindsByName.end() ? hit->first : engine);
+            if (hit != es.kindsByName.end())
+                kind = hit->second;
+        }
+        {
+            const DataType t = typeFromKind(kind);
+            if (t != DataType::Unknown && !(t == DataType::Float && info.type == DataType::Integer))
+                info.type = t;
+        }
+    }
+    auto cursor = std::make_unique<SqliteCursor>(this, es.text, stmt, std::move(columns));
+    impl_->cursors.insert(cursor.get());
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        cursor->primed();
+    } else if (rc == SQLITE_DONE) {
+        cursor->finish(); // nothing to read: the statement goes back to the cache now
+    } else {
+        const std::string message = sqlite3_errmsg(db_);
+        const int code = sqlite3_extended_errcode(db_);
+        cursor.reset();
+        throw DatabaseError(message, code);
+    }
+    return cursor;
+}
+
+long long SqliteConnection::executeOne(const sql::EngineStatement& es, const BoundParams& params) {
+    sqlite3_stmt* stmt = impl_->borrow(db_, es.text);
+    int rc;
+    try {
+        bindAll(db_, stmt, es, params);
+        do {
+            rc = sqlite3_step(stmt);
+        } while (rc == SQLITE_ROW);
+    } catch (...) {
+        impl_->giveBack(es.text, stmt);
+        throw;
+    }
+    if (rc != SQLITE_DONE) {
+        const std::string message = sqlite3_errmsg(db_);
+        const int code = sqlite3_extended_errcode(db_);
+        impl_->giveBack(es.text, stmt);
+        throw DatabaseError(message, code);
+    }
+    impl_->giveBack(es.text, stmt);
+    // Where the engine's count is not the server's (an update of DUAL), the translation says.
+    return es.rowsAffected ? *es.rowsAffected : sqlite3_changes64(db_);
+}
+
+long long SqliteConnection::runExecute(const QString& statement, const BoundParams& params) {
+    auto translation = translate(*impl_->translator, statement);
+    const auto& statements = translation->statements;
+    const bool block = statements.size() > 1;
+    if (block)
+        savepoint(QStringLiteral("tavro_block"));
+    long long changed = 0;
+    try {
+        for (const sql::EngineStatement& es : statements)
+            changed += executeOne(es, params);
+    } catch (...) {
+        if (block) {
+            sqlite3_exec(db_, "ROLLBACK TO SAVEPOINT \"tavro_block\"", nullptr, nullptr, nullptr);
+            sqlite3_exec(db_, "RELEASE SAVEPOINT \"tavro_block\"", nullptr, nullptr, nullptr);
+        }
+        throw;
+    }
+    if (block)
+        releaseSavepoint(QStringLiteral("tavro_block"));
+    return changed;
+}
+
+} // namespace db

@@ -1,0 +1,136 @@
+#include "platform/db/StatementObserver.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace db {
+
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::vector<std::pair<int, StatementSubscription::Callback>> callbacks;
+    int nextId = 1;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+// Read once: tracing is a process-wide switch set before start-up.
+bool traceEnabled() {
+    static const bool enabled = [] {
+        const char* v = std::getenv("TAVRO_SQL_TRACE");
+        return v != nullptr && *v != '\0' && std::string(v) != "0";
+    }();
+    return enabled;
+}
+
+// Fast path: statements run in tight loops, and almost always nobody listens.
+std::atomic<int> subscriberCount{0};
+
+QString describe(const QVariant& v) {
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("NULL");
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return QLatin1Char('\'') + v.toString() + QLatin1Char('\'');
+    case QMetaType::QByteArray:
+        return QStringLiteral("<blob %1 bytes>").arg(v.toByteArray().size());
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    default:
+        return v.toString();
+    }
+}
+
+} // namespace
+
+StatementSubscription::StatementSubscription(Callback callback) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    id_ = r.nextId++;
+    r.callbacks.emplace_back(id_, std::move(callback));
+    ++subscriberCount;
+}
+
+StatementSubscription::~StatementSubscription() {
+    if (id_ == 0)
+        return;
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    for (auto it = r.callbacks.begin(); it != r.callbacks.end(); ++it) {
+        if (it->first == id_) {
+            r.callbacks.erase(it);
+            --subscriberCount;
+            break;
+        }
+    }
+}
+
+StatementSubscription::StatementSubscription(StatementSubscription&& other) noexcept
+    : id_(std::exchange(other.id_, 0)) {}
+
+StatementSubscription& StatementSubscription::operator=(StatementSubscription&& other) noexcept {
+    if (this != &other) {
+        StatementSubscription old(std::move(*this));
+        id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+}
+
+StatementRecorder::StatementRecorder()
+    : subscription_([this](const ExecutedStatement& s) { statements_.push_back(s); }) {}
+
+QStringList StatementRecorder::texts() const {
+    QStringList out;
+    for (const auto& s : statements_)
+        out << s.text;
+    return out;
+}
+
+QString maskSecrets(const QString& statement) {
+    if (!statement.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive))
+        return statement;
+    // The secret is the token after IDENTIFIED BY: a word, or a quoted identifier or text.
+    static const QRegularExpression secret(
+        QStringLiteral(R"((\bIDENTIFIED\s+BY\s+)("[^"]*"?|'[^']*'?|[^\s;]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out = statement;
+    out.replace(secret, QStringLiteral("\\1********"));
+    return out;
+}
+
+void notifyStatement(const QString& statement, const BoundParams& params) {
+    const bool trace = traceEnabled();
+    if (!trace && subscriberCount.load(std::memory_order_relaxed) == 0)
+        return;
+    ExecutedStatement s{maskSecrets(statement), params};
+    if (trace) {
+        QString line = QStringLiteral("[sql] ") + s.text;
+        for (const BoundParam& p : s.params)
+            line += QStringLiteral("\n[sql]   :%1 = %2").arg(p.name, describe(p.value));
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    }
+    std::vector<StatementSubscription::Callback> callbacks;
+    {
+        Registry& r = registry();
+        std::lock_guard lock(r.mutex);
+        for (const auto& entry : r.callbacks)
+            callbacks.push_back(entry.second);
+    }
+    for (const auto& cb : callbacks)
+        cb(s);
+}
+
+} // namespace db

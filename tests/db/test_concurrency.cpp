@@ -1,0 +1,43 @@
+#include "db_fixture.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+using dbtest::scalar;
+
+TEST(DbTwoProcesses, WritingOneFileNeitherCorruptNorDeadlock) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shared.db"));
+    {
+        auto c = db::Connection::open(QStringLiteral("sqlite:") + path);
+        dbtest::sqlite(*c).executeNative(
+            "CREATE TABLE counter (id NUMBER PRIMARY KEY, total NUMBER);"
+            "INSERT INTO counter VALUES (1, 0);"
+            "CREATE TABLE registro (writer NUMBER, seq NUMBER);"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+            "INSERT INTO registro SELECT 0, i FROM n;");
+    }
+    const int iterations = 150;
+    QProcess a;
+    QProcess b;
+    for (QProcess* p : {&a, &b})
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    a.start(QStringLiteral(DB_CONCURRENT_WRITER),
+            {path, QStringLiteral("1"), QString::number(iterations)});
+    b.start(QStringLiteral(DB_CONCURRENT_WRITER),
+            {path, QStringLiteral("2"), QString::number(iterations)});
+    ASSERT_TRUE(a.waitForFinished(120000));
+    ASSERT_TRUE(b.waitForFinished(120000));
+    EXPECT_EQ(a.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(a.exitCode(), 0);
+    EXPECT_EQ(b.exitCode(), 0);
+
+    auto c = db::Connection::open(QStringLiteral("sqlite:") + path);
+    dbtest::describeSchema(*c);
+    EXPECT_EQ(dbtest::nativeScalar(*c, "pragma integrity_check"), "ok");
+    // Every read-modify-write counted: no lost update between the two processes.
+    EXPECT_EQ(scalar(*c, QStringLiteral("select total from counter")).toDouble(), 2.0 * iterations);
+    EXPECT_EQ(
+        scalar(*c, QStringLiteral("select count(*) from registro where writer > 0")).toLongLong(),
+        2 * iterations);
+}

@@ -1,0 +1,198 @@
+#include "db_fixture.h"
+
+#include "platform/db/StatementObserver.h"
+
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+using dbtest::DbTest;
+using dbtest::scalar;
+using dbtest::sqlite;
+
+namespace {
+
+std::string errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const db::DatabaseError& e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+
+} // namespace
+
+TEST(DbConnectionString, OptionsAndUser) {
+    auto c = db::Connection::open(
+        QStringLiteral("sqlite::memory:?user=ALMOX&clock_offset=-30&Language=2&note=a%20b"));
+    EXPECT_EQ(c->userName(), QStringLiteral("ALMOX"));
+    EXPECT_EQ(c->option(QStringLiteral("CLOCK_OFFSET")), QStringLiteral("-30"));
+    EXPECT_EQ(c->option(QStringLiteral("language")), QStringLiteral("2"));
+    EXPECT_EQ(c->option(QStringLiteral("note")), QStringLiteral("a b"));
+    EXPECT_EQ(c->option(QStringLiteral("missing"), QStringLiteral("x")), QStringLiteral("x"));
+}
+
+TEST(DbConnectionString, RejectsWhatDoesNotParse) {
+    const struct {
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {"", "it is empty"},
+        {"   ", "it is empty"},
+        {"/tmp/x.db", "no driver name"},
+        {"oracle:ORCL", "unknown driver \"oracle\""},
+        {"sqlite:", "no database path"},
+        {"sqlite::nonsense:", "is not a path"},
+        {"sqlite:/tmp/x.db?user", "option \"user\" is not NAME=VALUE"},
+    };
+    for (const auto& c : cases) {
+        const std::string what = errorOf([&] { db::Connection::open(QString::fromUtf8(c.text)); });
+        EXPECT_NE(what.find("Invalid connection string"), std::string::npos) << c.text;
+        EXPECT_NE(what.find(c.says), std::string::npos) << c.text << " -> " << what;
+    }
+}
+
+TEST(DbConnectionString, NeverRepeatsAPassword) {
+    const std::string what =
+        errorOf([] { db::Connection::open(QStringLiteral("sqlite:/x?password=s3cret&user")); });
+    EXPECT_EQ(what.find("s3cret"), std::string::npos) << what;
+}
+
+TEST_F(DbTest, EngineErrorsArriveWhole) {
+    // A double-quoted unknown name is an error, never a string literal.
+    EXPECT_EQ(errorOf([&] { sqlite(*conn).executeNative("select \"NOPE\" from material"); }),
+              "no such column: NOPE");
+    dbtest::describeSchema(*conn, {{"FALHA", {{1, "falha"}}}});
+    sqlite(*conn).registerFunction(
+        QStringLiteral("falha"), 1, [](const QVariantList& a) -> QVariant {
+            throw std::runtime_error("ORA-20001: material " + a.at(0).toString().toStdString() +
+                                     " bloqueado");
+        });
+    EXPECT_EQ(errorOf([&] { conn->query(QStringLiteral("select falha(7) from material")); }),
+              "ORA-20001: material 7 bloqueado");
+    EXPECT_EQ(
+        errorOf([&] { conn->execute(QStringLiteral("insert into material (codigo) values (1)")); }),
+        "UNIQUE constraint failed: material.codigo");
+}
+
+TEST_F(DbTest, LikeIsCaseSensitiveAndForeignKeysAreOn) {
+    EXPECT_EQ(scalar(*conn, QStringLiteral("select count(*) from material where nome like 'par%'"))
+                  .toLongLong(),
+              0);
+    EXPECT_EQ(scalar(*conn, QStringLiteral("select count(*) from material where nome like 'PAR%'"))
+                  .toLongLong(),
+              1);
+    EXPECT_EQ(dbtest::nativeScalar(*conn, "pragma foreign_keys"), "1");
+}
+
+TEST_F(DbTest, UserFunctionsSeeAndReturnVariants) {
+    dbtest::describeSchema(*conn, {{"DESCREVE", {{5, "descreve"}}}});
+    sqlite(*conn).registerFunction(
+        QStringLiteral("descreve"), -1,
+        [](const QVariantList& a) {
+            QStringList parts;
+            for (const QVariant& v : a)
+                parts << (v.isValid() ? QString::fromLatin1(v.typeName()) : QStringLiteral("null"));
+            return QVariant(parts.join(QLatin1Char(',')));
+        },
+        true);
+    EXPECT_EQ(scalar(*conn, QStringLiteral("select descreve(1, 2.5, 'x', null, :b) from dual"),
+                     {db::BoundParam{QStringLiteral("B"), db::DataType::Blob, QByteArray("\x01")}})
+                  .toString(),
+              QStringLiteral("qlonglong,double,QString,null,QByteArray"));
+}
+
+TEST(DbSqliteInitializer, RunsOnEveryNewConnection) {
+    int runs = 0;
+    db::SqliteConnection::setInitializer([&](db::SqliteConnection& c) {
+        ++runs;
+        c.registerFunction(QStringLiteral("get_empresa"), 0,
+                           [](const QVariantList&) { return QVariant(3.0); });
+    });
+    auto a = db::Connection::open(QStringLiteral("sqlite::memory:"));
+    auto b = db::Connection::open(QStringLiteral("sqlite::memory:"));
+    db::SqliteConnection::setInitializer({});
+    EXPECT_EQ(runs, 2);
+    dbtest::describeSchema(*b, {{"GET_EMPRESA", {{0, "get_empresa"}}}});
+    EXPECT_EQ(scalar(*b, QStringLiteral("select get_empresa() from dual")).toDouble(), 3.0);
+
+    db::SqliteConnection::setInitializer(
+        [](db::SqliteConnection&) { throw db::DatabaseError(std::string("catalogue missing")); });
+    EXPECT_EQ(errorOf([] { db::Connection::open(QStringLiteral("sqlite::memory:")); }),
+              "catalogue missing");
+    db::SqliteConnection::setInitializer({});
+}
+
+TEST_F(DbTest, TransactionsAndTheirMisuse) {
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(errorOf([&] { conn->commit(); }), "no transaction is active");
+    conn->begin();
+    EXPECT_TRUE(conn->inTransaction());
+    EXPECT_EQ(errorOf([&] { conn->begin(); }), "a transaction is already active");
+    conn->execute(QStringLiteral("delete from material"));
+    conn->rollback();
+    EXPECT_EQ(scalar(*conn, QStringLiteral("select count(*) from material")).toLongLong(), 3);
+}
+
+TEST_F(DbTest, ResultsOfOneStatementAreIndependent) {
+    // The statement cache must never hand one prepared statement to two open results.
+    const QString sql = QStringLiteral("select codigo from material order by codigo");
+    auto a = conn->query(sql);
+    auto b = conn->query(sql);
+    std::vector<QVariant> row;
+    ASSERT_TRUE(a->fetch(row));
+    EXPECT_EQ(row[0].toDouble(), 1);
+    ASSERT_TRUE(a->fetch(row));
+    ASSERT_TRUE(b->fetch(row));
+    EXPECT_EQ(row[0].toDouble(), 1);
+    ASSERT_TRUE(a->fetch(row));
+    EXPECT_EQ(row[0].toDouble(), 3);
+    EXPECT_FALSE(a->fetch(row));
+}
+
+TEST_F(DbTest, AnOpenResultSurvivesARollbackAndAClosedConnection) {
+    sqlite(*conn).executeNative("WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n "
+                                "WHERE i < 500) INSERT INTO material (codigo) SELECT i FROM n");
+    auto cursor = conn->query(QStringLiteral("select codigo from material order by codigo"));
+    std::vector<QVariant> row;
+    ASSERT_TRUE(cursor->fetch(row));
+    conn->begin();
+    conn->execute(QStringLiteral("delete from material where codigo > 400"));
+    conn->rollback();
+    int count = 1;
+    while (cursor->fetch(row))
+        ++count;
+    EXPECT_EQ(count, 494);
+
+    auto open = conn->query(QStringLiteral("select codigo from material"));
+    conn.reset(); // the database goes first; the result just ends
+    database->drop();
+    EXPECT_FALSE(open->fetch(row));
+}
+
+TEST(DbFileDatabase, StatementsOutsideATransactionCommitOnTheirOwn) {
+    QTemporaryDir dir;
+    const QString url = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("t.db"));
+    auto writer = db::Connection::open(url);
+    auto reader = db::Connection::open(url);
+    EXPECT_EQ(dbtest::nativeScalar(*writer, "pragma journal_mode"), "wal");
+    sqlite(*writer).executeNative("create table t (x number)");
+    dbtest::describeSchema(*writer);
+    dbtest::describeSchema(*reader);
+    writer->execute(QStringLiteral("insert into t values (:x)"),
+                    {db::BoundParam{QStringLiteral("X"), db::DataType::Float, 1.0}});
+    EXPECT_EQ(scalar(*reader, QStringLiteral("select count(*) from t")).toLongLong(), 1);
+    writer->begin();
+    writer->execute(QStringLiteral("insert into t values (2)"));
+    EXPECT_EQ(scalar(*reader, QStringLiteral("select count(*) from t")).toLongLong(), 1);
+    writer->commit();
+    EXPECT_EQ(scalar(*reader, QStringLiteral("select count(*) from t")).toLongLong(), 2);
+}
+
+TEST_F(DbTest, MissingParameterValueIsNamed) {
+    EXPECT_EQ(errorOf([&] {
+                  conn->query(QStringLiteral("select * from material where codigo = :codigo"));
+              }),
+              "No value for parameter 'CODIGO'");
+}

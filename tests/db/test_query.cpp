@@ -1,0 +1,332 @@
+#include "db_fixture.h"
+
+#include "platform/db/StatementObserver.h"
+
+#include <QLocale>
+
+using dbtest::DbTest;
+using dbtest::scalar;
+using dbtest::sqlite;
+
+namespace {
+
+std::string errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const db::DatabaseError& e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+
+struct Recorder : db::DatasetListener {
+    std::vector<db::DatasetChange> changes;
+    void datasetChanged(db::Query&, const db::DatasetChange& c) override { changes.push_back(c); }
+    std::vector<db::DatasetEvent> kinds() const {
+        std::vector<db::DatasetEvent> out;
+        for (const auto& c : changes)
+            out.push_back(c.event);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(DbTest, ParametersByNameIgnoreCaseAndBindOneValuePerName) {
+    db::Query q;
+    q.sql().add(QStringLiteral("select nome from material"));
+    q.sql().add(QStringLiteral("where codigo = :Cod or codigo = :COD + 1 -- :comentario"));
+    q.sql().add(QStringLiteral("and nome <> ':literal' and 1 = :1"));
+    ASSERT_EQ(q.paramCount(), 2);
+    EXPECT_EQ(q.param(0).name(), QStringLiteral("COD"));
+    EXPECT_EQ(q.param(1).name(), QStringLiteral("1"));
+    q.paramByName(QStringLiteral("cod")).setAsFloat(1);
+    q.param(1).setAsInteger(1);
+    q.open();
+    EXPECT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(errorOf([&] { q.paramByName(QStringLiteral("codigo")); }),
+              "Parameter 'codigo' not found");
+}
+
+TEST_F(DbTest, ChangingTheSqlClosesAndKeepsSameNamedValues) {
+    db::Query q;
+    q.setName(QStringLiteral("Q_Material"));
+    q.sql().setText(QStringLiteral("select * from material where codigo = :codigo"));
+    q.paramByName(QStringLiteral("codigo")).setAsFloat(2);
+    q.open();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("PORCA"));
+
+    // The browse form wraps the statement; the parameter keeps its value.
+    const QString inner = q.sql().text();
+    q.sql().clear();
+    EXPECT_FALSE(q.active());
+    q.sql().add(QStringLiteral("SELECT * FROM ("));
+    q.sql().add(inner);
+    q.sql().add(QStringLiteral(") WHERE \"NOME\" like :nome"));
+    EXPECT_EQ(q.paramCount(), 2);
+    EXPECT_EQ(q.paramByName(QStringLiteral("CODIGO")).asFloat(), 2.0);
+    EXPECT_EQ(errorOf([&] { q.open(); }), "Q_Material: No value for parameter 'NOME'");
+    q.paramByName(QStringLiteral("nome")).setAsString(QStringLiteral("P%"));
+    q.open();
+    EXPECT_EQ(q.recordCount(), 1);
+}
+
+TEST_F(DbTest, EmptyTextBindsNullAndNullIsNotEmptyText) {
+    db::Query q;
+    q.sql().add(QStringLiteral("select case when :t is null then 1 else 0 end vazio, nome, foto "
+                               "from material where codigo = 2"));
+    q.paramByName(QStringLiteral("t")).setAsString(QString());
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 1);
+    const db::Field& foto = q.fieldByName(QStringLiteral("FOTO"));
+    EXPECT_TRUE(foto.isNull());
+    EXPECT_FALSE(foto.value().isValid());
+    EXPECT_EQ(foto.asString(), QString());
+    EXPECT_FALSE(q.fieldByName(QStringLiteral("nome")).isNull());
+}
+
+TEST_F(DbTest, ValuesComeBackTyped) {
+    const QDateTime when(QDate(2025, 2, 28), QTime(23, 59, 58));
+    db::Query ins;
+    ins.sql().add(QStringLiteral("insert into material (codigo, nome, preco, cadastro, foto)"));
+    ins.sql().add(QStringLiteral("values (:codigo, :nome, :preco, :cadastro, :foto)"));
+    ins.paramByName(QStringLiteral("codigo")).setAsFloat(10);
+    ins.paramByName(QStringLiteral("nome")).setAsString(QStringLiteral("ÓLEO"));
+    ins.paramByName(QStringLiteral("preco")).setAsFloat(0.1);
+    ins.paramByName(QStringLiteral("cadastro")).setAsDateTime(when);
+    ins.paramByName(QStringLiteral("foto")).setAsBlob(QByteArray("\x00\x01\xff", 3));
+    ins.execSql();
+    EXPECT_EQ(ins.rowsAffected(), 1);
+    // Dates are stored as sortable text.
+    EXPECT_EQ(dbtest::nativeScalar(*conn, "select cadastro from material where codigo = 10"),
+              "2025-02-28 23:59:58");
+
+    db::Query q;
+    q.sql().add(QStringLiteral(
+        "select codigo, nome, preco, cadastro, foto from material where codigo = 10"));
+    q.open();
+    EXPECT_EQ(q.field(0).value().typeId(), QMetaType::Double);
+    EXPECT_EQ(q.field(0).dataType(), db::DataType::Float);
+    EXPECT_EQ(q.field(1).value(), QVariant(QStringLiteral("ÓLEO")));
+    EXPECT_EQ(q.field(1).size(), 40);
+    EXPECT_EQ(q.field(2).asFloat(), 0.1);
+    EXPECT_EQ(q.field(3).asDateTime(), when);
+    EXPECT_EQ(q.field(3).dataType(), db::DataType::DateTime);
+    EXPECT_EQ(q.field(4).asBytes(), QByteArray("\x00\x01\xff", 3));
+
+    // A date parameter compares with the stored text.
+    db::Query d;
+    d.sql().add(QStringLiteral("select count(*) n from material where cadastro >= :desde"));
+    d.paramByName(QStringLiteral("desde")).setAsDate(QDate(2024, 1, 31));
+    d.open();
+    EXPECT_EQ(d.fieldByName(QStringLiteral("n")).asInteger(), 2);
+}
+
+TEST_F(DbTest, FieldsByNameOrPositionAndUnknownNames) {
+    db::Query q;
+    q.setName(QStringLiteral("Q_Material"));
+    q.sql().add(QStringLiteral("select codigo, nome from material order by codigo"));
+    q.open();
+    EXPECT_EQ(q.fieldCount(), 2);
+    EXPECT_EQ(&q.fieldByName(QStringLiteral("Nome")), &q.field(1));
+    EXPECT_EQ(q.findField(QStringLiteral("preco")), nullptr);
+    EXPECT_EQ(errorOf([&] { q.fieldByName(QStringLiteral("PRECO")); }),
+              "Q_Material: Field 'PRECO' not found");
+    EXPECT_EQ(errorOf([&] { q.field(2); }), "Q_Material: Field index 2 out of range (2 fields)");
+
+    // Field objects and their display settings survive closing and opening again.
+    db::Field* nome = &q.fieldByName(QStringLiteral("nome"));
+    nome->setDisplayLabel(QStringLiteral("Nome"));
+    q.close();
+    q.open();
+    EXPECT_EQ(&q.fieldByName(QStringLiteral("NOME")), nome);
+    EXPECT_EQ(nome->displayLabel(), QStringLiteral("Nome"));
+
+    // A declared field must be in the result.
+    db::Query p;
+    p.sql().add(QStringLiteral("select codigo from material"));
+    p.declareField(QStringLiteral("PRECO"), db::DataType::Float);
+    EXPECT_EQ(errorOf([&] { p.open(); }), "Field 'PRECO' not found");
+}
+
+TEST_F(DbTest, NavigationBookmarksAndLocate) {
+    db::Query q;
+    q.sql().add(QStringLiteral("select codigo, nome from material order by codigo"));
+    q.open();
+    EXPECT_TRUE(q.bof());
+    EXPECT_FALSE(q.eof());
+    EXPECT_EQ(q.recNo(), 1);
+    std::vector<double> seen;
+    for (q.first(); !q.eof(); q.next())
+        seen.push_back(q.field(0).asFloat());
+    EXPECT_EQ(seen, (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(q.recNo(), 3);
+    q.prior();
+    const db::Bookmark mark = q.bookmark();
+    EXPECT_EQ(q.field(0).asFloat(), 2);
+    q.first();
+    q.prior();
+    EXPECT_TRUE(q.bof());
+    q.gotoBookmark(mark);
+    EXPECT_EQ(q.field(0).asFloat(), 2);
+    q.last();
+    EXPECT_TRUE(q.eof());
+    EXPECT_EQ(q.recordCount(), 3);
+    EXPECT_TRUE(q.locate(QStringLiteral("nome"), QStringLiteral("PARAFUSO")));
+    EXPECT_EQ(q.recNo(), 1);
+    EXPECT_TRUE(q.locate(QStringLiteral("codigo"), 3));
+    EXPECT_FALSE(q.locate(QStringLiteral("codigo"), 99));
+
+    db::Query empty;
+    empty.sql().add(QStringLiteral("select * from material where 1 = 0"));
+    empty.open();
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_TRUE(empty.eof());
+    EXPECT_TRUE(empty.bof());
+    EXPECT_EQ(empty.recNo(), 0);
+    EXPECT_TRUE(empty.field(0).isNull());
+}
+
+TEST_F(DbTest, RowsAreReadLazily) {
+    sqlite(*conn).executeNative(
+        "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 10099) "
+        "INSERT INTO material (codigo, nome) SELECT i, 'M' || i FROM n");
+    Recorder rec;
+    db::Query q;
+    q.sql().add(
+        QStringLiteral("select codigo, nome from material where codigo >= 100 order by codigo"));
+    q.addListener(&rec);
+    q.open();
+    EXPECT_EQ(q.fetchedRowCount(), 1);
+    EXPECT_TRUE(q.canFetchMore());
+    EXPECT_EQ(q.fetchMore(49), 49);
+    EXPECT_EQ(q.fetchedRowCount(), 50);
+    EXPECT_EQ(q.rowValue(49, 1), QVariant(QStringLiteral("M149")));
+    EXPECT_EQ(q.recNo(), 1); // reading rows does not move the record
+    q.moveTo(120);           // moving past what was read reads on
+    EXPECT_EQ(q.fieldByName(QStringLiteral("codigo")).asInteger(), 220);
+    EXPECT_EQ(q.fetchedRowCount(), 121);
+    EXPECT_EQ(q.recordCount(), 10000);
+    EXPECT_FALSE(q.canFetchMore());
+    ASSERT_GE(rec.changes.size(), 2u);
+    EXPECT_EQ(rec.changes[0].event, db::DatasetEvent::Opened);
+    EXPECT_EQ(rec.changes[1].event, db::DatasetEvent::RowsFetched);
+    EXPECT_EQ(rec.changes[1].row, 1);
+    EXPECT_EQ(rec.changes[1].count, 49);
+    q.removeListener(&rec);
+}
+
+TEST_F(DbTest, ListenersHearStatesFieldsAndScrolls) {
+    db::UpdateSql upd;
+    upd.modifySql().add(
+        QStringLiteral("update material set nome = :nome where codigo = :old_codigo"));
+    Recorder rec;
+    db::Query q;
+    q.setCachedUpdates(true);
+    q.setUpdateObject(&upd);
+    q.sql().add(QStringLiteral("select codigo, nome from material order by codigo"));
+    q.addListener(&rec);
+    q.open();
+    q.next();
+    q.edit();
+    db::Field* nome = &q.fieldByName(QStringLiteral("nome"));
+    nome->setAsString(QStringLiteral("X"));
+    q.post();
+    q.close();
+    using E = db::DatasetEvent;
+    EXPECT_EQ(rec.kinds(),
+              (std::vector<E>{E::Opened, E::RowsFetched, E::Scrolled, E::StateChanged,
+                              E::FieldChanged, E::StateChanged, E::RecordChanged, E::Closed}));
+    EXPECT_EQ(rec.changes[4].field, nome);
+    EXPECT_EQ(rec.changes[6].row, 1);
+    q.removeListener(&rec);
+}
+
+TEST_F(DbTest, CalculatedFieldsFollowTheRecord) {
+    db::Query q;
+    q.setCachedUpdates(true);
+    q.sql().add(QStringLiteral("select codigo, preco from material order by codigo"));
+    db::Field& dobro = q.addCalculatedField(QStringLiteral("DOBRO"), db::DataType::Float);
+    q.events.onCalcFields = [](db::Query& d) {
+        d.fieldByName(QStringLiteral("DOBRO"))
+            .setAsFloat(d.fieldByName(QStringLiteral("preco")).asFloat() * 2);
+    };
+    q.open();
+    EXPECT_EQ(q.fieldCount(), 3);
+    EXPECT_EQ(dobro.index(), 2);
+    EXPECT_EQ(dobro.asFloat(), 3.0);
+    q.fetchAll();
+    EXPECT_EQ(q.rowValue(2, 2).toDouble(), 2469.0);
+    q.edit();
+    q.fieldByName(QStringLiteral("preco")).setAsFloat(10);
+    EXPECT_EQ(dobro.asFloat(), 20.0);
+    EXPECT_EQ(errorOf([&] { dobro.setAsFloat(1); }), "Field 'DOBRO' cannot be modified");
+    q.cancel();
+    EXPECT_EQ(dobro.asFloat(), 3.0);
+}
+
+TEST_F(DbTest, ObserverSeesTheStatementAsWrittenWithItsParameters) {
+    db::Query q;
+    q.sql().add(QStringLiteral("SELECT /*PRG# 2050*/ nome"));
+    q.sql().add(QStringLiteral("  FROM material WHERE codigo = :codigo"));
+    q.paramByName(QStringLiteral("CODIGO")).setAsFloat(3);
+    {
+        db::StatementRecorder rec;
+        q.open();
+        ASSERT_EQ(rec.statements().size(), 1u);
+        EXPECT_EQ(
+            rec.texts().at(0),
+            QStringLiteral("SELECT /*PRG# 2050*/ nome\n  FROM material WHERE codigo = :codigo"));
+        ASSERT_EQ(rec.statements()[0].params.size(), 1u);
+        EXPECT_EQ(rec.statements()[0].params[0].name, QStringLiteral("CODIGO"));
+        EXPECT_EQ(rec.statements()[0].params[0].value.toDouble(), 3.0);
+    }
+    // Gone with its scope.
+    int seen = 0;
+    {
+        db::StatementSubscription sub([&](const db::ExecutedStatement&) { ++seen; });
+        conn->query(QStringLiteral("select 1 from dual"));
+    }
+    conn->query(QStringLiteral("select 1 from dual"));
+    EXPECT_EQ(seen, 1);
+}
+
+TEST_F(DbTest, RoleSecretNeverReachesTheObserver) {
+    db::StatementRecorder rec;
+    db::Query q;
+    q.sql().add(QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY Segredo42"));
+    try {
+        q.execSql();
+    } catch (const db::DatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()).find("Segredo42"), std::string::npos) << e.what();
+    }
+    ASSERT_EQ(rec.texts().size(), 1);
+    EXPECT_EQ(rec.texts().at(0), QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY ********"));
+    EXPECT_EQ(db::maskSecrets(QStringLiteral("set role r identified by \"a b\";")),
+              QStringLiteral("set role r identified by ********;"));
+    EXPECT_EQ(db::maskSecrets(QStringLiteral("select 1 from dual")),
+              QStringLiteral("select 1 from dual"));
+}
+
+TEST_F(DbTest, TextAndNumbersFollowTheLocale) {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    db::Query q;
+    q.setCachedUpdates(true);
+    q.sql().add(QStringLiteral("select preco, cadastro from material where codigo = 3"));
+    q.open();
+    db::Field& preco = q.field(0);
+    EXPECT_EQ(preco.asString(), QStringLiteral("1234,5"));
+    preco.setDisplayFormat(QStringLiteral(",0.000"));
+    EXPECT_EQ(preco.displayText(), QStringLiteral("1.234,500"));
+    EXPECT_EQ(q.field(1).asString(), QStringLiteral("01/12/2023"));
+    q.edit();
+    preco.setAsString(QStringLiteral("1.000,25"));
+    EXPECT_EQ(preco.asFloat(), 1000.25);
+    EXPECT_EQ(errorOf([&] { preco.setAsString(QStringLiteral("1,2,3")); }),
+              "'1,2,3' is not a valid number for field '" + preco.name().toStdString() + "'");
+    EXPECT_EQ(preco.asFloat(), 1000.25);
+    q.field(1).setAsString(QStringLiteral("5/3/2024 14:30"));
+    EXPECT_EQ(q.field(1).asDateTime(), QDateTime(QDate(2024, 3, 5), QTime(14, 30)));
+    QLocale::setDefault(saved);
+}
