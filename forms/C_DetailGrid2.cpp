@@ -1,0 +1,380 @@
+#include "forms/C_DetailGrid2.h"
+
+#include "forms/C_EntryGrid2.h"
+#include "forms/C_Form.h"
+#include "forms/C_Global_Form.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Grids.h"
+#include "session/U_Funcoes_Banco.h"
+
+#include <QColor>
+
+namespace {
+
+ui::SpeedButton* botao(ui::ToolBar* toolBar, const char* name, const char* caption,
+                       const char* hint) {
+    auto* b = new ui::SpeedButton(toolBar, QString::fromLatin1(name));
+    b->setFlat(true);
+    b->setCaption(QString::fromUtf8(caption));
+    b->setHint(QString::fromUtf8(hint));
+    ui::setFontBold(b);
+    ui::setFontColor(b, QColor(0, 0, 128));
+    return b;
+}
+
+bool emEdicao(const db::Query* q) {
+    return q && (q->state() == db::DatasetState::Edit || q->state() == db::DatasetState::Insert);
+}
+
+bool podeReceberFoco(const QWidget* w) {
+    return w && w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus;
+}
+
+} // namespace
+
+TF_DetailGrid2::TF_DetailGrid2(QWidget* owner) : ui::Form(owner) {
+    setObjectName(QStringLiteral("F_DetailGrid2"));
+    setPosition(ui::Position::ScreenCenter);
+    setKeyPreview(true);
+    setBorderIcons(ui::biSystemMenu | ui::biMinimize);
+    resize(640, 420);
+
+    buildToolBarStrip(this, Panel_ToolBar, Panel_TopToolBar, ToolBar1, Bevel_Panel, 67);
+    ToolBar1->setShowHints(true);
+    B_Novo = botao(ToolBar1, "B_Novo", "&Novo", "Grava e insere um novo registro");
+    B_Grava = botao(ToolBar1, "B_Grava", "&Grava", "Grava e fecha a tela");
+    B_Sair = botao(ToolBar1, "B_Sair", "&Sair", "Fechar a tela");
+
+    PopupMenu1 = new ui::PopupMenu(this, QStringLiteral("PopupMenu1"));
+    Novo1 = PopupMenu1->addItem(QStringLiteral("Novo1"), QStringLiteral("&Novo"),
+                                QStringLiteral("Ins"));
+    Grava1 = PopupMenu1->addItem(QStringLiteral("Grava1"), QStringLiteral("&Grava"),
+                                 QStringLiteral("Ctrl+S"));
+    N1 = PopupMenu1->addSeparatorItem(QStringLiteral("N1"));
+    Sair1 = PopupMenu1->addItem(QStringLiteral("Sair1"), QStringLiteral("&Sair"),
+                                QStringLiteral("Esc"));
+    setPopupMenu(PopupMenu1);
+
+    PopupMenu2 = new ui::PopupMenu(this, QStringLiteral("PopupMenu2"));
+    Adiciona1 = PopupMenu2->addItem(QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"),
+                                    QStringLiteral("Ins"));
+    Modifica1 = PopupMenu2->addItem(QStringLiteral("Modifica1"), QStringLiteral("&Modifica"),
+                                    QStringLiteral("Alt+Enter"));
+    Exclui1 = PopupMenu2->addItem(QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
+                                  QStringLiteral("Ctrl+Del"));
+
+    B_Novo->onClick = [this](QObject* s) { B_NovoClick(s); };
+    B_Grava->onClick = [this](QObject* s) { B_GravaClick(s); };
+    B_Sair->onClick = [this](QObject* s) { B_SairClick(s); };
+    Novo1->onClick = [this](QObject* s) { Novo1Click(s); };
+    Grava1->onClick = [this](QObject* s) { Grava1Click(s); };
+    Sair1->onClick = [this](QObject* s) { Sair1Click(s); };
+
+    onCreate = [this](QObject* s) { FormCreate(s); };
+    onShow = [this](QObject* s) { FormShow(s); };
+    onActivate = [this](QObject* s) { FormActivate(s); };
+    onKeyPress = [this](QObject* s, QChar& k) { FormKeyPress(s, k); };
+    onClose = [this](QObject* s, ui::CloseAction& a) { FormClose(s, a); };
+}
+
+TF_DetailGrid2::~TF_DetailGrid2() = default;
+
+void TF_DetailGrid2::FormCreate(QObject*) {
+    OnCommit = [](bool) {};
+    SavedObjectsCount = 0;
+}
+
+void TF_DetailGrid2::lePermissoes() {
+    const PermissoesUsuario p = LePermissoesUsuario();
+    NO_Insert = p.NO_Insert;
+    NO_Update = p.NO_Update;
+    NO_Delete = p.NO_Delete;
+}
+
+void TF_DetailGrid2::restauraObjetos() {
+    for (int i = 0; i < SavedObjectsCount; ++i) {
+        TSavedObject& s = SavedObjects[static_cast<std::size_t>(i)];
+        if (i == 0) {
+            onShow = s.OnShow;
+            continue;
+        }
+        if (!s.SavedObject)
+            continue;
+        if (s.SavedClass == QLatin1String("TSpeedButton")) {
+            if (auto* w = qobject_cast<QWidget*>(s.SavedObject.data()))
+                w->setEnabled(s.Enabled);
+        } else if (s.SavedClass == QLatin1String("TMenuItem")) {
+            if (auto* a = qobject_cast<QAction*>(s.SavedObject.data()))
+                a->setEnabled(s.Enabled);
+        } else if (s.SavedClass == QLatin1String("TDBGrid")) {
+            if (auto* g = dynamic_cast<ui::DatasetGrid*>(s.SavedObject.data()))
+                g->setReadOnly(s.ReadOnly);
+        }
+    }
+    SavedObjectsCount = 0;
+}
+
+void TF_DetailGrid2::NovoRegistro(db::Query* DataSet) {
+    lePermissoes();
+    restauraObjetos();
+    MainTable = DataSet;
+    SaveObjectsNow = false; // a new record is never opened read-only
+    try {
+        Novo();
+        showModal();
+    } catch (...) {
+        if (emEdicao(MainTable))
+            MainTable->cancel();
+        throw;
+    }
+    if (emEdicao(MainTable))
+        MainTable->cancel();
+}
+
+void TF_DetailGrid2::AlteraRegistro(db::Query* DataSet) {
+    MainTable = DataSet;
+    lePermissoes();
+    if (!onShow && SavedObjectsCount > 0)
+        onShow = SavedObjects[0].OnShow;
+    SaveObjectsNow = NO_Update;
+    try {
+        Altera();
+        showModal();
+    } catch (...) {
+        if (emEdicao(MainTable))
+            MainTable->cancel();
+        throw;
+    }
+    if (emEdicao(MainTable))
+        MainTable->cancel();
+}
+
+void TF_DetailGrid2::ExcluiRegistro(db::Query* DataSet) {
+    if (ui::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::MsgDlgType::Confirmation,
+                       ui::mbYesNo) != ui::mrYes)
+        return;
+    MainTable = DataSet;
+    db::Database& database = MainTable->database();
+    if (!database.inTransaction())
+        database.startTransaction();
+    try {
+        MainTable->remove();
+        MainTable->applyUpdates();
+        if (OnCommit)
+            OnCommit(true);
+        if (database.inTransaction())
+            database.commit();
+    } catch (...) {
+        if (database.inTransaction())
+            database.rollback();
+        Cancela(); // the deleted row comes back
+        throw;
+    }
+    MainTable->commitUpdates();
+}
+
+void TF_DetailGrid2::ConsultaRegistro(db::Query* DataSet) {
+    MainTable = DataSet;
+    B_Grava->setEnabled(false);
+    B_Novo->setEnabled(false);
+    Grava1->setEnabled(false);
+    Novo1->setEnabled(false);
+    auto libera = [this] {
+        B_Grava->setEnabled(true);
+        B_Novo->setEnabled(true);
+        Grava1->setEnabled(true);
+        Novo1->setEnabled(true);
+    };
+    try {
+        showModal();
+    } catch (...) {
+        libera();
+        throw;
+    }
+    libera();
+}
+
+void TF_DetailGrid2::Novo() {
+    MainTable->insert();
+}
+
+void TF_DetailGrid2::Altera() {
+    if (MainTable && MainTable->state() == db::DatasetState::Browse)
+        MainTable->edit();
+}
+
+void TF_DetailGrid2::Grava() {
+    ExecutaOnExit();
+    db::Database& database = MainTable->database();
+    if (!database.inTransaction())
+        database.startTransaction();
+    try {
+        if (emEdicao(MainTable))
+            MainTable->post();
+        MainTable->applyUpdates();
+        if (OnCommit)
+            OnCommit(false);
+        if (database.inTransaction())
+            database.commit();
+    } catch (...) {
+        if (database.inTransaction())
+            database.rollback();
+        // The record goes back to edit state with the user's input; the save's own error is
+        // the one to report.
+        try {
+            Altera();
+        } catch (...) {
+        }
+        throw;
+    }
+    MainTable->commitUpdates();
+}
+
+void TF_DetailGrid2::Cancela() {
+    if (MainTable)
+        MainTable->cancelUpdates();
+}
+
+void TF_DetailGrid2::ExecutaOnExit() {
+    QPointer<ui::DBEdit> edit = dynamic_cast<ui::DBEdit*>(activeControl());
+    ui::NotifyEvent handler;
+    if (edit) {
+        // Focus leaves the edit (its text goes into the field) without running the handler;
+        // the handler then runs once, here, where its error can stop the save.
+        handler = edit->onExit;
+        edit->onExit = nullptr;
+        setActiveControl(nullptr);
+    }
+    auto devolve = [&] {
+        if (!edit)
+            return;
+        edit->onExit = handler;
+        if (podeReceberFoco(edit))
+            setActiveControl(edit);
+    };
+    try {
+        if (handler)
+            handler(edit.data());
+    } catch (...) {
+        devolve();
+        throw;
+    }
+    devolve();
+}
+
+void TF_DetailGrid2::B_NovoClick(QObject* Sender) {
+    Grava();
+    Novo();
+    ui::fire(onShow, Sender);
+}
+
+void TF_DetailGrid2::B_GravaClick(QObject*) {
+    Grava();
+    close();
+}
+
+void TF_DetailGrid2::B_SairClick(QObject*) {
+    close();
+}
+
+void TF_DetailGrid2::Novo1Click(QObject*) {
+    B_Novo->click();
+}
+void TF_DetailGrid2::Grava1Click(QObject*) {
+    B_Grava->click();
+}
+void TF_DetailGrid2::Sair1Click(QObject*) {
+    B_Sair->click();
+}
+
+void TF_DetailGrid2::FormShow(QObject*) {
+    try {
+        if (FirstTabField && FirstTabField->isEnabled() && podeReceberFoco(FirstTabField))
+            setActiveControl(FirstTabField);
+    } catch (...) {
+        // Focusing the first field is a courtesy; the form works without it.
+    }
+}
+
+void TF_DetailGrid2::FormActivate(QObject*) {
+    if (!SaveObjectsNow)
+        return;
+    show();
+    // Locking again over a recorded lock: give the recorded states back first, so that the
+    // record keeps the states from before any lock and the next new record restores them.
+    if (SavedObjectsCount > 0)
+        restauraObjetos();
+
+    SavedObjects[0] = TSavedObject{};
+    SavedObjects[0].SavedObject = this;
+    SavedObjects[0].OnShow = onShow;
+    onShow = nullptr;
+    SavedObjectsCount = 1;
+    std::size_t proximo = 1;
+
+    for (const QPointer<QObject>& c : components()) {
+        QObject* o = c.data();
+        if (!o)
+            continue;
+        const QString classe = ui::componentClass(o);
+        TSavedObject registro;
+        registro.SavedObject = o;
+        registro.SavedClass = classe;
+        if (classe == QLatin1String("TSpeedButton")) {
+            if (o == B_Sair)
+                continue;
+            auto* w = qobject_cast<QWidget*>(o);
+            if (!w)
+                continue;
+            registro.Enabled = w->isEnabled();
+            w->setEnabled(false);
+        } else if (classe == QLatin1String("TMenuItem")) {
+            if (o == Sair1)
+                continue;
+            auto* a = qobject_cast<QAction*>(o);
+            if (!a)
+                continue;
+            registro.Enabled = a->isEnabled();
+            a->setEnabled(false);
+        } else if (classe == QLatin1String("TDBGrid")) {
+            auto* g = dynamic_cast<ui::DatasetGrid*>(o);
+            if (!g)
+                continue;
+            registro.ReadOnly = g->readOnly();
+            g->setReadOnly(true);
+        } else {
+            continue;
+        }
+        if (proximo < SavedObjects.size()) {
+            SavedObjects[proximo++] = registro;
+            ++SavedObjectsCount;
+        }
+    }
+    SaveObjectsNow = false;
+}
+
+void TF_DetailGrid2::FormKeyPress(QObject*, QChar& Key) {
+    enterKeyRule(this, Key, true);
+}
+
+void TF_DetailGrid2::FormClose(QObject*, ui::CloseAction& Action) {
+    if (!MainTable || NO_Update || !MainTable->cachedUpdates())
+        return;
+    if (!MainTable->updatesPending() && !RegistroAlterado(MainTable))
+        return;
+    switch (ui::MessageDlg(QStringLiteral("Dados alterados. Deseja gravar o registro?"),
+                           ui::MsgDlgType::Confirmation, ui::mbYesNoCancel)) {
+    case ui::ModalResult::Yes:
+        Grava(); // a failed save raises and keeps the form open
+        break;
+    case ui::ModalResult::No:
+        Cancela();
+        break;
+    default:
+        Action = ui::CloseAction::None;
+        break;
+    }
+}

@@ -1,0 +1,496 @@
+#include "requisitions/U_Requisicao_Material_Novo.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "requisitions/U_Requisicao_Material_Novo_Detalhe.h"
+#include "session/FormRegistry.h"
+#include "session/U_Funcoes_Banco.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+TF_Requisicao_Material_Novo* F_Requisicao_Material_Novo = nullptr;
+
+namespace {
+
+// The glyph of the search button: a magnifying glass over a sheet of paper.
+QPixmap glyphBusca() {
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(90, 90, 90), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(2.5, 1.5, 13, 17));
+    p.setPen(QPen(QColor(150, 150, 150), 1));
+    for (int y = 5; y <= 14; y += 3)
+        p.drawLine(QPointF(5, y), QPointF(13, y));
+    p.setPen(QPen(QColor(0, 0, 128), 2));
+    p.setBrush(QColor(200, 225, 255, 200));
+    p.drawEllipse(QPointF(14, 13), 5, 5);
+    p.setPen(QPen(QColor(0, 0, 128), 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(17.5, 16.5), QPointF(22, 21));
+    return pm;
+}
+
+bool vale1(const db::Field& f) {
+    return !f.isNull() && f.asFloat() == 1;
+}
+
+void mensagemAtencao(const QString& linha2, const QString& linha3) {
+    ui::MessageBox(QString::fromUtf8("Atenção!") + u'\r' + linha2 + u'\r' + linha3,
+                   QString::fromUtf8("Atenção"), ui::MsgIcon::Warning, ui::mbOK);
+}
+
+} // namespace
+
+QStringList TF_Requisicao_Material_Novo::sqlRequisicao() {
+    return {
+        QStringLiteral("SELECT /*PRG# 2050*/ R.*,"),
+        QStringLiteral("       T.DESCRICAO DESCRICAO_TIPO_MOVIMENTACAO,"),
+        QStringLiteral("       T.INFORMAR_ORDEM_SERVICO,"),
+        QStringLiteral("       T.INFORMAR_DOCUMENTO_INTEGRACAO,"),
+        QStringLiteral("       T.ORDEM_SERVICO,"),
+        QStringLiteral("       NVL(T.REQUER_OBJETO_CUSTO,0) REQUER_OBJETO_CUSTO,"),
+        QStringLiteral("       OSI.NUMERO_ORDEM_SERVICO NUM_OS_MANUTENCAO_INDUSTRIAL,"),
+        QStringLiteral("       OSI.DESCRICAO_ORDEM_SERVICO DESC_OS_MANUTENCAO_INDUSTRIAL,"),
+        QStringLiteral("       CAST(EQ.CODIGO_EQUIPAMENTO||'-'||TAVRO_FRO.DESCRICAO_EQUIPAMENTO("
+                       "EQ.CODIGO_EQUIPAMENTO) AS VARCHAR(50)) DESC_OS_FROTAS,"),
+        QStringLiteral("       TP.DESCRICAO DESC_ORDEM_PRODUCAO,"),
+        QStringLiteral("       T.INFORMAR_ORDEM_PRODUCAO,"),
+        QString::fromUtf8("       DECODE(R.AUTOMATICO,1,'AUTOMÁTICO','MANUAL') ORIGEM"),
+        QStringLiteral("  FROM TAVRO_MAT.V_REQUISICAO R,"),
+        QStringLiteral("       TAVRO_MAT.TIPO_MOVIMENTACAO T,"),
+        QStringLiteral("       TAVRO_FRO.ORDEM_SERVICO OSF,"),
+        QStringLiteral("       TAVRO_MAN.ORDEM_SERVICO OSI,"),
+        QStringLiteral("       TAVRO_FRO.EQUIPAMENTO EQ,"),
+        QStringLiteral("       TAVRO_PCP.TABELA_PCP TP"),
+        QStringLiteral(" WHERE USO_INTERNO = 'MANUAL'"),
+        QStringLiteral("   AND R.CODIGO_TIPO_MOVIMENTACAO = T.CODIGO_TIPO_MOVIMENTACAO(+)"),
+        QStringLiteral("   AND R.SEQUENCIAL_ORDEM_SERVICO = OSF.SEQUENCIAL_ORDEM_SERVICO(+)"),
+        QStringLiteral("   AND R.SEQUENCIAL_ORDEM_SERVICO = OSI.SEQUENCIAL_ORDEM_SERVICO(+)"),
+        QStringLiteral("   AND OSF.CODIGO_EQUIPAMENTO = EQ.CODIGO_EQUIPAMENTO(+)"),
+        QStringLiteral("   AND R.ID_TABELA_PCP = TP.ID_TABELA_PCP(+)"),
+        QStringLiteral("   AND ((:ATENDIDA = 'S' AND R.ATENDIDA = 1) OR"),
+        QStringLiteral("        (:NAO_ATENDIDA = 'S' AND NVL(R.ATENDIDA,0) = 0))"),
+        QStringLiteral("   AND R.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+        QStringLiteral(" ORDER BY ANO_REQUISICAO DESC, NUMERO_REQUISICAO DESC"),
+    };
+}
+
+QStringList TF_Requisicao_Material_Novo::sqlEmpresa() {
+    return {
+        QStringLiteral("select * from("),
+        QStringLiteral("select codigo_empresa,"),
+        QStringLiteral("       '('||to_char(codigo_empresa,'09')||') '||razao_social razao_social"),
+        QStringLiteral("from tavro_fis.empresa"),
+        QStringLiteral("where TAVRO.PERMISSAO_EMPRESA(EMPRESA.CODIGO_EMPRESA)=1"),
+        QStringLiteral(")order by razao_social"),
+    };
+}
+
+TF_Requisicao_Material_Novo::TF_Requisicao_Material_Novo(QWidget* owner) : TF_EntryGrid2(owner) {
+    setObjectName(QStringLiteral("F_Requisicao_Material_Novo"));
+    setCaption(QString::fromUtf8("Saída de Materiais"));
+    resize(900, 540);
+
+    Q_Requisicao.setName(QStringLiteral("Q_Requisicao"));
+    Q_Requisicao.sql().setLines(sqlRequisicao());
+    Q_Requisicao.setCachedUpdates(true);
+    Q_Requisicao.setUpdateObject(&UpdateSQL1);
+    Q_Requisicao.events.afterInsert = [this](db::Query& q) { Q_RequisicaoAfterInsert(q); };
+    Q_Requisicao.events.beforePost = [this](db::Query& q) { Q_RequisicaoBeforePost(q); };
+
+    UpdateSQL1.insertSql().setLines({
+        QStringLiteral("insert /*PRG# 2050*/ into TAVRO_MAT.REQUISICAO"),
+        QStringLiteral("  (ANO_REQUISICAO, NUMERO_REQUISICAO, DATA, AUTORIZANTE, RETIRANTE, "
+                       "SOLICITANTE, ATENDIDA, "),
+        QStringLiteral("   DOCUMENTO, CODIGO_CTE, TIPO_REQUISICAO, USO_INTERNO, "
+                       "CODIGO_FUNCIONARIO, OBSERVACOES, "),
+        QStringLiteral("   CODIGO_TIPO_MOVIMENTACAO, DATA_ALTERACAO, USUARIO_ALTERACAO, "
+                       "CODIGO_EMPRESA, "),
+        QStringLiteral("   SEQUENCIAL_ORDEM_SERVICO, ID_TABELA_PCP, AUTOMATICO, "
+                       "DOCUMENTO_INTEGRACAO)"),
+        QStringLiteral("values"),
+        QStringLiteral("  (:ANO_REQUISICAO, :NUMERO_REQUISICAO, :DATA, :AUTORIZANTE, :RETIRANTE, "
+                       ":SOLICITANTE, :ATENDIDA, "),
+        QStringLiteral("   :DOCUMENTO, :CODIGO_CTE, "
+                       "DECODE(:TIPO_REQUISICAO,NULL,'A',:TIPO_REQUISICAO), :USO_INTERNO, "
+                       ":CODIGO_FUNCIONARIO, :OBSERVACOES, "),
+        QStringLiteral("   :CODIGO_TIPO_MOVIMENTACAO, :DATA_ALTERACAO, :USUARIO_ALTERACAO, "
+                       ":CODIGO_EMPRESA, "),
+        QStringLiteral("   :SEQUENCIAL_ORDEM_SERVICO, :ID_TABELA_PCP, :AUTOMATICO, "
+                       ":DOCUMENTO_INTEGRACAO)"),
+    });
+    UpdateSQL1.modifySql().setLines({
+        QStringLiteral("update /*PRG# 2050*/ TAVRO_MAT.REQUISICAO"),
+        QStringLiteral("set"),
+        QStringLiteral("  ANO_REQUISICAO = :ANO_REQUISICAO,"),
+        QStringLiteral("  NUMERO_REQUISICAO = :NUMERO_REQUISICAO,"),
+        QStringLiteral("  DATA = :DATA,"),
+        QStringLiteral("  AUTORIZANTE = :AUTORIZANTE,"),
+        QStringLiteral("  RETIRANTE = :RETIRANTE,"),
+        QStringLiteral("  SOLICITANTE = :SOLICITANTE,"),
+        QStringLiteral("  ATENDIDA = :ATENDIDA,"),
+        QStringLiteral("  DOCUMENTO = :DOCUMENTO,"),
+        QStringLiteral("  CODIGO_CTE = :CODIGO_CTE,"),
+        QStringLiteral("  TIPO_REQUISICAO = :TIPO_REQUISICAO,"),
+        QStringLiteral("  USO_INTERNO = :USO_INTERNO,"),
+        QStringLiteral("  CODIGO_FUNCIONARIO = :CODIGO_FUNCIONARIO,"),
+        QStringLiteral("  CODIGO_TIPO_MOVIMENTACAO = :CODIGO_TIPO_MOVIMENTACAO,"),
+        QStringLiteral("  DATA_ALTERACAO = :DATA_ALTERACAO,"),
+        QStringLiteral("  USUARIO_ALTERACAO = :USUARIO_ALTERACAO,"),
+        QStringLiteral("  CODIGO_EMPRESA = :CODIGO_EMPRESA,"),
+        QStringLiteral("  SEQUENCIAL_ORDEM_SERVICO = :SEQUENCIAL_ORDEM_SERVICO,"),
+        QStringLiteral("  ID_TABELA_PCP = :ID_TABELA_PCP,"),
+        QStringLiteral("  DOCUMENTO_INTEGRACAO = :DOCUMENTO_INTEGRACAO,"),
+        QStringLiteral("  OBSERVACOES = :OBSERVACOES"),
+        QStringLiteral("where"),
+        QStringLiteral("  ANO_REQUISICAO = :OLD_ANO_REQUISICAO and"),
+        QStringLiteral("  NUMERO_REQUISICAO = :OLD_NUMERO_REQUISICAO"),
+    });
+    UpdateSQL1.deleteSql().setLines({
+        QStringLiteral("delete /*PRG# 2050*/ from TAVRO_MAT.REQUISICAO"),
+        QStringLiteral("where"),
+        QStringLiteral("  ANO_REQUISICAO = :OLD_ANO_REQUISICAO and"),
+        QStringLiteral("  NUMERO_REQUISICAO = :OLD_NUMERO_REQUISICAO"),
+    });
+
+    Q_Empresa.setName(QStringLiteral("Q_Empresa"));
+    Q_Empresa.sql().setLines(sqlEmpresa());
+
+    DS_Requisicao = new ui::DataSource(this, QStringLiteral("DS_Requisicao"), &Q_Requisicao);
+    DS_Requisicao->setAutoEdit(false); // typing in the grid never starts an edit
+    DS_Empresa = new ui::DataSource(this, QStringLiteral("DS_Empresa"), &Q_Empresa);
+
+    Panel1 = new ui::Panel(this, QStringLiteral("Panel1"));
+    Panel1->setBevelOuter(ui::BevelCut::None);
+    Panel1->resize(width(), 52);
+    ui::setAlign(Panel1, ui::Align::Top);
+
+    b_executa = new ui::SpeedButton(Panel1, QStringLiteral("b_executa"));
+    b_executa->setHint(QString::fromUtf8("Busca requisições solicitadas"));
+    b_executa->setGlyph(glyphBusca());
+    b_executa->setFlat(true);
+    b_executa->setGeometry(8, 8, 38, 38);
+
+    Label1 = new ui::Label(Panel1, QStringLiteral("Label1"));
+    Label1->setCaption(QString::fromUtf8("Situação"));
+    Label1->move(56, 6);
+
+    CheckBox1 = new ui::CheckBox(Panel1, QStringLiteral("CheckBox1"));
+    CheckBox1->setText(QStringLiteral("Atendidas"));
+    ui::setFontColor(CheckBox1, Qt::blue);
+    CheckBox1->setGeometry(56, 24, 100, 20);
+
+    CheckBox2 = new ui::CheckBox(Panel1, QStringLiteral("CheckBox2"));
+    CheckBox2->setText(QString::fromUtf8("Não Atendidas"));
+    ui::setFontColor(CheckBox2, Qt::red);
+    CheckBox2->setGeometry(160, 24, 130, 20);
+
+    Label2 = new ui::Label(Panel1, QStringLiteral("Label2"));
+    Label2->setCaption(QStringLiteral("E&mpresa"));
+    Label2->move(310, 6);
+
+    Combo_Empresa = new ui::DBLookupComboBox(Panel1, QStringLiteral("Combo_Empresa"));
+    Combo_Empresa->setListSource(DS_Empresa);
+    Combo_Empresa->setKeyField(QStringLiteral("CODIGO_EMPRESA"));
+    Combo_Empresa->setListField(QStringLiteral("RAZAO_SOCIAL"));
+    Combo_Empresa->setGeometry(310, 22, 360, 24);
+    Label2->setFocusControl(Combo_Empresa);
+
+    DBGrid1 = new ui::DBGrid(this, QStringLiteral("DBGrid1"));
+    DBGrid1->setDataSource(DS_Requisicao);
+    DBGrid1->setReadOnly(true);
+    struct Coluna {
+        const char* campo;
+        const char* titulo;
+        int largura;
+    };
+    const Coluna colunas[] = {
+        {"ANO_REQUISICAO", "Ano", 44},
+        {"NUMERO_REQUISICAO", "Requisição", 74},
+        {"DOCUMENTO", "Documento", 90},
+        {"DATA", "Data", 120},
+        {"OBSERVACOES", "Observações", 170},
+        {"FUNCIONARIO", "Solicitante", 170},
+        {"CODIGO_TIPO_MOVIMENTACAO", "Movimentação", 90},
+        {"DESCRICAO_TIPO_MOVIMENTACAO", "Descrição", 170},
+        {"ORIGEM", "Origem", 84},
+    };
+    for (const Coluna& c : colunas) {
+        ui::GridColumn* col = DBGrid1->addColumn(QString::fromLatin1(c.campo),
+                                                 QString::fromUtf8(c.titulo), c.largura);
+        col->titleAlignment = Qt::AlignCenter;
+    }
+    DBGrid1->columnsChanged();
+    ui::setAlign(DBGrid1, ui::Align::Client);
+
+    DBGrid1->onDrawColumnCell = [this](QObject* s, ui::DrawCellArgs& c) {
+        DBGrid1DrawColumnCell(s, c);
+    };
+    DBGrid1->onDblClick = [this](QObject* s) { DBGrid1DblClick(s); };
+    DBGrid1->onTitleClick = [this](ui::GridColumn* c) { OnCliqueTitulo(c); };
+    b_executa->onClick = [this](QObject* s) { b_executaClick(s); };
+    Combo_Empresa->onClick = [this](QObject* s) { Combo_EmpresaClick(s); };
+    B_Novo->onClick = [this](QObject* s) { B_NovoClick(s); };
+    B_Altera->onClick = [this](QObject* s) { B_NovoClick(s); };
+    B_Exclui->onClick = [this](QObject* s) { B_NovoClick(s); };
+
+    F_Requisicao_Material_Novo = this;
+}
+
+TF_Requisicao_Material_Novo::~TF_Requisicao_Material_Novo() {
+    // The data sources are children of the form and outlive the queries they watch.
+    DS_Requisicao->setDataSet(nullptr);
+    DS_Empresa->setDataSet(nullptr);
+    if (F_Requisicao_Material_Novo == this)
+        F_Requisicao_Material_Novo = nullptr;
+}
+
+void TF_Requisicao_Material_Novo::FormCreate(QObject* Sender) {
+    TF_EntryGrid2::FormCreate(Sender);
+    // Until the first search the list is empty: no status and no company chosen yet.
+    Q_Requisicao.paramByName(QStringLiteral("ATENDIDA")).setDataType(db::DataType::String);
+    Q_Requisicao.paramByName(QStringLiteral("ATENDIDA")).clear();
+    Q_Requisicao.paramByName(QStringLiteral("NAO_ATENDIDA")).setDataType(db::DataType::String);
+    Q_Requisicao.paramByName(QStringLiteral("NAO_ATENDIDA")).clear();
+    Q_Requisicao.paramByName(QStringLiteral("CODIGO_EMPRESA")).setDataType(db::DataType::Float);
+    Q_Requisicao.paramByName(QStringLiteral("CODIGO_EMPRESA")).clear();
+
+    F_Requisicao_Material_Novo_Detalhe =
+        ui::Form::create<TF_Requisicao_Material_Novo_Detalhe>(nullptr, this);
+    detalhe_ = F_Requisicao_Material_Novo_Detalhe;
+    MainTable = &Q_Requisicao;
+}
+
+void TF_Requisicao_Material_Novo::FormShow(QObject* Sender) {
+    TF_EntryGrid2::FormShow(Sender);
+    CheckBox1->setChecked(false);
+    CheckBox2->setChecked(true);
+    Q_Empresa.close();
+    Q_Empresa.open();
+    Combo_Empresa->setKeyValue(GetEmpresaAtual());
+    b_executa->click();
+}
+
+void TF_Requisicao_Material_Novo::FormDestroy(QObject* Sender) {
+    TF_EntryGrid2::FormDestroy(Sender);
+    if (detalhe_) {
+        if (F_Requisicao_Material_Novo_Detalhe == detalhe_)
+            F_Requisicao_Material_Novo_Detalhe = nullptr;
+        detalhe_->release();
+        detalhe_ = nullptr;
+    }
+}
+
+void TF_Requisicao_Material_Novo::b_executaClick(QObject*) {
+    Q_Requisicao.close();
+    Q_Requisicao.paramByName(QStringLiteral("atendida"))
+        .setAsString(CheckBox1->isChecked() ? QStringLiteral("S") : QStringLiteral("N"));
+    Q_Requisicao.paramByName(QStringLiteral("nao_atendida"))
+        .setAsString(CheckBox2->isChecked() ? QStringLiteral("S") : QStringLiteral("N"));
+    Q_Requisicao.paramByName(QStringLiteral("codigo_empresa"))
+        .setAsFloat(Q_Empresa.active()
+                        ? Q_Empresa.fieldByName(QStringLiteral("codigo_empresa")).asFloat()
+                        : 0.0);
+    Q_Requisicao.open();
+}
+
+void TF_Requisicao_Material_Novo::Combo_EmpresaClick(QObject* Sender) {
+    b_executaClick(Sender);
+}
+
+void TF_Requisicao_Material_Novo::B_NovoClick(QObject* Sender) {
+    if (!detalhe_)
+        return;
+    if (Sender == B_Novo) {
+        novo = true;
+        detalhe_->NovoRegistro(&Q_Requisicao);
+        return;
+    }
+    // Alter and Delete need a requisition to act on.
+    if (!Q_Requisicao.active() || Q_Requisicao.isEmpty())
+        return;
+    if (Sender == B_Exclui) {
+        if (Q_Requisicao.fieldByName(QStringLiteral("AUTOMATICO")).asFloat() == 1) {
+            ui::MessageDlg(QString::fromUtf8("Atenção! Não é possivel excluir uma requisição que "
+                                             "foi feita de forma automática"),
+                           ui::MsgDlgType::Error, ui::mbOK);
+            ui::Abort();
+        }
+        detalhe_->ExcluiRegistro(&Q_Requisicao);
+        return;
+    }
+    novo = false;
+    detalhe_->AlteraRegistro(&Q_Requisicao);
+}
+
+void TF_Requisicao_Material_Novo::Altera1Click(QObject*) {
+    if (B_Altera->isEnabled())
+        B_Altera->click();
+}
+
+void TF_Requisicao_Material_Novo::DBGrid1DblClick(QObject*) {
+    B_Altera->click();
+}
+
+void TF_Requisicao_Material_Novo::DBGrid1DrawColumnCell(QObject*, ui::DrawCellArgs& Cell) {
+    if (Cell.selected && Cell.focused) {
+        Cell.fontColor = Qt::white;
+        Cell.defaultDraw();
+        return;
+    }
+    const QVariant atendida = Cell.value(QStringLiteral("ATENDIDA"));
+    const bool servida = atendida.isValid() && !atendida.isNull() && atendida.toDouble() == 1;
+    Cell.fontColor = servida ? QColor(Qt::blue) : QColor(Qt::red);
+    Cell.defaultDraw();
+}
+
+void TF_Requisicao_Material_Novo::Q_RequisicaoAfterInsert(db::Query& DataSet) {
+    DataSet.fieldByName(QStringLiteral("ANO_REQUISICAO"))
+        .setAsInteger(GetDataServidor().date().year());
+    DataSet.fieldByName(QStringLiteral("NUMERO_REQUISICAO"))
+        .setAsFloat(ProximoSequencial(QStringLiteral("TAVRO_MAT.SQ_NUMERO_REQUISICAO")));
+    DataSet.fieldByName(QStringLiteral("DATA")).setAsDateTime(GetDataServidor());
+    DataSet.fieldByName(QStringLiteral("USO_INTERNO")).setAsString(QStringLiteral("MANUAL"));
+    DataSet.fieldByName(QStringLiteral("Usuario_Alteracao")).setAsString(GetUsuario());
+    // The date of change is the local computer's, unlike the document dates.
+    DataSet.fieldByName(QStringLiteral("Data_Alteracao"))
+        .setAsDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    DataSet.fieldByName(QStringLiteral("AUTOMATICO")).setAsInteger(0);
+    DataSet.fieldByName(QStringLiteral("ORIGEM")).setAsString(QStringLiteral("MANUAL"));
+    DataSet.fieldByName(QStringLiteral("CODIGO_EMPRESA"))
+        .setValue(Q_Empresa.active()
+                      ? Q_Empresa.fieldByName(QStringLiteral("codigo_empresa")).value()
+                      : QVariant());
+}
+
+void TF_Requisicao_Material_Novo::Q_RequisicaoBeforePost(db::Query& DataSet) {
+    auto campo = [&DataSet](const char* nome) -> db::Field& {
+        return DataSet.fieldByName(QString::fromLatin1(nome));
+    };
+    auto recusa = [](const QString& texto, ui::MsgDlgType tipo) {
+        ui::MessageDlg(texto, tipo, ui::mbOK);
+        ui::Abort();
+    };
+
+    if (campo("DATA").isNull())
+        recusa(QStringLiteral("O campo data deve ser preenchido!"), ui::MsgDlgType::Information);
+    if (campo("CODIGO_FUNCIONARIO").isNull())
+        recusa(QStringLiteral("O campo solicitante deve ser preenchido!"),
+               ui::MsgDlgType::Information);
+
+    {
+        db::Query q;
+        q.sql().add(QStringLiteral(" SELECT t.CODIGO_FUNCIONARIO "));
+        q.sql().add(QStringLiteral("   FROM tavro_rh.funcionario t "));
+        q.sql().add(QStringLiteral("  WHERE t.CODIGO_FUNCIONARIO = :CODIGO_FUNCIONARIO "));
+        q.paramByName(QStringLiteral("CODIGO_FUNCIONARIO"))
+            .setAsFloat(campo("CODIGO_FUNCIONARIO").asFloat());
+        q.open();
+        if (q.isEmpty()) {
+            ui::MessageDlg(QString::fromUtf8("Solicitante não cadastrado, por favor informe o "
+                                             "solicitante novamente ! "),
+                           ui::MsgDlgType::Error, ui::mbOK);
+            if (detalhe_ && detalhe_->DBEdit4->isEnabled() && detalhe_->DBEdit4->isVisible())
+                detalhe_->setActiveControl(detalhe_->DBEdit4);
+            ui::Abort();
+        }
+    }
+
+    if (campo("CODIGO_TIPO_MOVIMENTACAO").isNull())
+        recusa(QString::fromUtf8("O campo Movimentação deve ser preenchido!"),
+               ui::MsgDlgType::Information);
+
+    {
+        db::Query q;
+        q.sql().add(QStringLiteral(" SELECT /*PRG# 2050*/ t.codigo_tipo_movimentacao, t.operacao, "
+                                   "t.classificacao, t.informar_documento_integracao "));
+        q.sql().add(QStringLiteral("   FROM tavro_mat.tipo_movimentacao t "));
+        q.sql().add(
+            QStringLiteral("  WHERE t.codigo_tipo_movimentacao = :codigo_tipo_movimentacao "));
+        q.paramByName(QStringLiteral("codigo_tipo_movimentacao"))
+            .setAsFloat(campo("CODIGO_TIPO_MOVIMENTACAO").asFloat());
+        q.open();
+        if (q.isEmpty())
+            recusa(QString::fromUtf8("Tipo Movimentação não cadastrada ! "), ui::MsgDlgType::Error);
+        if (q.fieldByName(QStringLiteral("operacao")).asString() != QLatin1String("S"))
+            recusa(QString::fromUtf8("ATENÇÃO: Deve ser informada um tipo de movimentação de "
+                                     "operação = \"Saída\" ! "),
+                   ui::MsgDlgType::Error);
+        if (q.fieldByName(QStringLiteral("classificacao")).asString() != QLatin1String("R"))
+            recusa(QString::fromUtf8("ATENÇÃO: Deve ser informada um tipo de movimentação com "
+                                     "classificação = \"Requisição\" ! "),
+                   ui::MsgDlgType::Error);
+        const bool informaDocumento =
+            vale1(q.fieldByName(QStringLiteral("informar_documento_integracao")));
+        if (informaDocumento && campo("DOCUMENTO_INTEGRACAO").asString().trimmed().isEmpty())
+            recusa(QString::fromUtf8("ATENÇÃO: Deve ser informado o Documento Integração! "),
+                   ui::MsgDlgType::Error);
+        if (!informaDocumento)
+            campo("DOCUMENTO_INTEGRACAO").clear();
+    }
+
+    // A manual issue is served when it is saved.
+    campo("AUTORIZANTE").setAsString(QStringLiteral("DOCUMENTO"));
+    campo("ATENDIDA").setAsInteger(1);
+    campo("TIPO_REQUISICAO").setAsString(QStringLiteral("M"));
+    campo("CODIGO_EMPRESA")
+        .setValue(Q_Empresa.active()
+                      ? Q_Empresa.fieldByName(QStringLiteral("codigo_empresa")).value()
+                      : QVariant());
+
+    const bool informaOS = vale1(campo("INFORMAR_ORDEM_SERVICO"));
+    if (!informaOS) {
+        campo("SEQUENCIAL_ORDEM_SERVICO").clear();
+        campo("DESC_OS_MANUTENCAO_INDUSTRIAL").clear();
+        campo("DESC_OS_FROTAS").clear();
+    } else {
+        if (campo("ORDEM_SERVICO").asString() == QLatin1String("I")) {
+            const QVariant sequencial = BuscaValor(
+                QStringLiteral("TAVRO_MAN.ORDEM_SERVICO"),
+                QStringLiteral("SEQUENCIAL_ORDEM_SERVICO"), QStringLiteral("NUMERO_ORDEM_SERVICO"),
+                QStringLiteral("CODIGO_EMPRESA = ") + campo("CODIGO_EMPRESA").asString(),
+                campo("NUM_OS_MANUTENCAO_INDUSTRIAL").value());
+            if (sequencial.isValid() && !sequencial.isNull()) {
+                campo("SEQUENCIAL_ORDEM_SERVICO").setValue(sequencial);
+            } else {
+                campo("SEQUENCIAL_ORDEM_SERVICO").clear();
+                campo("DESC_OS_MANUTENCAO_INDUSTRIAL").clear();
+            }
+        }
+        if (campo("SEQUENCIAL_ORDEM_SERVICO").isNull()) {
+            mensagemAtencao(QString::fromUtf8("Ordem de Serviço não Informada!"),
+                            QString::fromUtf8("Informe a Ordem de Serviço, ou escolha uma "
+                                              "Movimentação que não exija esta informação!"));
+            ui::Abort();
+        }
+    }
+
+    if (vale1(campo("INFORMAR_ORDEM_PRODUCAO")) && campo("ID_TABELA_PCP").isNull()) {
+        mensagemAtencao(QString::fromUtf8("Ordem de Produção não Informada!"),
+                        QString::fromUtf8("Informe a Ordem de Produção, ou escolha uma "
+                                          "Movimentação que não exija esta informação!"));
+        ui::Abort();
+    }
+}
+
+int TF_Requisicao_Material_Novo::permiteAlterarRequisicao() {
+    db::Query q;
+    q.sql().add(QStringLiteral("SELECT /*PRG# 2055*/ "));
+    q.sql().add(QStringLiteral("       R.PERMITE_ALTERAR_REQUISICAO FROM TAVRO_RH.FUNCIONARIO R "));
+    q.sql().add(QStringLiteral(" WHERE R.USERNAME = UPPER(:username)"));
+    q.paramByName(QStringLiteral("USERNAME")).setAsString(GetUsuario());
+    q.open();
+    if (q.isEmpty())
+        return 0;
+    return vale1(q.fieldByName(QStringLiteral("PERMITE_ALTERAR_REQUISICAO"))) ? 1 : 0;
+}
+
+TAVRO_REGISTER_FORM(
+    "F_Requisicao_Material_Novo",
+    [](QWidget* owner) -> ui::Form* {
+        return ui::Form::create<TF_Requisicao_Material_Novo>(owner);
+    },
+    [] { F_Requisicao_Material_Novo = nullptr; })
