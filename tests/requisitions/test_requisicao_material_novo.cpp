@@ -1,0 +1,498 @@
+// The requisition browser and the header block of its editor, driven through their widgets
+// on the demo database.
+
+#include "requisitions/U_Requisicao_Material_Novo.h"
+#include "requisitions/U_Requisicao_Material_Novo_Detalhe.h"
+#include "tests/requisitions/RequisitionFixture.h"
+
+#include "platform/db/StatementObserver.h"
+#include "platform/ui/Application.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+
+#include <functional>
+
+namespace {
+
+class Browser : public reqtest::DemoDatabase {
+protected:
+    void TearDown() override {
+        if (browser)
+            browser->free();
+        uitest::settle();
+    }
+
+    TF_Requisicao_Material_Novo* abreBrowser() {
+        browser = ui::Form::create<TF_Requisicao_Material_Novo>(nullptr);
+        uitest::showActive(browser);
+        return browser;
+    }
+
+    db::Query& q() { return browser->Q_Requisicao; }
+
+    // The requisition numbers the list shows, in order.
+    QList<int> numeros() {
+        db::Query& r = q();
+        r.fetchAll();
+        const int col = r.fieldByName(QStringLiteral("NUMERO_REQUISICAO")).index();
+        QList<int> out;
+        for (int i = 0; i < r.fetchedRowCount(); ++i)
+            out << r.rowValue(i, col).toInt();
+        return out;
+    }
+
+    void situacao(bool atendidas, bool naoAtendidas) {
+        browser->CheckBox1->setChecked(atendidas);
+        browser->CheckBox2->setChecked(naoAtendidas);
+        uitest::click(browser->b_executa);
+    }
+
+    bool vaiPara(int numero) {
+        db::Query& r = q();
+        for (r.first(); !r.eof(); r.next())
+            if (r.fieldByName(QStringLiteral("NUMERO_REQUISICAO")).asInteger() == numero)
+                return true;
+        return false;
+    }
+
+    QColor corDaLinha(int numero, bool selecionada, bool focada) {
+        db::Query& r = q();
+        r.fetchAll();
+        const int col = r.fieldByName(QStringLiteral("NUMERO_REQUISICAO")).index();
+        int linha = -1;
+        for (int i = 0; i < r.fetchedRowCount(); ++i)
+            if (r.rowValue(i, col).toInt() == numero)
+                linha = i;
+        EXPECT_GE(linha, 0) << numero;
+        QImage img(120, 20, QImage::Format_ARGB32);
+        QPainter p(&img);
+        ui::DrawCellArgs cell{&p,          QRect(0, 0, 120, 20),
+                              linha,       browser->DBGrid1->column(0),
+                              selecionada, focada,
+                              QFont(),     Qt::black,
+                              Qt::white,   &r};
+        browser->DBGrid1DrawColumnCell(browser->DBGrid1, cell);
+        return cell.fontColor;
+    }
+
+    int ano() const { return QDate::currentDate().year(); }
+
+    TF_Requisicao_Material_Novo* browser = nullptr;
+};
+
+TEST_F(Browser, ListsTheCompanyRequisitionsByServedStatus) {
+    // A requisition whose status was never set counts as not served.
+    executa(
+        QStringLiteral(
+            "INSERT INTO TAVRO_MAT.REQUISICAO (ANO_REQUISICAO, NUMERO_REQUISICAO, DATA, ATENDIDA, "
+            "USO_INTERNO, CODIGO_EMPRESA, AUTOMATICO) VALUES (%1, 9001, SYSDATE, NULL, 'MANUAL', "
+            "1, 0)")
+            .arg(ano()));
+    abreBrowser();
+
+    EXPECT_FALSE(browser->CheckBox1->isChecked());
+    EXPECT_TRUE(browser->CheckBox2->isChecked());
+    EXPECT_TRUE(browser->Combo_Empresa->currentText().startsWith(QStringLiteral("( 01) ")) ||
+                browser->Combo_Empresa->currentText().startsWith(QStringLiteral("(01) ")))
+        << browser->Combo_Empresa->currentText().toStdString();
+
+    QList<int> naoAtendidas = numeros();
+    EXPECT_TRUE(naoAtendidas.contains(4));
+    EXPECT_TRUE(naoAtendidas.contains(5));
+    EXPECT_TRUE(naoAtendidas.contains(9001));
+    for (int servida : {1, 2, 3, 7})
+        EXPECT_FALSE(naoAtendidas.contains(servida)) << servida;
+    EXPECT_FALSE(naoAtendidas.contains(8)) << "another company's requisition";
+
+    situacao(true, true);
+    const QList<int> todas = numeros();
+    for (int n : {1, 2, 3, 4, 5, 7, 9001})
+        EXPECT_TRUE(todas.contains(n)) << n;
+    EXPECT_FALSE(todas.contains(8));
+
+    // Served rows are blue, the others red (null included); a selected cell of the focused
+    // grid is white.
+    EXPECT_EQ(corDaLinha(1, false, false), QColor(Qt::blue));
+    EXPECT_EQ(corDaLinha(4, false, false), QColor(Qt::red));
+    EXPECT_EQ(corDaLinha(9001, false, false), QColor(Qt::red));
+    EXPECT_EQ(corDaLinha(1, true, true), QColor(Qt::white));
+    EXPECT_EQ(corDaLinha(4, true, false), QColor(Qt::red));
+
+    situacao(true, false);
+    for (int n : numeros())
+        EXPECT_FALSE(n == 4 || n == 5 || n == 9001) << n;
+
+    situacao(false, false);
+    EXPECT_TRUE(numeros().isEmpty());
+}
+
+TEST_F(Browser, ChoosingAnotherCompanyRunsTheListAtOnce) {
+    abreBrowser();
+    browser->CheckBox1->setChecked(true);
+    const int indice = browser->Combo_Empresa->findText(QStringLiteral("02) "), Qt::MatchContains);
+    ASSERT_GE(indice, 0);
+    emit browser->Combo_Empresa->activated(indice);
+    EXPECT_EQ(numeros(), QList<int>{8});
+    EXPECT_EQ(q().paramByName(QStringLiteral("CODIGO_EMPRESA")).asFloat(), 2.0);
+}
+
+TEST_F(Browser, CurrentCompanyNotPermittedFallsBackToTheFirstListed) {
+    // ALMOX3 sees company 3 only, but the session's company is 1.
+    abre(QStringLiteral("user=ALMOX3&empresa=1"));
+    abreBrowser();
+    EXPECT_EQ(browser->Combo_Empresa->currentIndex(), -1);
+    EXPECT_EQ(q().paramByName(QStringLiteral("CODIGO_EMPRESA")).asFloat(), 3.0);
+    situacao(true, true);
+    EXPECT_EQ(numeros(), QList<int>{6});
+}
+
+TEST_F(Browser, TitleClicksSortInTheDatabaseTogglingTheDirection) {
+    abreBrowser();
+    situacao(true, true);
+    const QStringList original = TF_Requisicao_Material_Novo::sqlRequisicao();
+    QStringList embrulhado = original;
+    embrulhado.first().prepend(QStringLiteral("SELECT * FROM ("));
+    embrulhado << QStringLiteral(") X") << QStringLiteral("/* Clausula ORDER BY */");
+
+    db::StatementRecorder enviados;
+    auto clica = [&](const char* campo) {
+        ui::GridColumn* col = browser->DBGrid1->columnByField(QString::fromLatin1(campo));
+        ASSERT_NE(col, nullptr);
+        emit browser->DBGrid1->horizontalHeader()->sectionClicked(col->index());
+    };
+    auto ordem = [&](const char* linha) {
+        return (embrulhado + QStringList{QString::fromLatin1(linha)}).join(u'\n');
+    };
+
+    clica("DATA");
+    EXPECT_EQ(q().sql().text(), ordem("ORDER BY \"DATA\" ASC /* ORDER ASC */"));
+    ASSERT_FALSE(enviados.texts().isEmpty());
+    EXPECT_EQ(enviados.texts().last(), q().sql().text());
+    {
+        // The database sorted it.
+        db::Query& r = q();
+        r.fetchAll();
+        const int col = r.fieldByName(QStringLiteral("DATA")).index();
+        for (int i = 1; i < r.fetchedRowCount(); ++i)
+            EXPECT_LE(r.rowValue(i - 1, col).toDateTime(), r.rowValue(i, col).toDateTime());
+    }
+
+    clica("DATA");
+    EXPECT_EQ(q().sql().text(), ordem("ORDER BY \"DATA\" DESC /* ORDER DESC */"));
+    clica("DATA");
+    EXPECT_EQ(q().sql().text(), ordem("ORDER BY \"DATA\" ASC /* ORDER ASC */"));
+    clica("NUMERO_REQUISICAO");
+    EXPECT_EQ(q().sql().text(), ordem("ORDER BY \"NUMERO_REQUISICAO\" ASC /* ORDER ASC */"));
+    EXPECT_EQ(browser->ULTIMO_ORDER_BY_Filtro, QStringLiteral("\"NUMERO_REQUISICAO\""));
+    EXPECT_EQ(browser->SQL_INICIAL_Filtro, original.join(u'\n'));
+
+    // A new search keeps the ordering and its parameters.
+    const QList<int> ordenadas = numeros();
+    ASSERT_GE(ordenadas.size(), 2);
+    EXPECT_LT(ordenadas.first(), ordenadas.last());
+    situacao(true, true);
+    EXPECT_EQ(numeros(), ordenadas);
+}
+
+TEST_F(Browser, NewRequisitionTakesYearAndDateFromTheServerAndIsSavedServed) {
+    // The server's clock reads 31 December 23:59 while the local one is already in the
+    // following year.
+    const QDateTime servidor(QDate(ano() - 1, 12, 31), QTime(23, 59, 0));
+    const qint64 desvio = QDateTime::currentDateTime().secsTo(servidor);
+    abre(QStringLiteral("user=ALMOX1&clock_offset=%1").arg(desvio));
+    abreBrowser();
+
+    uitest::ModalScript modal;
+    modal.then(QStringLiteral("F_Requisicao_Material_Novo_Detalhe"), [&](ui::Form& f) {
+        auto& ed = static_cast<TF_Requisicao_Material_Novo_Detalhe&>(f);
+        EXPECT_EQ(ed.DBText3->text(), QString::number(ano() - 1));
+        EXPECT_EQ(uitest::focused(), ed.DBDateEdit1);
+        ed.DBEdit4->setFocus();
+        uitest::typeText(QStringLiteral("7"));
+        uitest::pressKey(Qt::Key_Return); // Enter moves on, the requester is looked up
+        EXPECT_FALSE(ed.DBText1->text().isEmpty());
+        EXPECT_EQ(uitest::focused(), ed.DBEdit5);
+        uitest::typeText(QStringLiteral("DOC-77"));
+        ed.DBEdit6->setFocus();
+        uitest::typeText(QStringLiteral("10"));
+        uitest::pressKey(Qt::Key_Return);
+        EXPECT_EQ(ed.DBText2->text(), QString::fromUtf8("REQUISIÇÃO PARA CONSUMO"));
+        uitest::click(ed.B_Grava);
+    });
+    uitest::click(browser->B_Novo);
+    EXPECT_EQ(modal.pending(), 0u);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_FALSE(database->inTransaction());
+    EXPECT_TRUE(browser->novo);
+
+    auto cursor = connection->query(
+        QStringLiteral(
+            "SELECT NUMERO_REQUISICAO, TO_CHAR(DATA, 'DD/MM/YYYY HH24:MI'), ATENDIDA, AUTORIZANTE, "
+            "TIPO_REQUISICAO, USO_INTERNO, CODIGO_EMPRESA, RETIRANTE, CODIGO_FUNCIONARIO, "
+            "DOCUMENTO, "
+            "TO_CHAR(DATA_ALTERACAO, 'DD/MM/YYYY'), USUARIO_ALTERACAO, AUTOMATICO "
+            "FROM TAVRO_MAT.REQUISICAO WHERE ANO_REQUISICAO = %1 AND DOCUMENTO = 'DOC-77'")
+            .arg(ano() - 1));
+    std::vector<QVariant> row;
+    ASSERT_TRUE(cursor->fetch(row));
+    EXPECT_EQ(row[1].toString(), QStringLiteral("31/12/%1 23:59").arg(ano() - 1));
+    EXPECT_EQ(row[2].toInt(), 1);
+    EXPECT_EQ(row[3].toString(), QStringLiteral("DOCUMENTO"));
+    EXPECT_EQ(row[4].toString(), QStringLiteral("M"));
+    EXPECT_EQ(row[5].toString(), QStringLiteral("MANUAL"));
+    EXPECT_EQ(row[6].toInt(), 1);
+    EXPECT_EQ(row[7].toString(), QStringLiteral("ALMOX1"));
+    EXPECT_EQ(row[8].toInt(), 7);
+    EXPECT_EQ(row[9].toString(), QStringLiteral("DOC-77"));
+    EXPECT_EQ(row[10].toString(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(row[11].toString(), QStringLiteral("ALMOX1"));
+    EXPECT_EQ(row[12].toInt(), 0);
+    EXPECT_FALSE(cursor->fetch(row)) << "one requisition only";
+}
+
+// Each save rule refuses with its own message, leaves the record being edited and writes
+// nothing.
+TEST_F(Browser, SaveRulesRefuseWithTheirMessages) {
+    abreBrowser();
+    // An order number the company does not have.
+    const QVariant osIndustrialInexistente = 424242.0;
+
+    struct Caso {
+        const char* nome;
+        std::function<void(db::Query&)> prepara;
+        QString texto;
+        bool caixa; // message box titled "Atenção" rather than a message dialog
+        ui::MsgDlgType tipo;
+    };
+    auto set = [](db::Query& r, const char* campo, const QVariant& v) {
+        r.fieldByName(QString::fromLatin1(campo)).setValue(v);
+    };
+    const QString os = QString::fromUtf8("Atenção!\rOrdem de Serviço não Informada!\rInforme a "
+                                         "Ordem de Serviço, ou escolha uma Movimentação que não "
+                                         "exija esta informação!");
+    const std::vector<Caso> casos = {
+        {"sem data", [&](db::Query& r) { set(r, "DATA", QVariant()); },
+         QStringLiteral("O campo data deve ser preenchido!"), false, ui::MsgDlgType::Information},
+        {"sem solicitante", [&](db::Query& r) { set(r, "CODIGO_FUNCIONARIO", QVariant()); },
+         QStringLiteral("O campo solicitante deve ser preenchido!"), false,
+         ui::MsgDlgType::Information},
+        {"solicitante desconhecido", [&](db::Query& r) { set(r, "CODIGO_FUNCIONARIO", 99999.0); },
+         QString::fromUtf8("Solicitante não cadastrado, por favor informe o solicitante "
+                           "novamente ! "),
+         false, ui::MsgDlgType::Error},
+        {"sem movimentação", [&](db::Query& r) { set(r, "CODIGO_TIPO_MOVIMENTACAO", QVariant()); },
+         QString::fromUtf8("O campo Movimentação deve ser preenchido!"), false,
+         ui::MsgDlgType::Information},
+        {"movimentação desconhecida",
+         [&](db::Query& r) { set(r, "CODIGO_TIPO_MOVIMENTACAO", 999.0); },
+         QString::fromUtf8("Tipo Movimentação não cadastrada ! "), false, ui::MsgDlgType::Error},
+        {"movimentação de entrada", [&](db::Query& r) { set(r, "CODIGO_TIPO_MOVIMENTACAO", 1.0); },
+         QString::fromUtf8("ATENÇÃO: Deve ser informada um tipo de movimentação de operação = "
+                           "\"Saída\" ! "),
+         false, ui::MsgDlgType::Error},
+        {"saída que não é requisição",
+         [&](db::Query& r) { set(r, "CODIGO_TIPO_MOVIMENTACAO", 20.0); },
+         QString::fromUtf8("ATENÇÃO: Deve ser informada um tipo de movimentação com "
+                           "classificação = \"Requisição\" ! "),
+         false, ui::MsgDlgType::Error},
+        {"documento de integração em branco",
+         [&](db::Query& r) {
+             set(r, "CODIGO_TIPO_MOVIMENTACAO", 14.0);
+             set(r, "DOCUMENTO_INTEGRACAO", QStringLiteral("   "));
+         },
+         QString::fromUtf8("ATENÇÃO: Deve ser informado o Documento Integração! "), false,
+         ui::MsgDlgType::Error},
+        {"ordem de serviço de frota ausente",
+         [&](db::Query& r) {
+             set(r, "CODIGO_TIPO_MOVIMENTACAO", 11.0);
+             set(r, "INFORMAR_ORDEM_SERVICO", 1.0);
+             set(r, "ORDEM_SERVICO", QStringLiteral("F"));
+         },
+         os, true, ui::MsgDlgType::Custom},
+        {"ordem de serviço industrial inexistente",
+         [&](db::Query& r) {
+             set(r, "CODIGO_TIPO_MOVIMENTACAO", 12.0);
+             set(r, "INFORMAR_ORDEM_SERVICO", 1.0);
+             set(r, "ORDEM_SERVICO", QStringLiteral("I"));
+             set(r, "NUM_OS_MANUTENCAO_INDUSTRIAL", osIndustrialInexistente);
+             set(r, "SEQUENCIAL_ORDEM_SERVICO", 5001.0);
+             set(r, "DESC_OS_MANUTENCAO_INDUSTRIAL", QStringLiteral("PRENSA"));
+         },
+         os, true, ui::MsgDlgType::Custom},
+        {"ordem de produção ausente",
+         [&](db::Query& r) {
+             set(r, "CODIGO_TIPO_MOVIMENTACAO", 13.0);
+             set(r, "INFORMAR_ORDEM_PRODUCAO", 1.0);
+         },
+         QString::fromUtf8("Atenção!\rOrdem de Produção não Informada!\rInforme a Ordem de "
+                           "Produção, ou escolha uma Movimentação que não exija esta informação!"),
+         true, ui::MsgDlgType::Custom},
+    };
+
+    const long long antes =
+        valor(QStringLiteral("SELECT COUNT(1) FROM TAVRO_MAT.REQUISICAO")).toLongLong();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogs.clear();
+        db::Query& r = q();
+        r.insert();
+        set(r, "CODIGO_FUNCIONARIO", 7.0);
+        set(r, "CODIGO_TIPO_MOVIMENTACAO", 10.0);
+        c.prepara(r);
+        EXPECT_THROW(r.post(), ui::EAbort);
+        EXPECT_EQ(r.state(), db::DatasetState::Insert);
+        ASSERT_EQ(dialogs.messages().size(), 1u);
+        const auto& m = dialogs.messages().front();
+        EXPECT_EQ(m.text, c.texto);
+        if (c.caixa) {
+            EXPECT_EQ(m.kind, uitest::ScriptedDialogs::Kind::Box);
+            EXPECT_EQ(m.title, QString::fromUtf8("Atenção"));
+            EXPECT_EQ(m.icon, ui::MsgIcon::Warning);
+        } else {
+            EXPECT_EQ(m.kind, uitest::ScriptedDialogs::Kind::Dialog);
+            EXPECT_EQ(m.type, c.tipo);
+        }
+        EXPECT_EQ(m.buttons, ui::mbOK);
+        if (QString::fromUtf8(c.nome).contains(QStringLiteral("industrial"))) {
+            // An order number unknown for the company is removed with its sequential.
+            EXPECT_TRUE(r.fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).isNull());
+            EXPECT_TRUE(r.fieldByName(QStringLiteral("DESC_OS_MANUTENCAO_INDUSTRIAL")).isNull());
+        }
+        r.cancel();
+    }
+    EXPECT_FALSE(database->inTransaction());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(1) FROM TAVRO_MAT.REQUISICAO")).toLongLong(),
+              antes);
+}
+
+TEST_F(Browser, SaveRulesFillTheFixedValuesAndDropWhatTheTypeDoesNotAsk) {
+    abreBrowser();
+    const QVariant numeroOS = valor(QStringLiteral(
+        "SELECT MAX(NUMERO_ORDEM_SERVICO) FROM TAVRO_MAN.ORDEM_SERVICO WHERE CODIGO_EMPRESA = 1"));
+    const QVariant sequencialOS =
+        valor(QStringLiteral("SELECT SEQUENCIAL_ORDEM_SERVICO FROM TAVRO_MAN.ORDEM_SERVICO WHERE "
+                             "CODIGO_EMPRESA = 1 AND NUMERO_ORDEM_SERVICO = %1")
+                  .arg(numeroOS.toLongLong()));
+    ASSERT_TRUE(sequencialOS.isValid());
+
+    db::Query& r = q();
+    // A type that asks for nothing: a service order and an integration document chosen
+    // earlier go.
+    r.insert();
+    r.fieldByName(QStringLiteral("CODIGO_FUNCIONARIO")).setAsFloat(7);
+    r.fieldByName(QStringLiteral("CODIGO_TIPO_MOVIMENTACAO")).setAsFloat(10);
+    r.fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).setAsFloat(5001);
+    r.fieldByName(QStringLiteral("DESC_OS_FROTAS")).setAsString(QStringLiteral("CAMINHÃO"));
+    r.fieldByName(QStringLiteral("DOCUMENTO_INTEGRACAO")).setAsString(QStringLiteral("PED-1"));
+    r.post();
+    EXPECT_TRUE(r.fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).isNull());
+    EXPECT_TRUE(r.fieldByName(QStringLiteral("DESC_OS_FROTAS")).isNull());
+    EXPECT_TRUE(r.fieldByName(QStringLiteral("DOCUMENTO_INTEGRACAO")).isNull());
+    EXPECT_EQ(r.fieldByName(QStringLiteral("AUTORIZANTE")).asString(), QStringLiteral("DOCUMENTO"));
+    EXPECT_EQ(r.fieldByName(QStringLiteral("ATENDIDA")).asInteger(), 1);
+    EXPECT_EQ(r.fieldByName(QStringLiteral("TIPO_REQUISICAO")).asString(), QStringLiteral("M"));
+    EXPECT_EQ(r.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger(), 1);
+
+    // An industrial order typed by its number within the company becomes its sequential.
+    r.insert();
+    r.fieldByName(QStringLiteral("CODIGO_FUNCIONARIO")).setAsFloat(7);
+    r.fieldByName(QStringLiteral("CODIGO_TIPO_MOVIMENTACAO")).setAsFloat(12);
+    r.fieldByName(QStringLiteral("INFORMAR_ORDEM_SERVICO")).setAsFloat(1);
+    r.fieldByName(QStringLiteral("ORDEM_SERVICO")).setAsString(QStringLiteral("I"));
+    r.fieldByName(QStringLiteral("NUM_OS_MANUTENCAO_INDUSTRIAL")).setValue(numeroOS);
+    r.post();
+    EXPECT_EQ(r.fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).asInteger(),
+              sequencialOS.toLongLong());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    r.cancelUpdates();
+}
+
+TEST_F(Browser, DeletingAnAutomaticRequisitionIsRefusedBeforeAnyConfirmation) {
+    abreBrowser();
+    ASSERT_TRUE(vaiPara(5));
+    uitest::click(browser->B_Exclui);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages().front().text,
+              QString::fromUtf8("Atenção! Não é possivel excluir uma requisição que foi feita "
+                                "de forma automática"));
+    EXPECT_EQ(dialogs.messages().front().type, ui::MsgDlgType::Error);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(1) FROM TAVRO_MAT.REQUISICAO WHERE "
+                                   "ANO_REQUISICAO = %1 AND NUMERO_REQUISICAO = 5")
+                        .arg(ano()))
+                  .toInt(),
+              1);
+
+    // A manual one asks; No keeps it, Yes deletes it.
+    dialogs.clear();
+    ASSERT_TRUE(vaiPara(4));
+    dialogs.answer(ui::mrNo);
+    uitest::click(browser->B_Exclui);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Deseja excluir registro?")});
+    EXPECT_FALSE(database->inTransaction());
+    EXPECT_TRUE(numeros().contains(4));
+
+    ASSERT_TRUE(vaiPara(4));
+    dialogs.answer(ui::mrYes);
+    uitest::click(browser->B_Exclui);
+    EXPECT_FALSE(numeros().contains(4));
+    EXPECT_FALSE(database->inTransaction());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(1) FROM TAVRO_MAT.REQUISICAO WHERE "
+                                   "ANO_REQUISICAO = %1 AND NUMERO_REQUISICAO = 4")
+                        .arg(ano()))
+                  .toInt(),
+              0);
+}
+
+TEST_F(Browser, AlterPermissionComesFromTheEmployeeRow) {
+    struct Caso {
+        const char* usuario;
+        int esperado;
+    };
+    for (const Caso& c : {Caso{"ALMOX1", 1}, Caso{"ALMOX2", 0}, Caso{"NINGUEM", 0}}) {
+        SCOPED_TRACE(c.usuario);
+        abre(QStringLiteral("user=") + QString::fromLatin1(c.usuario));
+        auto* b = ui::Form::create<TF_Requisicao_Material_Novo>(nullptr);
+        EXPECT_EQ(b->permiteAlterarRequisicao(), c.esperado);
+        b->free();
+        uitest::settle();
+    }
+}
+
+TEST_F(Browser, AMissingSequenceStopsTheNewRequisitionBeforeTheEditorOpens) {
+    abreBrowser();
+    executa(QStringLiteral("DELETE FROM TAVRO.SEQUENCIA"));
+    uitest::ModalScript modal; // no editor may be shown
+    uitest::click(browser->B_Novo);
+    EXPECT_TRUE(modal.shown().isEmpty());
+    EXPECT_EQ(q().state(), db::DatasetState::Browse);
+    EXPECT_TRUE(dialogs.texts().join(u'|').contains(
+        QString::fromUtf8("Sequence TAVRO_MAT.SQ_NUMERO_REQUISICAO não existe!")))
+        << dialogs.texts().join(u'|').toStdString();
+}
+
+TEST_F(Browser, AnAutomaticRequisitionOpensLockedAndClosesWithoutAPrompt) {
+    abreBrowser();
+    situacao(true, true);
+    ASSERT_TRUE(vaiPara(5));
+    uitest::ModalScript modal;
+    modal.then([&](ui::Form& f) {
+        auto& ed = static_cast<TF_Requisicao_Material_Novo_Detalhe&>(f);
+        EXPECT_TRUE(ed.DBEdit4->isReadOnly());
+        EXPECT_TRUE(ed.DBEdit6->isReadOnly());
+        EXPECT_FALSE(ed.B_Grava->isEnabled());
+        EXPECT_TRUE(ed.B_Novo->isEnabled());
+        EXPECT_TRUE(ed.B_Sair->isEnabled());
+        EXPECT_FALSE(ed.PopupMenu1->autoPopup());
+        ed.MainTable->fieldByName(QStringLiteral("OBSERVACOES")).setAsString(QStringLiteral("x"));
+        uitest::click(ed.B_Sair);
+    });
+    uitest::click(browser->B_Altera);
+    EXPECT_FALSE(browser->novo);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(q().state(), db::DatasetState::Browse);
+    EXPECT_FALSE(q().updatesPending());
+}
+
+} // namespace
