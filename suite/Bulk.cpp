@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
+#include <memory>
+#include <variant>
 #include <vector>
 
 namespace suite {
@@ -26,7 +29,8 @@ INSERT OR IGNORE INTO "TAVRO_MAT.UNIDADE_MEDIDA" (CODIGO_UNIDADE_MEDIDA, DESCRIC
 INSERT OR IGNORE INTO "TAVRO_MAT.FAMILIA" (CODIGO_FAMILIA, NOME) VALUES (1, 'FAMÍLIA 1');
 INSERT OR IGNORE INTO "TAVRO_MAT.GRUPO" (CODIGO_FAMILIA, CODIGO_GRUPO, NOME) VALUES (1, 1, 'GRUPO 1');
 INSERT OR IGNORE INTO "TAVRO_MAT.ALMOXARIFADO" (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA, CENTRAL)
-    VALUES (1, 'ALMOXARIFADO CENTRAL', 1, 1);
+    VALUES (1, 'ALMOXARIFADO CENTRAL', 1, 1), (2, 'ALMOXARIFADO DA MANUTENÇÃO', 1, 0),
+           (3, 'ALMOXARIFADO DA PRODUÇÃO', 1, 0);
 INSERT OR IGNORE INTO "TAVRO_MAT.TIPO_MOVIMENTACAO" (CODIGO_TIPO_MOVIMENTACAO, DESCRICAO, OPERACAO,
     CLASSIFICACAO) VALUES (10, 'REQUISIÇÃO PARA CONSUMO', 'S', 'R');
 )SQL";
@@ -34,6 +38,61 @@ INSERT OR IGNORE INTO "TAVRO_MAT.TIPO_MOVIMENTACAO" (CODIGO_TIPO_MOVIMENTACAO, D
 struct Almox {
     long long codigo;
     long long empresa;
+};
+
+// Inserts rows many at a time: one statement carries up to kRows rows, which saves most of
+// the per-statement work of row-by-row inserts.
+class Batch {
+public:
+    using Value = std::variant<long long, double, std::string>;
+    static constexpr int kRows = 100;
+
+    Batch(sqlite3* db, std::string head, std::string tuple)
+        : db_(db), head_(std::move(head)), tuple_(std::move(tuple)) {}
+    ~Batch() = default;
+
+    void add(std::initializer_list<Value> row) {
+        values_.insert(values_.end(), row);
+        if (++rows_ == kRows)
+            flush();
+    }
+
+    void flush() {
+        if (rows_ == 0)
+            return;
+        std::unique_ptr<Statement> partial;
+        Statement* st;
+        if (rows_ == kRows) {
+            if (!full_)
+                full_ = std::make_unique<Statement>(db_, text(kRows));
+            st = full_.get();
+        } else {
+            partial = std::make_unique<Statement>(db_, text(rows_));
+            st = partial.get();
+        }
+        for (size_t i = 0; i < values_.size(); ++i) {
+            const int index = static_cast<int>(i) + 1;
+            std::visit([&](const auto& v) { st->bind(index, v); }, values_[i]);
+        }
+        st->run();
+        sqlite3_reset(st->handle());
+        values_.clear();
+        rows_ = 0;
+    }
+
+private:
+    std::string text(int rows) const {
+        std::string sql = head_;
+        for (int r = 0; r < rows; ++r)
+            sql += (r ? "," : "") + tuple_;
+        return sql;
+    }
+
+    sqlite3* db_;
+    std::string head_, tuple_;
+    std::unique_ptr<Statement> full_;
+    std::vector<Value> values_;
+    int rows_ = 0;
 };
 
 } // namespace
@@ -47,6 +106,14 @@ BulkResult generateBulk(sqlite3* db, const BulkSizes& sizes) {
         throw SuiteError("stock records need materials");
 
     const auto start = std::chrono::steady_clock::now();
+    // Generated rows are consistent by construction: reference checks and syncing every page
+    // are switched off while they are written, and put back as they were afterwards.
+    const long long foreignKeys = scalar(db, "PRAGMA foreign_keys");
+    const long long synchronous = scalar(db, "PRAGMA synchronous");
+    const long long cacheSize = scalar(db, "PRAGMA cache_size");
+    const std::string restore = "PRAGMA foreign_keys = " + std::to_string(foreignKeys) +
+                                "; PRAGMA synchronous = " + std::to_string(synchronous) +
+                                "; PRAGMA cache_size = " + std::to_string(cacheSize);
     exec(db, "PRAGMA foreign_keys = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -200000");
     exec(db, "BEGIN IMMEDIATE");
     BulkResult result;
@@ -88,16 +155,15 @@ BulkResult generateBulk(sqlite3* db, const BulkSizes& sizes) {
         char name[96];
 
         {
-            Statement mat(db, "INSERT INTO \"TAVRO_MAT.MATERIAL\" (CODIGO_MATERIAL, NOME, "
-                              "TIPO_MATERIAL, CODIGO_UNIDADE_MEDIDA, CODIGO_FAMILIA, "
-                              "CODIGO_GRUPO) VALUES (?1, ?2, 'M', 'UN', 1, 1)");
+            Batch mat(db,
+                      "INSERT INTO \"TAVRO_MAT.MATERIAL\" (CODIGO_MATERIAL, NOME, TIPO_MATERIAL, "
+                      "CODIGO_UNIDADE_MEDIDA, CODIGO_FAMILIA, CODIGO_GRUPO) VALUES ",
+                      "(?, ?, 'M', 'UN', 1, 1)");
             for (long long i = 0; i < sizes.materials; ++i) {
                 const int n = std::snprintf(name, sizeof name, "MATERIAL GERADO %09lld", i);
-                mat.bind(1, firstMaterial + i)
-                    .bind(2, std::string_view(name, static_cast<size_t>(n)));
-                mat.run();
-                sqlite3_reset(mat.handle());
+                mat.add({firstMaterial + i, std::string(name, static_cast<size_t>(n))});
             }
+            mat.flush();
             result.rows += sizes.materials;
         }
 
@@ -112,25 +178,27 @@ BulkResult generateBulk(sqlite3* db, const BulkSizes& sizes) {
             ++issued[static_cast<size_t>(i % itemStock)];
 
         {
-            Statement est(db, "INSERT INTO \"TAVRO_MAT.ESTOQUE\" (CODIGO_MATERIAL, "
-                              "CODIGO_ALMOXARIFADO, ATIVO, QUANTIDADE) VALUES (?1, ?2, 1, ?3)");
-            Statement mov(db, "INSERT INTO \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" (DATA, CODIGO_EMPRESA, "
-                              "CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, OPERACAO, ORIGEM, QUANTIDADE, "
-                              "CUSTO_UNITARIO) VALUES (?1, ?2, ?3, ?4, 'E', 'CARGA', ?5, ?6)");
+            Batch est(db,
+                      "INSERT INTO \"TAVRO_MAT.ESTOQUE\" (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, "
+                      "ATIVO, QUANTIDADE) VALUES ",
+                      "(?, ?, 1, ?)");
+            Batch mov(db,
+                      "INSERT INTO \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" (DATA, CODIGO_EMPRESA, "
+                      "CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, OPERACAO, ORIGEM, QUANTIDADE, "
+                      "CUSTO_UNITARIO) VALUES ",
+                      "(?, ?, ?, ?, 'E', 'CARGA', ?, ?)");
             const std::string data =
                 today.addDays(-400).toString(QStringLiteral("yyyy-MM-dd 08:00:00")).toStdString();
             for (long long k = 0; k < sizes.stockRecords; ++k) {
                 const Almox a = stockAlmox(k);
                 const long long material = stockMaterial(k);
-                est.bind(1, material).bind(2, a.codigo);
-                est.bind(3, opening - issued[static_cast<size_t>(k)]);
-                est.run();
-                sqlite3_reset(est.handle());
-                mov.bind(1, data).bind(2, a.empresa).bind(3, a.codigo).bind(4, material);
-                mov.bind(5, opening).bind(6, 1.0 + static_cast<double>(k % 997) / 10.0);
-                mov.run();
-                sqlite3_reset(mov.handle());
+                est.add({material, a.codigo,
+                         static_cast<long long>(opening - issued[static_cast<size_t>(k)])});
+                mov.add({data, a.empresa, a.codigo, material, opening,
+                         1.0 + static_cast<double>(k % 997) / 10.0});
             }
+            est.flush();
+            mov.flush();
             result.rows += 2 * sizes.stockRecords;
         }
 
@@ -139,22 +207,24 @@ BulkResult generateBulk(sqlite3* db, const BulkSizes& sizes) {
                 scalar(db, "SELECT ULTIMO_VALOR FROM \"TAVRO.SEQUENCIA\" "
                            "WHERE NOME = 'TAVRO_MAT.SQ_NUMERO_REQUISICAO'") +
                 1;
-            Statement cab(db, "INSERT INTO \"TAVRO_MAT.REQUISICAO\" (ANO_REQUISICAO, "
-                              "NUMERO_REQUISICAO, DATA, AUTORIZANTE, ATENDIDA, TIPO_REQUISICAO, "
-                              "USO_INTERNO, CODIGO_TIPO_MOVIMENTACAO, CODIGO_EMPRESA, AUTOMATICO) "
-                              "VALUES (?1, ?2, ?3, 'DOCUMENTO', ?4, 'M', 'MANUAL', 10, 1, 0)");
-            Statement item(db, "INSERT INTO \"TAVRO_MAT.ITEM_REQUISICAO\" (ANO_REQUISICAO, "
-                               "NUMERO_REQUISICAO, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, "
-                               "QUANTIDADE_REQUISITADA, QUANTIDADE_APROVADA, QUANTIDADE_RETIRADA, "
-                               "QUANTIDADE_DIGITADA_RET, CODIGO_UNIDADE_DIGITADA_RET, "
-                               "DATA_ATENDIMENTO, ORIGEM, VALOR_UNITARIO, REQUISICAO_VALOR) "
-                               "VALUES (?1, ?2, ?3, ?4, 1, 1, 1, 1, 'UN', ?5, 'MANUAL', ?6, ?6)");
-            Statement mov(db,
-                          "INSERT INTO \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" (DATA, CODIGO_EMPRESA, "
-                          "CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, CODIGO_TIPO_MOVIMENTACAO, "
-                          "OPERACAO, ORIGEM, QUANTIDADE, CUSTO_UNITARIO, ANO_REQUISICAO, "
-                          "NUMERO_REQUISICAO) VALUES (?1, ?2, ?3, ?4, 10, 'S', 'REQUISICAO', 1, "
-                          "?5, ?6, ?7)");
+            Batch cab(db,
+                      "INSERT INTO \"TAVRO_MAT.REQUISICAO\" (ANO_REQUISICAO, NUMERO_REQUISICAO, "
+                      "DATA, AUTORIZANTE, ATENDIDA, TIPO_REQUISICAO, USO_INTERNO, "
+                      "CODIGO_TIPO_MOVIMENTACAO, CODIGO_EMPRESA, AUTOMATICO) VALUES ",
+                      "(?, ?, ?, 'DOCUMENTO', ?, 'M', 'MANUAL', 10, 1, 0)");
+            Batch item(db,
+                       "INSERT INTO \"TAVRO_MAT.ITEM_REQUISICAO\" (ANO_REQUISICAO, "
+                       "NUMERO_REQUISICAO, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, "
+                       "QUANTIDADE_REQUISITADA, QUANTIDADE_APROVADA, QUANTIDADE_RETIRADA, "
+                       "QUANTIDADE_DIGITADA_RET, CODIGO_UNIDADE_DIGITADA_RET, DATA_ATENDIMENTO, "
+                       "ORIGEM, VALOR_UNITARIO, REQUISICAO_VALOR) VALUES ",
+                       "(?, ?, ?, ?, 1, 1, 1, 1, 'UN', ?, 'MANUAL', ?, ?)");
+            Batch mov(db,
+                      "INSERT INTO \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" (DATA, CODIGO_EMPRESA, "
+                      "CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, CODIGO_TIPO_MOVIMENTACAO, OPERACAO, "
+                      "ORIGEM, QUANTIDADE, CUSTO_UNITARIO, ANO_REQUISICAO, NUMERO_REQUISICAO) "
+                      "VALUES ",
+                      "(?, ?, ?, ?, 10, 'S', 'REQUISICAO', 1, ?, ?, ?)");
             std::vector<std::string> dias;
             for (int d = 0; d < 365; ++d)
                 dias.push_back(today.addDays(-d)
@@ -166,24 +236,21 @@ BulkResult generateBulk(sqlite3* db, const BulkSizes& sizes) {
                 const std::string& data = dias[static_cast<size_t>(r % 365)];
                 const int ano = today.addDays(-static_cast<int>(r % 365)).year();
                 const long long count = std::min(itemsPerRequisition, sizes.items - item_i);
-                cab.bind(1, ano).bind(2, numero).bind(3, data).bind(4, count > 0 ? 1 : 0);
-                cab.run();
-                sqlite3_reset(cab.handle());
+                cab.add({static_cast<long long>(ano), numero, data, count > 0 ? 1LL : 0LL});
                 for (long long j = 0; j < count; ++j, ++item_i) {
                     const long long k = item_i % itemStock;
                     const Almox a = stockAlmox(k);
                     const long long material = stockMaterial(k);
                     const double custo = 1.0 + static_cast<double>(k % 997) / 10.0;
-                    item.bind(1, ano).bind(2, numero).bind(3, material).bind(4, a.codigo);
-                    item.bind(5, data).bind(6, custo);
-                    item.run();
-                    sqlite3_reset(item.handle());
-                    mov.bind(1, data).bind(2, a.empresa).bind(3, a.codigo).bind(4, material);
-                    mov.bind(5, custo).bind(6, ano).bind(7, numero);
-                    mov.run();
-                    sqlite3_reset(mov.handle());
+                    item.add({static_cast<long long>(ano), numero, material, a.codigo, data, custo,
+                              custo});
+                    mov.add({data, a.empresa, a.codigo, material, custo,
+                             static_cast<long long>(ano), numero});
                 }
             }
+            cab.flush();
+            item.flush();
+            mov.flush();
             Statement seq(db, "UPDATE \"TAVRO.SEQUENCIA\" SET ULTIMO_VALOR = ?1 "
                               "WHERE NOME = 'TAVRO_MAT.SQ_NUMERO_REQUISICAO'");
             seq.bind(1, firstNumber + sizes.requisitions - 1);
@@ -194,11 +261,10 @@ BulkResult generateBulk(sqlite3* db, const BulkSizes& sizes) {
         exec(db, "COMMIT");
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL", nullptr, nullptr,
-                     nullptr);
+        sqlite3_exec(db, restore.c_str(), nullptr, nullptr, nullptr);
         throw;
     }
-    exec(db, "PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL");
+    exec(db, restore.c_str());
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return result;
