@@ -1,0 +1,404 @@
+#include "platform/ui/DataControls.h"
+
+#include "platform/db/DisplayFormat.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace ui {
+
+QString displayText(const db::Field& field, const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return {};
+    auto number = [&field](double v) { return db::formatNumber(v, field.displayFormat()); };
+    switch (field.dataType()) {
+    case db::DataType::Float:
+    case db::DataType::Integer:
+        return number(value.toDouble());
+    case db::DataType::Date:
+    case db::DataType::DateTime:
+        return db::formatDateTime(value.toDateTime());
+    case db::DataType::Blob:
+        return QStringLiteral("(BLOB)");
+    case db::DataType::String:
+        return value.toString();
+    case db::DataType::Unknown:
+        break;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return number(value.toDouble());
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return db::formatDateTime(value.toDateTime());
+    default:
+        return value.toString();
+    }
+}
+
+// ---- DataLink, DataSource --------------------------------------------------------------
+
+DataLink::~DataLink() {
+    setDataSource(nullptr);
+}
+
+void DataLink::setDataSource(DataSource* source) {
+    if (source_ == source)
+        return;
+    if (source_) {
+        auto& links = source_->links_;
+        links.erase(std::remove(links.begin(), links.end(), this), links.end());
+    }
+    source_ = source;
+    if (source_)
+        source_->links_.push_back(this);
+    if (db::Query* q = dataset())
+        dataChanged(*q, {db::DatasetEvent::DataReset});
+}
+
+db::Query* DataLink::dataset() const {
+    return source_ ? source_->dataSet() : nullptr;
+}
+
+bool DataLink::active() const {
+    db::Query* q = dataset();
+    return q && q->active();
+}
+
+DataSource::DataSource(QObject* parent, const QString& name, db::Query* dataset) : QObject(parent) {
+    setObjectName(name);
+    setComponentClass(this, "TDataSource");
+    setDataSet(dataset);
+}
+
+DataSource::~DataSource() {
+    if (dataset_)
+        dataset_->removeListener(this);
+    for (DataLink* link : std::vector<DataLink*>(links_))
+        link->source_ = nullptr;
+}
+
+void DataSource::setDataSet(db::Query* dataset) {
+    if (dataset_ == dataset)
+        return;
+    if (dataset_)
+        dataset_->removeListener(this);
+    dataset_ = dataset;
+    if (dataset_) {
+        dataset_->addListener(this);
+        for (DataLink* link : std::vector<DataLink*>(links_))
+            link->dataChanged(*dataset_, {db::DatasetEvent::DataReset});
+    }
+}
+
+bool DataSource::edit() {
+    if (!dataset_ || !dataset_->active())
+        return false;
+    const auto state = dataset_->state();
+    if (state == db::DatasetState::Edit || state == db::DatasetState::Insert)
+        return true;
+    if (!autoEdit_ || state != db::DatasetState::Browse || !dataset_->canModify() ||
+        dataset_->isEmpty())
+        return false;
+    dataset_->edit();
+    return dataset_->state() == db::DatasetState::Edit;
+}
+
+void DataSource::datasetChanged(db::Query& query, const db::DatasetChange& change) {
+    if (change.event == db::DatasetEvent::Destroyed)
+        dataset_ = nullptr;
+    for (DataLink* link : std::vector<DataLink*>(links_))
+        link->dataChanged(query, change);
+}
+
+// ---- DBEdit ----------------------------------------------------------------------------
+
+DBEdit::DBEdit(QWidget* parent, const QString& name) : Edit(parent, name, "TDBEdit") {
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!showing_)
+            modified_ = true;
+    });
+}
+
+void DBEdit::setDataField(const QString& field) {
+    dataField_ = field;
+    showField();
+}
+
+db::Field* DBEdit::field() const {
+    db::Query* q = dataset();
+    return q && q->active() ? q->findField(dataField_) : nullptr;
+}
+
+void DBEdit::showField() {
+    showing_ = true;
+    db::Field* f = field();
+    setText(f ? fieldText(*f) : QString());
+    showing_ = false;
+    modified_ = false;
+}
+
+void DBEdit::reset() {
+    showField();
+}
+
+bool DBEdit::canModify() {
+    db::Field* f = field();
+    return f && !f->readOnly() && !isReadOnly() && dataSource() && dataSource()->edit();
+}
+
+void DBEdit::updateRecord() {
+    if (!modified_)
+        return;
+    db::Field* f = field();
+    if (!f)
+        return;
+    if (!dataSource()->edit())
+        return;
+    writeField(*f);
+    modified_ = false;
+}
+
+QString DBEdit::fieldText(db::Field& field) const {
+    return hasFocus() ? field.asString() : field.displayText();
+}
+
+void DBEdit::writeField(db::Field& field) {
+    field.setAsString(text());
+}
+
+void DBEdit::doExit() {
+    try {
+        updateRecord();
+    } catch (...) {
+        setFocus(Qt::OtherFocusReason);
+        selectAll();
+        throw;
+    }
+    Edit::doExit();
+}
+
+void DBEdit::keyPressEvent(QKeyEvent* event) {
+    const QChar ch = keyChar(event);
+    if (ch.unicode() == 0x1b) {
+        reset();
+        selectAll();
+        event->accept();
+        return;
+    }
+    const bool changes = (!ch.isNull() && ch.unicode() != 0x03 && ch.unicode() != u'\r') ||
+                         event->key() == Qt::Key_Delete;
+    if (changes && !canModify()) {
+        event->accept();
+        return;
+    }
+    Edit::keyPressEvent(event);
+}
+
+void DBEdit::dataChanged(db::Query&, const db::DatasetChange& change) {
+    switch (change.event) {
+    case db::DatasetEvent::RowsFetched:
+    case db::DatasetEvent::StateChanged:
+        return;
+    case db::DatasetEvent::FieldChanged:
+        if (change.field && change.field->name().compare(dataField_, Qt::CaseInsensitive) != 0)
+            return;
+        break;
+    default:
+        break;
+    }
+    showField();
+}
+
+// ---- DBText ----------------------------------------------------------------------------
+
+DBText::DBText(QWidget* parent, const QString& name)
+    : QLabel(parent), Control(this, parent, name, "TDBText") {
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void DBText::setDataField(const QString& field) {
+    dataField_ = field;
+    showField();
+}
+
+void DBText::showField() {
+    db::Query* q = dataset();
+    db::Field* f = q && q->active() ? q->findField(dataField_) : nullptr;
+    setText(f ? f->displayText() : QString());
+}
+
+void DBText::dataChanged(db::Query&, const db::DatasetChange& change) {
+    if (change.event == db::DatasetEvent::RowsFetched)
+        return;
+    if (change.event == db::DatasetEvent::FieldChanged && change.field &&
+        change.field->name().compare(dataField_, Qt::CaseInsensitive) != 0)
+        return;
+    showField();
+}
+
+// ---- DBDateEdit ------------------------------------------------------------------------
+
+DBDateEdit::DBDateEdit(QWidget* parent, const QString& name) : DBEdit(parent, name) {
+    setComponentClass(this, "TDBDateEdit");
+    setInputMask(QStringLiteral("99/99/9999;_"));
+}
+
+QDate DBDateEdit::date() const {
+    return QDate::fromString(text(), QStringLiteral("dd/MM/yyyy"));
+}
+
+void DBDateEdit::doExit() {
+    QString digits = text();
+    digits.remove(u'/');
+    if (!digits.trimmed().isEmpty() && !date().isValid()) {
+        const QString typed = text();
+        setFocus(Qt::OtherFocusReason);
+        selectAll();
+        throw std::runtime_error(
+            QStringLiteral("'%1' não é uma data válida").arg(typed).toStdString());
+    }
+    DBEdit::doExit();
+}
+
+QString DBDateEdit::fieldText(db::Field& field) const {
+    const QDateTime value = field.asDateTime();
+    return value.isValid() ? value.date().toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+void DBDateEdit::writeField(db::Field& field) {
+    const QDate d = date();
+    if (!d.isValid())
+        field.clear(); // an empty mask is no date at all
+    else
+        field.setAsDateTime(QDateTime(d, QTime(0, 0)));
+}
+
+// ---- DBLookupComboBox ------------------------------------------------------------------
+
+class DBLookupComboBox::ListLink : public DataLink {
+public:
+    explicit ListLink(DBLookupComboBox* owner) : owner_(owner) {}
+
+protected:
+    void dataChanged(db::Query&, const db::DatasetChange& change) override {
+        switch (change.event) {
+        case db::DatasetEvent::Opened:
+        case db::DatasetEvent::Closed:
+        case db::DatasetEvent::DataReset:
+        case db::DatasetEvent::RowsInserted:
+        case db::DatasetEvent::RowsRemoved:
+        case db::DatasetEvent::RecordChanged:
+            owner_->reloadList();
+            break;
+        default:
+            break;
+        }
+    }
+
+private:
+    DBLookupComboBox* owner_;
+};
+
+DBLookupComboBox::DBLookupComboBox(QWidget* parent, const QString& name)
+    : QComboBox(parent), Control(this, parent, name, "TDBLookupComboBox"),
+      listLink_(std::make_unique<ListLink>(this)) {
+    setEditable(false);
+    connect(this, &QComboBox::activated, this,
+            [this](int index) { guarded(this, [this, index] { chosen(index); }); });
+}
+
+DBLookupComboBox::~DBLookupComboBox() = default;
+
+void DBLookupComboBox::setListSource(DataSource* source) {
+    listSource_ = source;
+    listLink_->setDataSource(source);
+    reloadList();
+}
+
+void DBLookupComboBox::setDataField(const QString& field) {
+    dataField_ = field;
+    if (db::Query* q = dataset())
+        dataChanged(*q, {db::DatasetEvent::DataReset});
+}
+
+namespace {
+bool sameKey(const QVariant& a, const QVariant& b) {
+    if (!a.isValid() || !b.isValid())
+        return false;
+    bool okA = false, okB = false;
+    const double x = a.toDouble(&okA), y = b.toDouble(&okB);
+    if (okA && okB)
+        return x == y;
+    return a.toString() == b.toString();
+}
+} // namespace
+
+void DBLookupComboBox::reloadList() {
+    filling_ = true;
+    clear();
+    keys_.clear();
+    db::Query* q = listSource_ ? listSource_->dataSet() : nullptr;
+    if (q && q->active()) {
+        db::Field* key = q->findField(keyField_);
+        db::Field* shown = q->findField(listField_);
+        if (key && shown) {
+            q->fetchAll();
+            for (int r = 0; r < q->fetchedRowCount(); ++r) {
+                keys_.push_back(q->rowValue(r, key->index()));
+                addItem(displayText(*shown, q->rowValue(r, shown->index())));
+            }
+        }
+    }
+    int found = -1;
+    for (int i = 0; i < static_cast<int>(keys_.size()); ++i)
+        if (sameKey(keys_[i], keyValue_))
+            found = i;
+    setCurrentIndex(found);
+    filling_ = false;
+}
+
+void DBLookupComboBox::setKeyValue(const QVariant& key) {
+    keyValue_ = key;
+    int found = -1;
+    for (int i = 0; i < static_cast<int>(keys_.size()); ++i)
+        if (sameKey(keys_[i], key)) {
+            found = i;
+            break;
+        }
+    filling_ = true;
+    setCurrentIndex(found);
+    filling_ = false;
+    db::Query* q = listSource_ ? listSource_->dataSet() : nullptr;
+    if (found >= 0 && q && q->active())
+        q->moveTo(found);
+}
+
+void DBLookupComboBox::chosen(int index) {
+    if (filling_ || index < 0 || index >= static_cast<int>(keys_.size()))
+        return;
+    keyValue_ = keys_[index];
+    if (db::Query* q = listSource_ ? listSource_->dataSet() : nullptr; q && q->active())
+        q->moveTo(index);
+    if (!dataField_.isEmpty() && dataSource() && dataSource()->edit())
+        if (db::Field* f = dataset()->findField(dataField_))
+            f->setValue(keyValue_);
+    fire(onClick, this);
+}
+
+void DBLookupComboBox::dataChanged(db::Query& query, const db::DatasetChange& change) {
+    if (dataField_.isEmpty() || !query.active())
+        return;
+    if (change.event == db::DatasetEvent::RowsFetched)
+        return;
+    if (db::Field* f = query.findField(dataField_))
+        setKeyValue(f->value());
+}
+
+} // namespace ui

@@ -1,0 +1,220 @@
+#include "platform/ui/Dialogs.h"
+
+#include "platform/ui/Application.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <array>
+#include <utility>
+
+namespace ui {
+
+namespace {
+
+constexpr std::array<MsgDlgBtn, 8> kButtonOrder = {mbYes,   mbNo,    mbOK,     mbCancel,
+                                                   mbAbort, mbRetry, mbIgnore, mbAll};
+
+QMessageBox::ButtonRole roleOf(MsgDlgBtn b) {
+    switch (b) {
+    case mbYes:
+        return QMessageBox::YesRole;
+    case mbNo:
+        return QMessageBox::NoRole;
+    case mbOK:
+        return QMessageBox::AcceptRole;
+    case mbCancel:
+    case mbAbort:
+        return QMessageBox::RejectRole;
+    default:
+        return QMessageBox::ActionRole;
+    }
+}
+
+QMessageBox::Icon iconOf(MsgIcon icon) {
+    switch (icon) {
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::Warning:
+        return QMessageBox::Warning;
+    case MsgIcon::Error:
+        return QMessageBox::Critical;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    case MsgIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+MsgIcon iconOf(MsgDlgType type) {
+    switch (type) {
+    case MsgDlgType::Warning:
+        return MsgIcon::Warning;
+    case MsgDlgType::Error:
+        return MsgIcon::Error;
+    case MsgDlgType::Information:
+        return MsgIcon::Information;
+    case MsgDlgType::Confirmation:
+        return MsgIcon::Question;
+    case MsgDlgType::Custom:
+        break;
+    }
+    return MsgIcon::None;
+}
+
+QWidget* dialogParent() {
+    if (QWidget* w = QApplication::activeWindow())
+        return w;
+    return app().ownerWindow();
+}
+
+// The Qt message box with the module's Portuguese buttons. Closing it without a button
+// gives Cancel when there is a Cancel button, else the first button's result.
+ModalResult runBox(const QString& text, const QString& title, MsgIcon icon, MsgDlgButtons buttons) {
+    if (buttons == 0)
+        buttons = mbOK;
+    QMessageBox box(iconOf(icon), title, text, QMessageBox::NoButton, dialogParent());
+    std::vector<std::pair<QAbstractButton*, MsgDlgBtn>> made;
+    for (MsgDlgBtn b : kButtonOrder) {
+        if (buttons & b)
+            made.emplace_back(box.addButton(buttonCaption(b), roleOf(b)), b);
+    }
+    if (buttons & mbCancel) {
+        for (auto& [btn, kind] : made)
+            if (kind == mbCancel)
+                box.setEscapeButton(btn);
+    }
+    box.exec();
+    for (auto& [btn, kind] : made)
+        if (box.clickedButton() == btn)
+            return buttonResult(kind);
+    return (buttons & mbCancel) ? ModalResult::Cancel : buttonResult(made.front().second);
+}
+
+class QtDialogs final : public Dialogs {
+public:
+    ModalResult messageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons) override {
+        return runBox(text, dialogTitle(type), iconOf(type), buttons);
+    }
+    ModalResult messageBox(const QString& text, const QString& title, MsgIcon icon,
+                           MsgDlgButtons buttons) override {
+        return runBox(text, title, icon, buttons);
+    }
+    std::optional<QString> inputQuery(const QString& title, const QString& prompt,
+                                      const QString& value) override {
+        QInputDialog dlg(dialogParent());
+        dlg.setWindowTitle(title);
+        dlg.setLabelText(prompt);
+        dlg.setTextValue(value);
+        dlg.setOkButtonText(buttonCaption(mbOK));
+        dlg.setCancelButtonText(buttonCaption(mbCancel));
+        if (dlg.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dlg.textValue();
+    }
+};
+
+QtDialogs& qtDialogs() {
+    static QtDialogs instance;
+    return instance;
+}
+
+Dialogs* current = nullptr;
+
+} // namespace
+
+ModalResult buttonResult(MsgDlgBtn button) {
+    switch (button) {
+    case mbYes:
+        return ModalResult::Yes;
+    case mbNo:
+        return ModalResult::No;
+    case mbOK:
+        return ModalResult::Ok;
+    case mbCancel:
+        return ModalResult::Cancel;
+    case mbAbort:
+        return ModalResult::Abort;
+    case mbRetry:
+        return ModalResult::Retry;
+    case mbIgnore:
+        return ModalResult::Ignore;
+    case mbAll:
+        return ModalResult::All;
+    }
+    return ModalResult::None;
+}
+
+QString buttonCaption(MsgDlgBtn button) {
+    switch (button) {
+    case mbYes:
+        return QStringLiteral("&Sim");
+    case mbNo:
+        return QStringLiteral("&Não");
+    case mbOK:
+        return QStringLiteral("OK");
+    case mbCancel:
+        return QStringLiteral("Cancelar");
+    case mbAbort:
+        return QStringLiteral("&Abortar");
+    case mbRetry:
+        return QStringLiteral("&Repetir");
+    case mbIgnore:
+        return QStringLiteral("&Ignorar");
+    case mbAll:
+        return QStringLiteral("&Todos");
+    }
+    return {};
+}
+
+QString dialogTitle(MsgDlgType type) {
+    switch (type) {
+    case MsgDlgType::Warning:
+        return QStringLiteral("Aviso");
+    case MsgDlgType::Error:
+        return QStringLiteral("Erro");
+    case MsgDlgType::Information:
+        return QStringLiteral("Informação");
+    case MsgDlgType::Confirmation:
+        return QStringLiteral("Confirmação");
+    case MsgDlgType::Custom:
+        break;
+    }
+    return QApplication::applicationDisplayName();
+}
+
+Dialogs& dialogs() {
+    return current ? *current : qtDialogs();
+}
+
+Dialogs* setDialogs(Dialogs* service) {
+    Dialogs* previous = current;
+    current = service;
+    return previous;
+}
+
+ModalResult MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons) {
+    return dialogs().messageDlg(text, type, buttons);
+}
+
+ModalResult MessageBox(const QString& text, const QString& title, MsgIcon icon,
+                       MsgDlgButtons buttons) {
+    return dialogs().messageBox(text, title, icon, buttons);
+}
+
+QString InputBox(const QString& title, const QString& prompt, const QString& value) {
+    return dialogs().inputQuery(title, prompt, value).value_or(value);
+}
+
+bool InputQuery(const QString& title, const QString& prompt, QString& value) {
+    auto answer = dialogs().inputQuery(title, prompt, value);
+    if (!answer)
+        return false;
+    value = *answer;
+    return true;
+}
+
+} // namespace ui

@@ -1,0 +1,66 @@
+#pragma once
+// The one service through which the module talks to the user in plain messages: message
+// dialogs (kind and buttons), message boxes (title and icon) and input boxes. Tests put a
+// scripted service in its place that records every message and answers from a script.
+
+#include "platform/ui/Core.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace ui {
+
+enum class MsgDlgType { Warning, Error, Information, Confirmation, Custom };
+
+// Buttons of a message, combined with |.
+enum MsgDlgBtn : unsigned {
+    mbYes = 1u << 0,
+    mbNo = 1u << 1,
+    mbOK = 1u << 2,
+    mbCancel = 1u << 3,
+    mbAbort = 1u << 4,
+    mbRetry = 1u << 5,
+    mbIgnore = 1u << 6,
+    mbAll = 1u << 7,
+};
+using MsgDlgButtons = unsigned;
+inline constexpr MsgDlgButtons mbYesNo = mbYes | mbNo;
+inline constexpr MsgDlgButtons mbYesNoCancel = mbYes | mbNo | mbCancel;
+inline constexpr MsgDlgButtons mbOKCancel = mbOK | mbCancel;
+
+enum class MsgIcon { None, Information, Warning, Error, Question };
+
+// The result each button gives.
+ModalResult buttonResult(MsgDlgBtn button);
+// The button's caption as the user sees it ("&Sim", "&Não", "OK", "Cancelar", ...).
+QString buttonCaption(MsgDlgBtn button);
+// The title of a message dialog of a kind ("Aviso", "Erro", "Informação", "Confirmação").
+QString dialogTitle(MsgDlgType type);
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual ModalResult messageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons) = 0;
+    virtual ModalResult messageBox(const QString& text, const QString& title, MsgIcon icon,
+                                   MsgDlgButtons buttons) = 0;
+    // The text entered, or nothing when the user cancelled.
+    virtual std::optional<QString> inputQuery(const QString& title, const QString& prompt,
+                                              const QString& value) = 0;
+};
+
+// The service in force: the Qt dialogs unless replaced.
+Dialogs& dialogs();
+// Replaces the service (not owned; null restores the Qt dialogs); returns the previous one.
+Dialogs* setDialogs(Dialogs* service);
+
+// The usual calls.
+ModalResult MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons);
+ModalResult MessageBox(const QString& text, const QString& title, MsgIcon icon,
+                       MsgDlgButtons buttons = mbOK);
+// The entered text, or `value` unchanged when the user cancels.
+QString InputBox(const QString& title, const QString& prompt, const QString& value);
+// Edits `value` in place; false (and `value` untouched) when the user cancels.
+bool InputQuery(const QString& title, const QString& prompt, QString& value);
+
+} // namespace ui
