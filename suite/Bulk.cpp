@@ -148,7 +148,9 @@ BulkResult generateBulk(sqlite3* db, const BulkSizes& sizes) {
         // Items post through the ledger written here; the triggers would post them twice.
         exec(db, "DROP TRIGGER \"TAVRO_MAT.TRG_ITEM_REQUISICAO_AI\";"
                  "DROP TRIGGER \"TAVRO_MAT.TRG_ITEM_REQUISICAO_AU\";"
-                 "DROP TRIGGER \"TAVRO_MAT.TRG_ITEM_REQUISICAO_AD\"");
+                 "DROP TRIGGER \"TAVRO_MAT.TRG_ITEM_REQUISICAO_AD\";"
+                 "DROP TRIGGER \"TAVRO_MAT.TRG_REQUISICAO_ATENDIDA\";"
+                 "DROP TRIGGER \"TAVRO_MAT.TRG_REQUISICAO_NAO_ATENDIDA\"");
 
         const long long opening = 100000;
         const QDate today = QDate::currentDate();

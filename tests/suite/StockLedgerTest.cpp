@@ -128,6 +128,29 @@ TEST_F(StockLedger, ChangeAdjustsAndDeleteReverses) {
     EXPECT_EQ(ledgerMismatches(), 0);
 }
 
+TEST_F(StockLedger, ServingARequisitionIssuesTheItemsItHolds) {
+    ASSERT_EQ(insert(2, 10, 1, 4), "");
+    ASSERT_EQ(insert(2, 40, 1, 2), ""); // more than the one unit of material 40
+    const QString serve = QStringLiteral("update TAVRO_MAT.REQUISICAO set ATENDIDA = :A where "
+                                         "ANO_REQUISICAO = :ANO and NUMERO_REQUISICAO = 2");
+    const std::string refused = errorOf(*c, serve, {num("A", 1), num("ANO", ano)});
+    EXPECT_NE(refused.find("ESTOQUE_INSUFICIENTE"), std::string::npos) << refused;
+    EXPECT_DOUBLE_EQ(balance(10, 1), 40);
+    EXPECT_EQ(movements(), 0);
+
+    c->execute(QStringLiteral("delete from TAVRO_MAT.ITEM_REQUISICAO where CODIGO_MATERIAL = 40"));
+    ASSERT_EQ(errorOf(*c, serve, {num("A", 1), num("ANO", ano)}), "");
+    EXPECT_DOUBLE_EQ(balance(10, 1), 36);
+    EXPECT_DOUBLE_EQ(scalar(*c, QStringLiteral("SELECT VALOR_UNITARIO FROM "
+                                               "TAVRO_MAT.ITEM_REQUISICAO WHERE NUMERO_REQUISICAO "
+                                               "= 2"))
+                         .toDouble(),
+                     3.5);
+    ASSERT_EQ(errorOf(*c, serve, {num("A", 0), num("ANO", ano)}), "");
+    EXPECT_DOUBLE_EQ(balance(10, 1), 40);
+    EXPECT_EQ(ledgerMismatches(), 0);
+}
+
 TEST_F(StockLedger, PostingRefusesToTakeANonNegativeMaterialBelowZero) {
     // Material 40 has one unit; material 30 may go below zero.
     const std::string error = insert(1, 40, 1, 2);
