@@ -22,6 +22,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QString>
 #include <QUrl>
@@ -58,9 +59,23 @@ QString connectionString(const std::string& db, const std::string& user) {
     return s;
 }
 
-std::unique_ptr<db::Connection> open(const std::string& db, const std::string& user) {
+// The file a connection string names, or empty for an in-memory database.
+QString filePath(const QString& connection) {
+    QString rest = connection.mid(connection.indexOf(QLatin1Char(':')) + 1);
+    rest = rest.left(rest.indexOf(QLatin1Char('?')) >= 0 ? rest.indexOf(QLatin1Char('?'))
+                                                         : rest.size());
+    return rest == QLatin1String(":memory:") ? QString() : QUrl::fromPercentEncoding(rest.toUtf8());
+}
+
+std::unique_ptr<db::Connection> open(const std::string& db, const std::string& user,
+                                     bool mustExist = false) {
+    const QString connection = connectionString(db, user);
+    const QString file = filePath(connection);
+    // Querying a mistyped path would otherwise leave an empty database file behind.
+    if (mustExist && !file.isEmpty() && !QFileInfo::exists(file))
+        throw UsageError("no database at " + file.toStdString());
     suite::install();
-    return db::Connection::open(connectionString(db, user));
+    return db::Connection::open(connection);
 }
 
 sqlite3* handleOf(db::Connection& c) {
@@ -201,7 +216,7 @@ int run(const std::vector<std::string>& all) {
     if (command == "query") {
         if (args.size() != 3)
             throw UsageError("query takes the database and one SQL statement");
-        auto c = open(dbArg, user);
+        auto c = open(dbArg, user, true);
         const QString statement = QString::fromStdString(args[2]);
         if (!returnsRows(statement)) {
             std::cout << c->execute(statement) << "\n";
@@ -245,7 +260,7 @@ int main(int argc, char** argv) {
     try {
         return run(args);
     } catch (const UsageError& e) {
-        std::cerr << "tavro-db: " << e.what() << "\n" << kUsage;
+        std::cerr << "tavro-db: " << e.what() << " (tavro-db --help shows the usage)\n";
         return 2;
     } catch (const std::exception& e) {
         std::string text = e.what();

@@ -1,5 +1,6 @@
 // tavro-db as a user runs it: rows as tab-separated lines, DML counts, clear failures.
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -45,7 +46,13 @@ TEST(Tool, InitQueryAndErrors) {
     const ToolRun bad = tool({QStringLiteral("query"), db, QStringLiteral("SELECT FROM WHERE")});
     EXPECT_NE(bad.code, 0);
     EXPECT_EQ(bad.err.trimmed().count(QLatin1Char('\n')), 0) << bad.err.toStdString();
-    EXPECT_NE(tool({QStringLiteral("frobnicate"), db}).code, 0);
+    const ToolRun unknown = tool({QStringLiteral("frobnicate"), db});
+    EXPECT_NE(unknown.code, 0);
+    EXPECT_EQ(unknown.err.trimmed().count(QLatin1Char('\n')), 0) << unknown.err.toStdString();
+    const QString missing = dir.filePath(QStringLiteral("nao-existe.db"));
+    EXPECT_NE(tool({QStringLiteral("query"), missing, QStringLiteral("SELECT 1 FROM DUAL")}).code,
+              0);
+    EXPECT_FALSE(QFileInfo::exists(missing));
     EXPECT_NE(tool({QStringLiteral("bulk"), db, QStringLiteral("-3")}).code, 0);
 
     const ToolRun translate =
