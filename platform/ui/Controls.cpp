@@ -289,6 +289,12 @@ void Label::setCaption(const QString& caption) {
         adjustSize();
 }
 
+void Label::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (autoSize_ && event->type() == QEvent::FontChange)
+        adjustSize(); // a bold or larger font needs more room
+}
+
 void Label::setAutoSize(bool on) {
     autoSize_ = on;
     if (on)

@@ -129,6 +129,9 @@ public:
     bool autoSize() const { return autoSize_; }
     void setAutoSize(bool on);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QString caption_;
     bool autoSize_ = true;

@@ -302,6 +302,25 @@ void DatasetGrid::rebuildAutoColumns() {
     }
 }
 
+void DatasetGrid::fillVisibleRows() {
+    // Read as many rows as the view can show now, not more.
+    db::Query* q = dataset();
+    if (!q || !q->active())
+        return;
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    const int wanted = std::max(1, viewport()->height() / rowHeight + 1);
+    while (q->canFetchMore() && q->fetchedRowCount() < wanted) {
+        int got = 0;
+        if (!guarded(this, [&] { got = q->fetchMore(wanted - q->fetchedRowCount()); }) || got == 0)
+            break;
+    }
+}
+
+void DatasetGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    fillVisibleRows();
+}
+
 void DatasetGrid::setSelectedIndex(int index) {
     if (columnCount() == 0) {
         selectedIndex_ = 0;
@@ -353,6 +372,7 @@ void DatasetGrid::dataChanged(db::Query& query, const db::DatasetChange& change)
     case db::DatasetEvent::DataReset:
     case db::DatasetEvent::Closed:
         applyColumns();
+        fillVisibleRows();
         syncCurrentRow();
         break;
     case db::DatasetEvent::Scrolled:

@@ -95,6 +95,7 @@ public:
 protected:
     void dataChanged(db::Query& query, const db::DatasetChange& change) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class DatasetModel;
@@ -102,6 +103,7 @@ private:
     friend class CellDelegate;
     void rebuildAutoColumns();
     void applyColumns();
+    void fillVisibleRows();
     void syncCurrentRow();
 
     std::unique_ptr<DatasetModel> model_;
