@@ -4,6 +4,9 @@
 #include "tests/suite/SuiteFixture.h"
 
 #include "suite/ServerObjects.h"
+#include "suite/Suite.h"
+
+#include "platform/sql/Translator.h"
 
 #include <QDate>
 
@@ -157,6 +160,27 @@ TEST_F(ServerFunctions, MensagemErroIsCallableAsTheModuleCallsIt) {
         scalar(*c, QStringLiteral("select tavro.pkg_erro.mensagem_erro(:1) mensagem from dual"),
                {txt("1", QStringLiteral("Erro qualquer"))});
     EXPECT_EQ(unknown.toString(), QStringLiteral("Erro qualquer"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Catalogue, DescribesTablesColumnKindsRoutinesAndTheSequence) {
+    const auto cat = suite::catalogue();
+    EXPECT_EQ(cat->tables.at("TAVRO_MAT.MATERIAL"), "\"TAVRO_MAT.MATERIAL\"");
+    EXPECT_EQ(cat->tables.count("TAVRO_MAT.V_REQUISICAO"), 1u);
+    // Session tables live per connection but are named like any other table.
+    EXPECT_EQ(cat->tables.count("TAVRO.TAVRO_SESSION"), 1u);
+    EXPECT_EQ(cat->columns.at("TAVRO.TAVRO_SESSION").at("N_VALUE"), "NUMBER");
+    EXPECT_EQ(cat->columns.at("TAVRO_MAT.REQUISICAO").at("DATA"), "DATE");
+    EXPECT_EQ(cat->columns.at("TAVRO_MAT.V_REQUISICAO").at("FUNCIONARIO"), "VARCHAR2");
+    EXPECT_EQ(cat->columns.at("TAVRO_PCP.TABELA_PCP").at("DATA_PROGRAMACAO"), "DATE");
+    EXPECT_EQ(cat->columns.at("TAVRO_FIS.EMPRESA").at("LOGOTIPO"), "BLOB");
+    const auto& saldo = cat->routines.at("TAVRO_MAT.PKG_REQUISICAO_RESERVADO.SALDO_DISPONIVEL");
+    EXPECT_EQ(saldo.count(3) + saldo.count(5), 2u);
+    EXPECT_EQ(cat->sequences.count("TAVRO_MAT.SQ_NUMERO_REQUISICAO"), 1u);
+    EXPECT_FALSE(cat->nextvalFunction.empty());
 }
 
 } // namespace
