@@ -70,7 +70,7 @@ TEST_F(ModuleStatements, RequisitionItemsWithTheirDescriptions) {
                         "R.NUMERO_REQUISICAO = I.NUMERO_REQUISICAO AND I.ANO_REQUISICAO = :ANO "
                         "AND I.NUMERO_REQUISICAO = :NUMERO"),
          QStringLiteral(")")},
-        {{QStringLiteral("ANO"), db::DataType::Integer, QDate::currentDate().year()},
+        {{QStringLiteral("ANO"), db::DataType::Integer, QDate::currentDate().addDays(-2).year()},
          {QStringLiteral("NUMERO"), db::DataType::Integer, 2}});
     ASSERT_EQ(items.size(), 2u);
     // The bearings for the press: issued at the average cost, with their storage address.
