@@ -88,8 +88,7 @@ enum class Intrinsic {
 
 struct Expr {
     ExprKind kind = ExprKind::Null;
-    std::size_t offset = 0; // 0-based position of the node's first token
-    std::string token;      // that token as written, for messages
+    std::size_t offset = 0; // 0-based position of the node's first token (errors name it)
     std::string text;       // literal value, bind name, operator, cast type, mask...
     std::string engine;     // engine name of a routine or the NEXTVAL function
     std::vector<Name> names;
@@ -108,12 +107,14 @@ struct Expr {
     // query levels out it lives (0: the query it appears in).
     int source = -1;
     int depth = 0;
+    int height = 0; // length of the operator chain below a Binary node
     ColumnKind kindHint = ColumnKind::Unknown;
 };
 
 struct SelectItem {
     ExprPtr expr;
-    std::string source; // the item's text as written, for Oracle's name of an unnamed column
+    // Where the item's text lies in the statement, for Oracle's name of an unnamed column.
+    std::size_t sourceBegin = 0, sourceEnd = 0;
     std::optional<Name> alias;
     std::string resultName; // Oracle's name for the column, filled by the rewrites
     ColumnKind kind = ColumnKind::Unknown;
@@ -124,7 +125,6 @@ enum class JoinType { Inner, Left, Right, Full, Cross };
 struct TableRef {
     enum class Kind { Table, Derived, Join, Dual } kind = Kind::Table;
     std::size_t offset = 0;
-    std::string token;
     std::vector<Name> names; // table name parts as written
     SelectPtr derived;
     std::optional<Name> alias;

@@ -10,8 +10,7 @@
 namespace sql {
 
 // Emits a rewritten statement for SQLite: one engine statement, or several for a block.
-std::vector<EngineStatement> emitSqlite(const ast::Statement& statement,
-                                        const RewriteResult& result, const Catalogue& catalogue,
-                                        std::string_view text);
+std::vector<EngineStatement> emitSqlite(const ast::Statement& statement, RewriteResult result,
+                                        const Catalogue& catalogue, std::string_view text);
 
 } // namespace sql

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
+#include <unordered_set>
 
 namespace sql {
 
@@ -37,14 +39,22 @@ constexpr std::array kReserved = {
 };
 
 bool reserved(const std::string& word) {
-    return std::find(kReserved.begin(), kReserved.end(), word) != kReserved.end();
+    static const std::unordered_set<std::string_view> words(kReserved.begin(), kReserved.end());
+    return words.count(word) != 0;
 }
 
 constexpr int kMaxDepth = 150;
+constexpr int kMaxChain = 1000;
+constexpr std::size_t kMaxTables = 250;
 
 class Parser {
 public:
-    explicit Parser(std::string_view text) : text_(text), toks_(tokenize(text)) {}
+    explicit Parser(std::string_view text) : text_(text), toks_(tokenize(text)) {
+        reserved_.reserve(toks_.size());
+        for (const Token& t : toks_) {
+            reserved_.push_back(t.kind == TokenKind::Identifier && reserved(t.text));
+        }
+    }
 
     StatementPtr statement() {
         StatementPtr st = topLevel();
@@ -70,34 +80,36 @@ private:
         }
         return t;
     }
-    bool isWord(const char* w, std::size_t ahead = 0) const {
+    // Names and operators are compared as views: the parser asks these questions for nearly
+    // every token, and a length check settles most of them.
+    bool isWord(std::string_view w, std::size_t ahead = 0) const {
         const Token& t = peek(ahead);
-        return t.kind == TokenKind::Identifier && t.text == w;
+        return t.kind == TokenKind::Identifier && std::string_view(t.text) == w;
     }
-    bool isOp(const char* o, std::size_t ahead = 0) const {
+    bool isOp(std::string_view o, std::size_t ahead = 0) const {
         const Token& t = peek(ahead);
-        return t.kind == TokenKind::Operator && t.text == o;
+        return t.kind == TokenKind::Operator && std::string_view(t.text) == o;
     }
-    bool acceptWord(const char* w) {
+    bool acceptWord(std::string_view w) {
         if (isWord(w)) {
             advance();
             return true;
         }
         return false;
     }
-    bool acceptOp(const char* o) {
+    bool acceptOp(std::string_view o) {
         if (isOp(o)) {
             advance();
             return true;
         }
         return false;
     }
-    void expectWord(const char* w) {
+    void expectWord(std::string_view w) {
         if (!acceptWord(w)) {
-            fail(std::string("missing keyword ") + w);
+            fail("missing keyword " + std::string(w));
         }
     }
-    void expectOp(const char* o, const char* what) {
+    void expectOp(std::string_view o, const char* what) {
         if (!acceptOp(o)) {
             fail(what);
         }
@@ -116,20 +128,25 @@ private:
         Parser& p_;
     };
 
+    bool isReserved(std::size_t ahead = 0) const {
+        return reserved_[std::min(pos_ + ahead, toks_.size() - 1)];
+    }
     bool isName(std::size_t ahead = 0) const {
         const Token& t = peek(ahead);
         return t.kind == TokenKind::QuotedIdentifier ||
-               (t.kind == TokenKind::Identifier && !reserved(t.text));
+               (t.kind == TokenKind::Identifier && !isReserved(ahead));
     }
+    // A consumed token is never read again for its text (errors re-read the statement), so
+    // its text moves into the name.
     Name name(const char* what) {
-        const Token& t = peek();
+        Token& t = toks_[pos_];
         if (t.kind == TokenKind::QuotedIdentifier) {
             advance();
-            return Name{t.text, true};
+            return Name{std::move(t.text), true};
         }
-        if (t.kind == TokenKind::Identifier && !reserved(t.text)) {
+        if (t.kind == TokenKind::Identifier && !isReserved()) {
             advance();
-            return Name{t.text, false};
+            return Name{std::move(t.text), false};
         }
         fail(what);
     }
@@ -138,7 +155,6 @@ private:
         auto e = std::make_unique<Expr>();
         e->kind = kind;
         e->offset = at.offset;
-        e->token = tokenSource(text_, at);
         return e;
     }
 
@@ -265,7 +281,6 @@ private:
     std::unique_ptr<TableRef> dmlTable() {
         auto t = std::make_unique<TableRef>();
         t->offset = peek().offset;
-        t->token = tokenSource(text_, peek());
         t->names.push_back(name("invalid table name"));
         while (acceptOp(".")) {
             t->names.push_back(name("invalid table name"));
@@ -406,6 +421,9 @@ private:
         } while (acceptOp(","));
         expectWord("FROM");
         do {
+            if (s->from.size() == kMaxTables) {
+                fail("too many tables in the FROM clause");
+            }
             s->from.push_back(tableRef());
         } while (acceptOp(","));
         if (acceptWord("WHERE")) {
@@ -485,7 +503,8 @@ private:
         }
         item.expr = expression();
         const Token& last = toks_[pos_ - 1];
-        item.source = std::string(text_.substr(at.offset, last.offset + last.length - at.offset));
+        item.sourceBegin = at.offset;
+        item.sourceEnd = last.offset + last.length;
         if (acceptWord("AS")) {
             item.alias = name("missing or invalid column alias");
         } else if (isName()) {
@@ -497,7 +516,10 @@ private:
     std::unique_ptr<TableRef> tableRef() {
         DepthGuard guard(*this);
         std::unique_ptr<TableRef> left = tablePrimary();
-        while (true) {
+        for (std::size_t joins = 0;; ++joins) {
+            if (joins == kMaxTables) {
+                fail("too many tables in the FROM clause");
+            }
             JoinType type;
             const Token& at = peek();
             if (isWord("JOIN") || isWord("INNER")) {
@@ -518,7 +540,6 @@ private:
             auto join = std::make_unique<TableRef>();
             join->kind = TableRef::Kind::Join;
             join->offset = at.offset;
-            join->token = tokenSource(text_, at);
             join->joinType = type;
             join->left = std::move(left);
             join->right = tablePrimary();
@@ -535,7 +556,6 @@ private:
         auto t = std::make_unique<TableRef>();
         const Token& at = peek();
         t->offset = at.offset;
-        t->token = tokenSource(text_, at);
         if (acceptOp("(")) {
             if (isWord("SELECT") || isOp("(")) {
                 t->kind = TableRef::Kind::Derived;
@@ -573,7 +593,15 @@ private:
     ExprPtr expression() { return orExpr(); }
 
     ExprPtr binary(ExprPtr l, const Token& at, std::string op, ExprPtr r) {
+        // Operator chains are built by loops, not recursion, but every later stage walks them
+        // recursively: bound their length as nesting is bounded.
+        int height = 1 + std::max(l->kind == ExprKind::Binary ? l->height : 0,
+                                  r->kind == ExprKind::Binary ? r->height : 0);
+        if (height > kMaxChain) {
+            raiseAt(text_, at.offset, "expression too long");
+        }
         auto e = node(ExprKind::Binary, at);
+        e->height = height;
         e->text = std::move(op);
         e->offset = l->offset;
         e->args.push_back(std::move(l));
@@ -623,14 +651,15 @@ private:
         }
         ExprPtr l = additive();
         const Token& at = peek();
-        static constexpr std::array cmp = {"=", "<>", "!=", "^=", "<", ">", "<=", ">="};
-        for (const char* op : cmp) {
+        static constexpr std::array<std::string_view, 8> cmp = {
+            "=", "<>", "!=", "^=", "<", ">", "<=", ">="};
+        for (std::string_view op : cmp) {
             if (isOp(op)) {
                 advance();
                 if (isWord("ANY") || isWord("SOME") || isWord("ALL")) {
                     fail("ANY, SOME and ALL comparisons are not supported");
                 }
-                std::string o = op;
+                std::string o(op);
                 if (o == "!=" || o == "^=") {
                     o = "<>";
                 }
@@ -782,7 +811,7 @@ private:
         if (isWord("CAST") && isOp("(", 1)) {
             return castExpr();
         }
-        if (at.kind == TokenKind::Identifier && reserved(at.text)) {
+        if (at.kind == TokenKind::Identifier && isReserved()) {
             fail("missing expression");
         }
         // A name path: column, qualified column, function or package function.
@@ -869,6 +898,7 @@ private:
 
     std::string_view text_;
     std::vector<Token> toks_;
+    std::vector<bool> reserved_;
     std::size_t pos_ = 0;
     int depth_ = 0;
 };

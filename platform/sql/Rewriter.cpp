@@ -16,8 +16,17 @@ struct Rewriter::Entry {
     std::string fullName; // "SCHEMA.NAME" of a table, matched when it has no alias of its own
     bool explicitAlias = false;
     TableRef* ref = nullptr;
+    // A table's columns stay in the catalogue (types read on use); a derived table's and
+    // DUAL's are its own.
+    const std::map<std::string, std::string>* tableColumns = nullptr;
     std::map<std::string, ColumnKind> columns;
     bool columnsComplete = false;
+
+    bool has(const std::string& column) const {
+        return tableColumns ? tableColumns->count(column) != 0 : columns.count(column) != 0;
+    }
+    ColumnKind kind(const std::string& column) const;
+    void allKinds(std::map<std::string, ColumnKind>& out) const;
     std::size_t fromIndex = 0; // which top-level FROM item holds it
 };
 
@@ -76,7 +85,6 @@ ExprPtr makeIntrinsic(Intrinsic which, const Expr& at) {
     e->kind = ExprKind::Intrinsic;
     e->intrinsic = which;
     e->offset = at.offset;
-    e->token = at.token;
     return e;
 }
 
@@ -150,6 +158,27 @@ struct MarkScan {
 
 ColumnKind kindOf(const Expr& e) {
     return e.kindHint;
+}
+
+ColumnKind Rewriter::Entry::kind(const std::string& column) const {
+    if (tableColumns) {
+        auto hit = tableColumns->find(column);
+        return hit == tableColumns->end() ? ColumnKind::Unknown : kindOfType(hit->second);
+    }
+    auto hit = columns.find(column);
+    return hit == columns.end() ? ColumnKind::Unknown : hit->second;
+}
+
+void Rewriter::Entry::allKinds(std::map<std::string, ColumnKind>& out) const {
+    if (tableColumns) {
+        for (const auto& [name, type] : *tableColumns) {
+            out[name] = kindOfType(type);
+        }
+        return;
+    }
+    for (const auto& [name, kind] : columns) {
+        out[name] = kind;
+    }
 }
 
 std::optional<std::string> parseOracleDate(std::string_view text, std::string_view mask) {
@@ -237,7 +266,7 @@ std::optional<std::string> parseOracleDate(std::string_view text, std::string_vi
     if (day > last) {
         return std::nullopt;
     }
-    char buf[32];
+    char buf[80];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute,
                   second);
     return std::string(buf);
@@ -372,18 +401,13 @@ void Rewriter::rewriteDml(Statement& st) {
         e.ref = &t;
         auto cols = catalogue_.columns.find(*full);
         if (cols != catalogue_.columns.end()) {
-            for (const auto& [name, type] : cols->second) {
-                e.columns[name] = kindOfType(type);
-            }
+            e.tableColumns = &cols->second;
             e.columnsComplete = true;
         }
         t.emitAlias = e.alias;
         scope.entries.push_back(std::move(e));
     }
-    auto targetKind = [&](const Name& column) {
-        auto hit = scope.entries[0].columns.find(column.text);
-        return hit == scope.entries[0].columns.end() ? ColumnKind::Unknown : hit->second;
-    };
+    auto targetKind = [&](const Name& column) { return scope.entries[0].kind(column.text); };
     auto dateFromText = [&](ExprPtr& value, ColumnKind kind) {
         if (kind == ColumnKind::Date && value->kind == ExprKind::String) {
             auto iso = parseOracleDate(value->text, "DD/MM/YYYY HH24:MI:SS");
@@ -453,8 +477,8 @@ void Rewriter::addTable(TableRef& ref, Scope& scope, Scope* parent) {
             e.alias = ref.alias->text;
             e.explicitAlias = true;
         }
-        e.columns = inner.kindsByName;
         e.columnsComplete = !inner.resultNames.empty();
+        e.columns = std::move(inner.kindsByName);
         ref.emitAlias = ref.alias ? ref.alias->text : "_q" + std::to_string(++derivedCount_);
         scope.entries.push_back(std::move(e));
         return;
@@ -482,9 +506,7 @@ void Rewriter::addTable(TableRef& ref, Scope& scope, Scope* parent) {
         e.explicitAlias = ref.alias.has_value();
         auto cols = catalogue_.columns.find(*full);
         if (cols != catalogue_.columns.end()) {
-            for (const auto& [name, type] : cols->second) {
-                e.columns[name] = kindOfType(type);
-            }
+            e.tableColumns = &cols->second;
             e.columnsComplete = true;
         }
     }
@@ -550,9 +572,7 @@ void Rewriter::rewriteSelect(Select& select, Scope* parent, RewriteResult& resul
                 }
             }
             for (const Entry* e : sources) {
-                for (const auto& [name, kind] : e->columns) {
-                    result.kindsByName[name] = kind;
-                }
+                e->allKinds(result.kindsByName);
                 if (e->ref->kind == TableRef::Kind::Derived && e->columnsComplete) {
                     // A derived table's own result list is known in order.
                     continue;
@@ -579,7 +599,8 @@ void Rewriter::rewriteSelect(Select& select, Scope* parent, RewriteResult& resul
         } else if (item.expr->kind == ExprKind::Column) {
             item.resultName = item.expr->names.back().text;
         } else {
-            item.resultName = expressionName(item.source);
+            item.resultName =
+                expressionName(text_.substr(item.sourceBegin, item.sourceEnd - item.sourceBegin));
         }
         result.resultNames.push_back(item.resultName);
         result.resultKinds.push_back(item.kind);
@@ -822,8 +843,7 @@ ExprPtr Rewriter::column(ExprPtr e, Scope& scope, bool marksAllowed) {
         e->source = static_cast<int>(index);
         e->depth = depth;
         e->engine = entry.ref->emitAlias;
-        auto k = entry.columns.find(col);
-        e->kindHint = k == entry.columns.end() ? ColumnKind::Unknown : k->second;
+        e->kindHint = entry.kind(col);
         markCheck(depth);
         return std::move(e);
     };
@@ -842,7 +862,6 @@ ExprPtr Rewriter::column(ExprPtr e, Scope& scope, bool marksAllowed) {
             r->kind = ExprKind::Routine;
             r->engine = *fn;
             r->offset = e->offset;
-            r->token = e->token;
             r->kindHint = only.text == "SYSDATE" ? ColumnKind::Date : ColumnKind::Text;
             return r;
         }
@@ -869,7 +888,7 @@ ExprPtr Rewriter::column(ExprPtr e, Scope& scope, bool marksAllowed) {
             std::vector<std::size_t> holders;
             bool unknownColumns = false;
             for (std::size_t i = 0; i < s->entries.size(); ++i) {
-                if (s->entries[i].columns.count(only.text)) {
+                if (s->entries[i].has(only.text)) {
                     holders.push_back(i);
                 } else if (!s->entries[i].columnsComplete) {
                     unknownColumns = true;
@@ -1047,7 +1066,6 @@ ExprPtr Rewriter::function(ExprPtr e, Scope& scope, bool marksAllowed) {
         auto c = std::make_unique<Expr>();
         c->kind = ExprKind::Case;
         c->offset = e->offset;
-        c->token = e->token;
         c->hasOperand = true;
         c->nullSafe = true;
         c->hasElse = argc % 2 == 0;

@@ -81,17 +81,19 @@ std::optional<std::string> strftimeFormat(const std::string& mask) {
 class SqliteEmitter {
 public:
     SqliteEmitter(std::string_view text, const Catalogue& catalogue)
-        : text_(text), catalogue_(catalogue) {}
+        : text_(text), catalogue_(catalogue) {
+        out_.reserve(2 * text.size() + 64);
+    }
 
-    EngineStatement statement(const Statement& st, const RewriteResult& result) {
+    EngineStatement statement(const Statement& st, RewriteResult&& result) {
         EngineStatement out;
         switch (st.kind) {
         case Statement::Kind::Select:
             query(*st.select);
             out.returnsRows = true;
-            out.resultNames = result.resultNames;
-            out.resultKinds = result.resultKinds;
-            out.kindsByName = result.kindsByName;
+            out.resultNames = std::move(result.resultNames);
+            out.resultKinds = std::move(result.resultKinds);
+            out.kindsByName = std::move(result.kindsByName);
             break;
         case Statement::Kind::Insert:
             insert(st);
@@ -134,10 +136,21 @@ private:
         return !name.empty() && name.front() == '"' ? name : quoteIdent(name);
     }
 
+    void ident(std::string_view name) {
+        out_ += '"';
+        for (char c : name) {
+            out_ += c;
+            if (c == '"') {
+                out_ += '"';
+            }
+        }
+        out_ += '"';
+    }
+
     void tableName(const TableRef& t) {
         out_ += engineIdent(t.engineName);
         out_ += " AS ";
-        out_ += quoteIdent(t.emitAlias);
+        ident(t.emitAlias);
     }
 
     void insert(const Statement& st) {
@@ -147,7 +160,7 @@ private:
             out_ += " (";
             for (std::size_t i = 0; i < st.columns.size(); ++i) {
                 out_ += i ? ", " : "";
-                out_ += quoteIdent(st.columns[i].text);
+                ident(st.columns[i].text);
             }
             out_ += ")";
         }
@@ -170,7 +183,7 @@ private:
         out_ += " SET ";
         for (std::size_t i = 0; i < st.sets.size(); ++i) {
             out_ += i ? ", " : "";
-            out_ += quoteIdent(st.sets[i].column.text);
+            ident(st.sets[i].column.text);
             out_ += " = ";
             expr(*st.sets[i].value);
         }
@@ -214,14 +227,15 @@ private:
             const SelectItem& item = s.items[i];
             if (item.expr->kind == ExprKind::Star) {
                 if (!item.expr->engine.empty()) {
-                    out_ += quoteIdent(item.expr->engine) + ".";
+                    ident(item.expr->engine);
+                    out_ += ".";
                 }
                 out_ += "*";
                 continue;
             }
             expr(*item.expr);
             out_ += " AS ";
-            out_ += quoteIdent(item.resultName);
+            ident(item.resultName);
         }
         // FROM DUAL alone needs no FROM at all.
         bool onlyDual = s.from.size() == 1 && s.from[0]->kind == TableRef::Kind::Dual;
@@ -255,12 +269,14 @@ private:
             tableName(t);
             return;
         case TableRef::Kind::Dual:
-            out_ += "(SELECT 'X' AS \"DUMMY\") AS " + quoteIdent(t.emitAlias);
+            out_ += "(SELECT 'X' AS \"DUMMY\") AS ";
+            ident(t.emitAlias);
             return;
         case TableRef::Kind::Derived:
             out_ += "(";
             query(*t.derived);
-            out_ += ") AS " + quoteIdent(t.emitAlias);
+            out_ += ") AS ";
+            ident(t.emitAlias);
             return;
         case TableRef::Kind::Join:
             tableRef(*t.left);
@@ -737,9 +753,10 @@ private:
             return;
         case ExprKind::Column:
             if (!e.engine.empty()) {
-                out_ += quoteIdent(e.engine) + ".";
+                ident(e.engine);
+                out_ += ".";
             }
-            out_ += quoteIdent(e.names.back().text);
+            ident(e.names.back().text);
             return;
         case ExprKind::Star:
             out_ += "*";
@@ -880,7 +897,7 @@ void flatten(const Statement& st, std::vector<const Statement*>& out) {
 
 } // namespace
 
-std::vector<EngineStatement> emitSqlite(const Statement& statement, const RewriteResult& result,
+std::vector<EngineStatement> emitSqlite(const Statement& statement, RewriteResult result,
                                         const Catalogue& catalogue, std::string_view text) {
     std::vector<EngineStatement> out;
     if (statement.kind == Statement::Kind::SetRole) {
@@ -907,7 +924,8 @@ std::vector<EngineStatement> emitSqlite(const Statement& statement, const Rewrit
     flatten(statement, parts);
     SqliteEmitter emitter(text, catalogue);
     for (const Statement* st : parts) {
-        out.push_back(emitter.statement(*st, st == &statement ? result : RewriteResult{}));
+        out.push_back(
+            emitter.statement(*st, st == &statement ? std::move(result) : RewriteResult{}));
     }
     return out;
 }

@@ -64,7 +64,8 @@ std::shared_ptr<const Translation> Translator::translate(std::string_view statem
     if (impl_->target == Dialect::SQLite) {
         Rewriter rewriter(statement, *impl_->catalogue);
         RewriteResult result = rewriter.rewrite(*tree);
-        translation->statements = emitSqlite(*tree, result, *impl_->catalogue, statement);
+        translation->statements =
+            emitSqlite(*tree, std::move(result), *impl_->catalogue, statement);
     } else {
         raiseAt(statement, 0, "no translation for this database engine");
     }
