@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStyleOptionToolButton>
 #include <QTabBar>
 
 namespace ui {
@@ -538,6 +539,30 @@ bool SpeedButton::event(QEvent* event) {
         return true;
     }
     return QToolButton::event(event);
+}
+
+void SpeedButton::paintEvent(QPaintEvent* event) {
+    if (toolButtonStyle() != Qt::ToolButtonTextUnderIcon || icon().isNull()) {
+        QToolButton::paintEvent(event);
+        return;
+    }
+    // Glyph above the caption in a short button: the style's margins would push the
+    // caption out of sight, so lay both out tightly.
+    QPainter p(this);
+    QStyleOptionToolButton opt;
+    initStyleOption(&opt);
+    if (!autoRaise() || (opt.state & (QStyle::State_MouseOver | QStyle::State_Sunken)))
+        style()->drawPrimitive(QStyle::PE_PanelButtonTool, &opt, &p, this);
+    const QFontMetrics fm(font());
+    const int textHeight = fm.height();
+    const int glyph = std::max(8, std::min(iconSize().height(), height() - textHeight - 2));
+    const int top = std::max(0, (height() - glyph - textHeight) / 2);
+    const QPixmap pm =
+        icon().pixmap(QSize(glyph, glyph), isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    p.drawPixmap((width() - glyph) / 2, top, pm);
+    const QRect textRect(0, top + glyph, width(), textHeight);
+    style()->drawItemText(&p, textRect, Qt::AlignCenter | Qt::TextShowMnemonic, palette(),
+                          isEnabled(), caption_, QPalette::ButtonText);
 }
 
 ToolButton::ToolButton(QWidget* parent, const QString& name)

@@ -11,6 +11,7 @@
 #include "tests/support/UiTestSupport.h"
 
 #include <QHeaderView>
+#include <QLocale>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -21,10 +22,11 @@ namespace {
 // The tables of these tests, as the translator must know them.
 void describeTables(db::Connection& conn) {
     auto cat = std::make_shared<sql::Catalogue>();
-    cat->tables = {{"TESTE.ITEM", "ITEM"}, {"TESTE.BIG", "BIG"}};
+    cat->tables = {{"TESTE.ITEM", "ITEM"}, {"TESTE.BIG", "BIG"}, {"TESTE.DOC", "DOC"}};
     cat->searchPath = {"TESTE"};
     cat->columns["TESTE.ITEM"] = {{"ID", "NUMBER"}, {"NOME", "VARCHAR2"}, {"QTD", "NUMBER"}};
     cat->columns["TESTE.BIG"] = {{"ID", "NUMBER"}, {"NOME", "VARCHAR2"}};
+    cat->columns["TESTE.DOC"] = {{"ID", "NUMBER"}, {"DATA", "DATE"}};
     conn.setCatalogue(cat);
 }
 
@@ -50,6 +52,7 @@ struct DataControls : ::testing::Test {
         q.close();
         database.drop();
     }
+    db::SqliteConnection& lite() { return dynamic_cast<db::SqliteConnection&>(*conn); }
 };
 
 TEST_F(DataControls, EditWritesItsFieldOnLeavingThenRunsItsExitHandlerButNotForASpeedButton) {
@@ -192,6 +195,104 @@ TEST(LazyGrid, AMillionRowQueryOpensWithoutReadingItAll) {
         q.close();
     }
     database.drop();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataControls, DateEditWritesTheDateEmptyAsNullAndRefusesADateThatDoesNotExist) {
+    lite().executeNative("create table DOC (ID integer primary key, DATA date)");
+    lite().executeNative("insert into DOC values (1, '2026-03-01 00:00:00')");
+    db::Query docs;
+    docs.sql().add("select ID, DATA from DOC");
+    db::UpdateSql upd;
+    upd.modifySql().add("update DOC set DATA = :DATA where ID = :OLD_ID");
+    docs.setCachedUpdates(true);
+    docs.setUpdateObject(&upd);
+    ScriptedDialogs dialogs;
+    ui::Form form;
+    ui::DataSource ds(&form, "DS_Doc", &docs);
+    auto* date = new ui::DBDateEdit(&form, "DBDateEdit1");
+    date->setGeometry(10, 10, 100, 22);
+    date->setDataSource(&ds);
+    date->setDataField("DATA");
+    auto* other = new ui::Edit(&form, "Edit1");
+    other->setGeometry(10, 40, 100, 22);
+    docs.open();
+    showActive(&form);
+    date->setFocus();
+    settle();
+    EXPECT_EQ(date->text(), "01/03/2026");
+    date->selectAll();
+    typeText("31022026");
+    pressKey(Qt::Key_Tab);
+    EXPECT_EQ(focused(), date) << "an impossible date keeps the focus";
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].text, "'31/02/2026' não é uma data válida");
+    date->selectAll();
+    typeText("15082026");
+    pressKey(Qt::Key_Tab);
+    EXPECT_EQ(docs.fieldByName("DATA").asDateTime(), QDateTime(QDate(2026, 8, 15), QTime(0, 0)));
+    date->setFocus();
+    settle();
+    date->selectAll();
+    pressKey(Qt::Key_Delete);
+    pressKey(Qt::Key_Tab);
+    EXPECT_TRUE(docs.fieldByName("DATA").isNull());
+    docs.close();
+}
+
+TEST_F(DataControls, LookupComboListsTheListDatasetAndMovesItToTheChosenKey) {
+    db::Query list;
+    list.sql().add("select ID, NOME from ITEM order by NOME");
+    ui::Form form;
+    ui::DataSource listSource(&form, "DS_Lista", &list);
+    auto* combo = new ui::DBLookupComboBox(&form, "Combo_Empresa");
+    combo->setKeyField("ID");
+    combo->setListField("NOME");
+    combo->setListSource(&listSource);
+    int clicks = 0;
+    combo->onClick = [&](QObject*) { ++clicks; };
+    list.open();
+    EXPECT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(0), "ARRUELA");
+    combo->setKeyValue(2.0);
+    EXPECT_EQ(combo->currentText(), "PORCA");
+    EXPECT_EQ(list.fieldByName("NOME").asString(), "PORCA");
+    combo->setKeyValue(99);
+    EXPECT_EQ(combo->currentIndex(), -1) << "a key no row has shows no entry";
+    EXPECT_EQ(clicks, 0) << "setting the key is no user choice";
+    emit combo->activated(2); // the user picks the third entry, "PORCA"
+    EXPECT_EQ(combo->keyValue().toDouble(), 2.0);
+    EXPECT_EQ(list.currentRow(), 2);
+    EXPECT_EQ(clicks, 1);
+    list.close();
+}
+
+TEST_F(DataControls, LabelAndTableViewFooterFollowTheDataset) {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    ui::Form form;
+    form.resize(400, 200);
+    ui::DataSource ds(&form, "DS_Item", &q);
+    auto* text = new ui::DBText(&form, "DBText1");
+    text->setDataSource(&ds);
+    text->setDataField("QTD");
+    auto* view = new ui::GridTableView(&form, "cxGrid1DBTableView1");
+    view->setGeometry(0, 30, 400, 170);
+    view->setDataSource(&ds);
+    view->addColumn("ID", "Empresa");
+    view->addFooterCount("ID", "Total:,0");
+    q.open();
+    q.fieldByName("QTD").setDisplayFormat("0.00");
+    q.moveTo(1);
+    EXPECT_EQ(text->text(), "20,00");
+    EXPECT_EQ(view->footerText("ID"), "Total:3");
+    q.close();
+    EXPECT_EQ(text->text(), "");
+    EXPECT_EQ(view->footerText("ID"), "Total:0");
+    QLocale::setDefault(saved);
 }
 
 } // namespace

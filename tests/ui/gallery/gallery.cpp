@@ -146,6 +146,24 @@ int main(int argc, char** argv) {
         q.fieldByName("VALOR").setDisplayFormat("###,##0.00");
         grid->viewport()->update();
         save(gridForm, dir, "DBGrid");
+
+        // The grid suite's banded view with a footer counting the rows.
+        auto* viewForm = ui::Form::create<TF_Single_Form5>(nullptr);
+        viewForm->setCaption("Inconsistências Contábeis");
+        viewForm->resize(520, 260);
+        auto* view = new ui::BandedTableView(viewForm, "cxGrid1DBTableView1");
+        view->setDataSource(&ds);
+        ui::setAlign(view, ui::Align::Client);
+        const int key = view->addBand("Requisição");
+        const int data = view->addBand("Dados");
+        for (const auto& [field, title, width] : cols) {
+            auto* c = view->addColumn(field, title, width);
+            c->titleAlignment = Qt::AlignCenter;
+            c->band = QString(field) == "ANO" || QString(field) == "NUMERO" ? key : data;
+        }
+        view->column(3)->alignment = Qt::AlignRight | Qt::AlignVCenter;
+        view->addFooterCount("ANO", "Total:,0");
+        save(viewForm, dir, "BandedTableView");
         q.close();
     }
     database.drop();
