@@ -1,6 +1,7 @@
 #include "platform/lang/LangDispatcher.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QTranslator>
 
 #include <stdexcept>
@@ -67,6 +68,8 @@ void LangDispatcher::setActiveLanguage(int number) {
         QCoreApplication::removeTranslator(translator_.get());
     translator_ = std::move(next);
     active_ = number;
+    // Open forms switch now, not at the next turn of the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     emit languageChanged(active_);
 }
 

@@ -1,0 +1,276 @@
+#include "host/Host.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/SqliteConnection.h"
+#include "platform/db/Types.h"
+#include "suite/Demo.h"
+#include "suite/Suite.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <QWidget>
+
+#include <dlfcn.h>
+
+#include <stdexcept>
+
+namespace host {
+
+namespace {
+
+const char* const kDemoFile = "demo/tavro-demo.db";
+
+std::runtime_error failure(const QString& text) {
+    return std::runtime_error(text.toStdString());
+}
+
+// The connection string as the module may see it: a password never travels in the clear
+// through the session table.
+QString withoutPassword(const QString& connection) {
+    const QUrl url(connection);
+    if (url.isValid() && !url.password().isEmpty()) {
+        QUrl clean = url;
+        clean.setPassword(QString());
+        return clean.toString();
+    }
+    return connection;
+}
+
+// Adds the login to a connection string as its `user` option.
+QString withUser(const QString& connection, const QString& user) {
+    if (user.isEmpty())
+        return connection;
+    const QString encoded = QString::fromUtf8(QUrl::toPercentEncoding(user));
+    return connection +
+           (connection.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) +
+           QStringLiteral("user=") + encoded;
+}
+
+void createDemo(const QString& path) {
+    const QFileInfo target(path);
+    if (!QDir().mkpath(target.absolutePath()))
+        throw failure(
+            QStringLiteral("Não foi possível criar a pasta %1").arg(target.absolutePath()));
+    const QString partial = path + QStringLiteral(".criando");
+    for (const QString& leftover :
+         {partial, partial + QStringLiteral("-wal"), partial + QStringLiteral("-shm")})
+        QFile::remove(leftover);
+    {
+        auto connection = db::Connection::open(QStringLiteral("sqlite:") + partial);
+        auto* sqlite = dynamic_cast<db::SqliteConnection*>(connection.get());
+        if (!sqlite)
+            throw failure(QStringLiteral("O banco de demonstração precisa do driver SQLite"));
+        suite::createDatabase(sqlite->handle());
+        suite::loadDemo(sqlite->handle(), QDate::currentDate());
+        sqlite->executeNative("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    if (!QFile::rename(partial, path))
+        throw failure(
+            QStringLiteral("Não foi possível gravar o banco de demonstração %1").arg(path));
+}
+
+bool anyWindowVisible() {
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString demoConnection() {
+    return QStringLiteral("sqlite:") + QLatin1String(kDemoFile);
+}
+
+Command parseArguments(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Hospedeiro do módulo Saída de Materiais: abre o banco da suíte, entrega a conexão ao "
+        "módulo e abre a função de requisições."));
+    const QCommandLineOption db(QStringLiteral("db"),
+                                QStringLiteral("Banco de dados (padrão: %1, criado com os dados "
+                                               "de demonstração quando não existe).")
+                                    .arg(demoConnection()),
+                                QStringLiteral("CONNECTION"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Usuário da sessão."),
+                                  QStringLiteral("NAME"));
+    const QCommandLineOption language(
+        QStringLiteral("language"),
+        QStringLiteral("Idioma: 1 português (padrão), 2 espanhol, 3 inglês."), QStringLiteral("N"));
+    const QCommandLineOption company(QStringLiteral("company"),
+                                     QStringLiteral("Empresa atual da sessão (padrão: 1)."),
+                                     QStringLiteral("N"));
+    const QCommandLineOption modeless(QStringLiteral("modeless"),
+                                      QStringLiteral("Abre a função sem bloquear o hospedeiro."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Mostra esta ajuda."));
+    parser.addOptions({db, user, language, company, modeless, help});
+
+    Command command;
+    if (!parser.parse(arguments)) {
+        command.message = parser.errorText() + QStringLiteral("\n\n") + parser.helpText();
+        command.exitCode = 2;
+        return command;
+    }
+    if (parser.isSet(help)) {
+        command.message = parser.helpText();
+        return command;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        command.message = QStringLiteral("Argumento inesperado: %1\n\n")
+                              .arg(parser.positionalArguments().first()) +
+                          parser.helpText();
+        command.exitCode = 2;
+        return command;
+    }
+
+    Options options;
+    options.connection = parser.value(db);
+    options.user = parser.value(user);
+    options.modeless = parser.isSet(modeless);
+    if (parser.isSet(language)) {
+        bool ok = false;
+        options.language = parser.value(language).toInt(&ok);
+        if (!ok || options.language < 1 || options.language > 3) {
+            command.message = QStringLiteral("--language deve ser 1, 2 ou 3 (recebido: %1)")
+                                  .arg(parser.value(language));
+            command.exitCode = 2;
+            return command;
+        }
+    }
+    if (parser.isSet(company)) {
+        bool ok = false;
+        options.company = parser.value(company).toInt(&ok);
+        if (!ok || options.company < 0) {
+            command.message = QStringLiteral("--company deve ser o código de uma empresa "
+                                             "(recebido: %1)")
+                                  .arg(parser.value(company));
+            command.exitCode = 2;
+            return command;
+        }
+    }
+    command.options = options;
+    return command;
+}
+
+std::unique_ptr<db::Connection> openDatabase(const Options& options) {
+    suite::install();
+    QString connection = options.connection;
+    if (connection.isEmpty()) {
+        if (!QFileInfo::exists(QLatin1String(kDemoFile)))
+            createDemo(QLatin1String(kDemoFile));
+        connection = demoConnection();
+    }
+    return db::Connection::open(withUser(connection, options.user));
+}
+
+void storeSessionParameters(db::Connection& connection, const Options& options) {
+    const std::pair<QString, QString> parameters[] = {
+        {QStringLiteral("LANGUAGE"), QString::number(options.language)},
+        {QStringLiteral("DEFAULT COMPANY"), QString::number(options.company)},
+        {QStringLiteral("SERVER NAME"), withoutPassword(connection.connectionString())},
+        {QStringLiteral("USER NAME"), connection.userName()},
+    };
+    double order = 0;
+    for (const auto& [name, value] : parameters) {
+        connection.execute(
+            QStringLiteral("insert into tavro.tavro_session (name, c_value, n_value) "
+                           "values (:name, :c_value, :n_value)"),
+            {{QStringLiteral("NAME"), db::DataType::String, QStringLiteral("*BDE*") + name},
+             {QStringLiteral("C_VALUE"), db::DataType::String, value},
+             {QStringLiteral("N_VALUE"), db::DataType::Float, ++order}});
+    }
+}
+
+void setCompany(db::Connection& connection, int company) {
+    connection.execute(
+        QStringLiteral("BEGIN TAVRO.PKG_TAVRO.SET_EMPRESA(:empresa); END;"),
+        {{QStringLiteral("EMPRESA"), db::DataType::Float, static_cast<double>(company)}});
+}
+
+QString ModuleLibrary::defaultPath() {
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString candidates[] = {dir + QStringLiteral("/libsaida_materiais.so"),
+                                  dir + QStringLiteral("/../module/libsaida_materiais.so")};
+    for (const QString& candidate : candidates)
+        if (QFileInfo::exists(candidate))
+            return QFileInfo(candidate).canonicalFilePath();
+    // Let the dynamic loader search its usual places.
+    return QStringLiteral("libsaida_materiais.so");
+}
+
+ModuleLibrary::ModuleLibrary(const QString& path) {
+    handle_ = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_)
+        throw failure(QStringLiteral("Não foi possível carregar o módulo %1: %2")
+                          .arg(path, QString::fromLocal8Bit(dlerror())));
+    const auto resolve = [&](const char* name) {
+        void* symbol = dlsym(handle_, name);
+        if (!symbol) {
+            dlclose(handle_);
+            handle_ = nullptr;
+            throw failure(
+                QStringLiteral("O módulo %1 não exporta %2").arg(path, QString::fromLatin1(name)));
+        }
+        return symbol;
+    };
+    dbSync_ = reinterpret_cast<void (*)(void*, void*, void*)>(resolve("DBSync"));
+    executa_ =
+        reinterpret_cast<void (*)(void*, unsigned char)>(resolve("executa_requisicao_manual"));
+    libExit_ = reinterpret_cast<void (*)()>(resolve("LibExit"));
+}
+
+ModuleLibrary::~ModuleLibrary() {
+    if (handle_)
+        dlclose(handle_);
+}
+
+void ModuleLibrary::DBSync(db::Connection& connection) {
+    dbSync_(nullptr, &connection, nullptr);
+}
+
+void ModuleLibrary::executa_requisicao_manual(bool modal) {
+    executa_(nullptr, modal ? 1 : 0);
+}
+
+void ModuleLibrary::LibExit() {
+    libExit_();
+}
+
+int run(const Options& options, const std::function<void(const QString&)>& report) {
+    try {
+        auto connection = openDatabase(options);
+        storeSessionParameters(*connection, options);
+        setCompany(*connection, options.company);
+
+        ModuleLibrary library(options.library.isEmpty() ? ModuleLibrary::defaultPath()
+                                                        : options.library);
+        library.DBSync(*connection);
+        try {
+            library.executa_requisicao_manual(!options.modeless);
+            if (options.modeless) {
+                // The module's windows run in the host's event loop until the user has
+                // closed (or the module has hidden) the last of them.
+                while (anyWindowVisible())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }
+        } catch (...) {
+            library.LibExit();
+            throw;
+        }
+        library.LibExit();
+        return 0;
+    } catch (const std::exception& e) {
+        report(QString::fromUtf8(e.what()));
+        return 1;
+    }
+}
+
+} // namespace host

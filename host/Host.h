@@ -1,0 +1,81 @@
+#pragma once
+// The stand-in host of the suite: it opens the suite database, leaves the session
+// parameters for the module in tavro.tavro_session, sets the session's company, loads the
+// module library and drives its entry points in the order the module expects.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace db {
+class Connection;
+}
+
+namespace host {
+
+struct Options {
+    QString connection; // connection string; empty: the demo database under the current folder
+    QString user;       // login; empty: the database's default
+    int language = 1;   // 1 Portuguese, 2 Spanish, 3 English
+    int company = 1;
+    bool modeless = false;
+    QString library; // the module library; empty: found beside the host
+};
+
+// Parsed command line: options to run with, or a text to print and the exit code (for
+// --help and for bad arguments).
+struct Command {
+    std::optional<Options> options;
+    QString message;
+    int exitCode = 0;
+};
+Command parseArguments(const QStringList& arguments);
+
+// The demo database the host uses without --db, relative to the current folder.
+QString demoConnection();
+
+// Opens the database. Without --db the demo file is created, with the demo data, when it
+// does not exist yet (written aside and moved into place, so an interrupted creation never
+// leaves a half-filled demo behind). The user, when given, becomes the connection's login.
+std::unique_ptr<db::Connection> openDatabase(const Options& options);
+
+// Leaves the connection parameters the module reads at DBSync: LANGUAGE, DEFAULT COMPANY
+// and the driver's own (SERVER NAME without any password, USER NAME).
+void storeSessionParameters(db::Connection& connection, const Options& options);
+
+// Makes `company` the current company of the session.
+void setCompany(db::Connection& connection, int company);
+
+// The module library, loaded while the object lives.
+class ModuleLibrary {
+public:
+    // Loads the library and resolves its entry points; raises naming the file and the
+    // loader's reason when it cannot.
+    explicit ModuleLibrary(const QString& path);
+    ~ModuleLibrary();
+    ModuleLibrary(const ModuleLibrary&) = delete;
+    ModuleLibrary& operator=(const ModuleLibrary&) = delete;
+
+    void DBSync(db::Connection& connection);
+    void executa_requisicao_manual(bool modal);
+    void LibExit();
+
+    // Where the host looks for the library when none is given.
+    static QString defaultPath();
+
+private:
+    void* handle_ = nullptr;
+    void (*dbSync_)(void*, void*, void*) = nullptr;
+    void (*executa_)(void*, unsigned char) = nullptr;
+    void (*libExit_)() = nullptr;
+};
+
+// Runs the whole session: database, parameters, company, load, DBSync, the requisition
+// function (modal, or modeless until its windows are closed), LibExit, unload. Errors are
+// reported through `report` and give a non-zero result.
+int run(const Options& options, const std::function<void(const QString&)>& report);
+
+} // namespace host

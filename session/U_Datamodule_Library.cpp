@@ -1,0 +1,159 @@
+#include "session/U_Datamodule_Library.h"
+
+#include "platform/db/Query.h"
+#include "session/ModuleConfig.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+TDataModule_Library* DataModule_Library = nullptr;
+
+namespace {
+
+// The role password goes into the statement text; only a plain word goes in bare, anything
+// else as a quoted name, and a text that could end the quoted name or carry control
+// characters is refused, so the configuration can never change what the statement does.
+QString rolePasswordClause(const QString& password) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]*$"));
+    if (plain.match(password).hasMatch())
+        return password;
+    for (const QChar c : password)
+        if (c == QLatin1Char('"') || c.category() == QChar::Other_Control)
+            throw std::runtime_error(
+                "A senha do papel TAVRO_USER configurada contém caracteres não permitidos");
+    return QLatin1Char('"') + password + QLatin1Char('"');
+}
+
+} // namespace
+
+TDataModule_Library::TDataModule_Library(QObject* owner, ErrorReporter reportCreateError)
+    : QObject(owner), siLangDispatcher_Main(new lang::LangDispatcher(this)), Database1(nullptr),
+      database_(std::make_unique<db::Database>(QStringLiteral("Data_Base"))) {
+    setObjectName(QStringLiteral("DataModule_Library"));
+    Database1 = database_.get();
+    session::ModuleConfig config;
+    try {
+        config = session::ModuleConfig::load();
+    } catch (const std::exception& e) {
+        // The module still loads; connecting by itself will fail and say why.
+        if (reportCreateError)
+            reportCreateError(e);
+        else
+            qWarning("%s", e.what());
+    }
+    Database1->setParams(designTimeParams(config));
+    Database1->afterConnect = [this](db::Database& database) { Database1AfterConnect(database); };
+    try {
+        DataModuleCreate();
+    } catch (const std::exception& e) {
+        if (reportCreateError)
+            reportCreateError(e);
+        else
+            qWarning("%s", e.what());
+    }
+}
+
+TDataModule_Library::~TDataModule_Library() {
+    // Datasets of forms that outlive the data module must not reach a freed database.
+    Database1->close();
+}
+
+QString TDataModule_Library::localizerFile() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/traducaodevexpress.ini");
+}
+
+void TDataModule_Library::DataModuleCreate() {
+    const QString file = localizerFile();
+    if (!QFileInfo::exists(file))
+        return;
+    cxLocalizer.loadFromFile(file);
+    cxLocalizer.setLanguageIndex(1);
+    cxLocalizer.setActive(true);
+}
+
+QStringList TDataModule_Library::designTimeParams(const session::ModuleConfig& config) {
+    return {
+        QStringLiteral("SERVER NAME=") + config.serverName,
+        QStringLiteral("NET PROTOCOL=TNS"),
+        QStringLiteral("OPEN MODE=READ/WRITE"),
+        QStringLiteral("SCHEMA CACHE SIZE=8"),
+        QStringLiteral("LANGDRIVER=BLLT1PT0"),
+        QStringLiteral("SQLQRYMODE=SERVER"),
+        QStringLiteral("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"),
+        QStringLiteral("SCHEMA CACHE TIME=-1"),
+        QStringLiteral("MAX ROWS=-1"),
+        QStringLiteral("BATCH COUNT=200"),
+        QStringLiteral("ENABLE SCHEMA CACHE=FALSE"),
+        QStringLiteral("SCHEMA CACHE DIR="),
+        QStringLiteral("ENABLE BCD=FALSE"),
+        QStringLiteral("ENABLE INTEGERS=FALSE"),
+        QStringLiteral("LIST SYNONYMS=NONE"),
+        QStringLiteral("ROWSET SIZE=20"),
+        QStringLiteral("BLOBS TO CACHE=6144"),
+        QStringLiteral("BLOB SIZE=8192"),
+        QStringLiteral("USER NAME=") + config.userName,
+        QStringLiteral("PASSWORD=") + config.password,
+        QStringLiteral("DEFAULT COMPANY=1"),
+    };
+}
+
+double TDataModule_Library::companyFromText(const QString& text) {
+    bool ok = false;
+    const double value = QLocale::system().toDouble(text.trimmed(), &ok);
+    return ok ? value : 1.0;
+}
+
+void TDataModule_Library::Database1AfterConnect(db::Database& database) {
+    const session::ModuleConfig config = session::ModuleConfig::load();
+    if (!config.rolePassword)
+        throw std::runtime_error("A senha do papel TAVRO_USER não está configurada "
+                                 "(TAVRO_ROLE_PASSWORD ou role_password no arquivo de "
+                                 "configuração)");
+    db::Query q(database.alias());
+    q.sql().add(QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY ") +
+                rolePasswordClause(*config.rolePassword));
+    q.execSql();
+
+    q.sql().clear();
+    q.sql().add(QStringLiteral("BEGIN TAVRO.SET_NLS_PARAMETERS; END;"));
+    q.execSql();
+
+    q.sql().clear();
+    q.sql().add(QStringLiteral("BEGIN TAVRO.PKG_TAVRO.SET_EMPRESA(:empresa); END;"));
+    q.paramByName(QStringLiteral("empresa"))
+        .setAsFloat(companyFromText(database.param(QStringLiteral("DEFAULT COMPANY"))));
+    q.execSql();
+}
+
+void TDataModule_Library::SetEmpresa(double codigo_empresa) {
+    db::Query q(QStringLiteral("Data_Base"));
+    q.sql().add(QStringLiteral("BEGIN TAVRO.PKG_TAVRO.SET_EMPRESA(:empresa); END;"));
+    q.paramByName(QStringLiteral("empresa")).setAsFloat(codigo_empresa);
+    q.execSql();
+}
+
+QString LeParametrosSessao() {
+    db::Query q(QStringLiteral("Data_Base"));
+    q.sql().add(QStringLiteral(
+        "select * from tavro.tavro_session where name like '*BDE*%' order by n_value"));
+    q.open();
+    QStringList lines;
+    for (q.first(); !q.eof(); q.next()) {
+        QString name = q.fieldByName(QStringLiteral("name")).asString();
+        name.remove(QStringLiteral("*BDE*"), Qt::CaseSensitive);
+        lines << name + QLatin1Char('=') + q.fieldByName(QStringLiteral("c_value")).asString();
+    }
+    q.close();
+    q.sql().clear();
+    q.sql().add(QStringLiteral("delete tavro.tavro_session where name like '*BDE*%'"));
+    q.execSql();
+
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    return text;
+}

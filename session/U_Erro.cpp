@@ -1,0 +1,214 @@
+#include "session/U_Erro.h"
+
+#include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Menus.h"
+#include "session/U_ProcessarContabilizacaoInconsistencia.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QStyle>
+
+#include <memory>
+
+TF_Erro* F_Erro = nullptr;
+
+namespace {
+
+const QColor kNavy(0, 0, 128);
+
+// The window's background: white with a soft band behind the icon and a thin frame, since
+// the window has no border of its own.
+QPixmap background(const QSize& size) {
+    QPixmap picture(size);
+    picture.fill(Qt::white);
+    QPainter p(&picture);
+    QLinearGradient band(0, 0, 0, size.height());
+    band.setColorAt(0, QColor(222, 232, 247));
+    band.setColorAt(1, QColor(190, 208, 236));
+    p.fillRect(QRect(0, 0, 72, size.height()), band);
+    p.setPen(kNavy);
+    p.drawRect(QRect(0, 0, size.width() - 1, size.height() - 1));
+    return picture;
+}
+
+// Runs an anonymous block on its own query on the module's database.
+void executaBloco(const QString& bloco) {
+    db::Query q(QStringLiteral("Data_Base"));
+    q.sql().add(bloco);
+    q.execSql();
+}
+
+} // namespace
+
+TF_Erro::TF_Erro(QWidget* owner) : ui::Form(owner) {
+    setObjectName(QStringLiteral("F_Erro"));
+    setComponentClass(this, "TF_Erro");
+    setBorderStyle(ui::BorderStyle::None);
+    setPosition(ui::Position::ScreenCenter);
+    setFixedSize(480, 210);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    Image1 = new ui::Image(this, QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, width(), height());
+    Image1->setStretch(true);
+    Image1->setPicture(background(size()));
+
+    Image2 = new ui::Image(this, QStringLiteral("Image2"));
+    Image2->setGeometry(16, 20, 40, 40);
+    Image2->setPicture(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(40, 40));
+
+    Memo1 = new ui::Memo(this, QStringLiteral("Memo1"));
+    Memo1->setGeometry(84, 18, 380, 140);
+    Memo1->setReadOnly(true);
+    Memo1->setBorder(false);
+    ui::setFontColor(Memo1, kNavy);
+    ui::setColor(Memo1, Qt::white);
+
+    SpeedButton1 = new ui::SpeedButton(this, QStringLiteral("SpeedButton1"));
+    SpeedButton1->setGeometry(389, 172, 75, 25);
+    SpeedButton1->setFlat(true);
+    ui::setFontBold(SpeedButton1);
+    ui::setFontColor(SpeedButton1, kNavy);
+    SpeedButton1->setCursor(Qt::PointingHandCursor);
+    SpeedButton1->onClick = [this](QObject* sender) { SpeedButton1Click(sender); };
+
+    PopupMenu1 = new ui::PopupMenu(this, QStringLiteral("PopupMenu1"));
+    Copiarinformaestcnicas1 = PopupMenu1->addItem(QStringLiteral("Copiarinformaestcnicas1"), {});
+    Copiarinformaestcnicas1->onClick = [this](QObject* sender) {
+        Copiarinformaestcnicas1Click(sender);
+    };
+    Fechar1 = PopupMenu1->addItem(QStringLiteral("Fechar1"), {}, QStringLiteral("Enter"));
+    Fechar1->onClick = [this](QObject* sender) { SpeedButton1Click(sender); };
+    ui::setPopupMenu(Memo1, PopupMenu1);
+
+    setTabOrder(Memo1, SpeedButton1);
+    retranslateUi();
+}
+
+void TF_Erro::retranslateUi() {
+    setCaption(tr("Mensagem"));
+    SpeedButton1->setCaption(tr("&OK"));
+    Copiarinformaestcnicas1->setCaption(tr("Copiar informações técnicas"));
+    Fechar1->setCaption(tr("Fechar"));
+}
+
+void TF_Erro::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    ui::Form::changeEvent(event);
+}
+
+void TF_Erro::SpeedButton1Click(QObject*) {
+    if (inModalLoop())
+        setModalResult(ui::mrOk);
+    else
+        close();
+}
+
+QString TF_Erro::informacoesTecnicas() const {
+    const QStringList lines{QStringLiteral("****** Mensagem Exibida ******"), Memo1->text(),
+                            QString(), QStringLiteral("****** Mensagem Técnica ******"),
+                            sMensagemTecnica};
+    QString text;
+    for (const QString& line : lines) {
+        QString normalised = line;
+        normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        normalised.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        text += normalised + QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+void TF_Erro::Copiarinformaestcnicas1Click(QObject*) {
+    ui::setClipboardText(informacoesTecnicas());
+}
+
+void TF_Erro::mostra(const QString& mensagem) {
+    Memo1->setText(mensagem);
+    if (inModalLoop() || isVisible()) {
+        // An error raised while the window is up (by one of its own handlers) cannot open
+        // it a second time: show it as a plain message instead.
+        ui::MessageDlg(mensagem, ui::MsgDlgType::Error, ui::mbOK);
+        return;
+    }
+    showModal();
+}
+
+void TF_Erro::Translate(QObject*, const std::exception& E) {
+    const QString mensagem = QString::fromUtf8(E.what());
+
+    if (mensagem.contains(QLatin1String("CTB_ONLINE"), Qt::CaseSensitive)) {
+        try {
+            processaContabilizacaoInconsistencia();
+            return;
+        } catch (const std::exception& falha) {
+            // Listing the inconsistencies failed: the accounting error itself must still
+            // reach the user, with the failure kept as technical information.
+            sMensagemTecnica = mensagem + QStringLiteral("\n") + QString::fromUtf8(falha.what());
+            mostra(mensagem);
+            return;
+        }
+    }
+
+    sMensagemTecnica = mensagem;
+    QString exibida;
+    try {
+        auto q = std::make_unique<db::Query>(QStringLiteral("Data_Base"));
+        q->sql().add(QStringLiteral("select tavro.pkg_erro.mensagem_erro(:1) mensagem from dual"));
+        q->paramByName(QStringLiteral("1")).setAsString(mensagem);
+        q->open();
+        exibida = q->fieldByName(QStringLiteral("mensagem")).asString();
+    } catch (const std::exception& falha) {
+        // Without the server's text the raw message is shown, so no error goes unseen; why
+        // the server could not translate it stays in the technical information.
+        exibida = mensagem;
+        sMensagemTecnica = mensagem + QStringLiteral("\n") + QString::fromUtf8(falha.what());
+    }
+    mostra(exibida);
+}
+
+void TF_Erro::processaContabilizacaoInconsistencia() {
+    executaBloco(QStringLiteral("BEGIN") +
+                 QStringLiteral("  TAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;") +
+                 QStringLiteral("END;"));
+
+    std::exception_ptr falha;
+    try {
+        F_ProcessarContabilizacaoInconsistencia =
+            ui::Form::create<TF_ProcessarContabilizacaoInconsistencia>(nullptr);
+        db::Query& q = *F_ProcessarContabilizacaoInconsistencia->Q_Inconsistencia;
+        q.close();
+        q.open();
+        if (!q.isEmpty())
+            F_ProcessarContabilizacaoInconsistencia->showModal();
+    } catch (...) {
+        falha = std::current_exception();
+    }
+
+    if (F_ProcessarContabilizacaoInconsistencia) {
+        auto* janela = F_ProcessarContabilizacaoInconsistencia;
+        F_ProcessarContabilizacaoInconsistencia = nullptr;
+        janela->free();
+    }
+    try {
+        executaBloco(
+            QStringLiteral("BEGIN") +
+            QStringLiteral("  TAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;") +
+            QStringLiteral("  DELETE TAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO;") +
+            QStringLiteral("END;"));
+    } catch (...) {
+        // The first failure is the one that explains what went wrong.
+        if (!falha)
+            throw;
+    }
+    if (falha)
+        std::rethrow_exception(falha);
+}

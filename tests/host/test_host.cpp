@@ -1,0 +1,149 @@
+#include "host/Host.h"
+#include "tests/session/SessionFixture.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(HostArguments, OptionsAndDefaults) {
+    const auto none = host::parseArguments({"tavro-host"});
+    ASSERT_TRUE(none.options);
+    EXPECT_EQ(none.options->connection, "");
+    EXPECT_EQ(none.options->language, 1);
+    EXPECT_EQ(none.options->company, 1);
+    EXPECT_FALSE(none.options->modeless);
+
+    const auto all =
+        host::parseArguments({"tavro-host", "--db", "sqlite:/tmp/x.db", "--user", "ALMOX2",
+                              "--language", "3", "--company", "2", "--modeless"});
+    ASSERT_TRUE(all.options);
+    EXPECT_EQ(all.options->connection, "sqlite:/tmp/x.db");
+    EXPECT_EQ(all.options->user, "ALMOX2");
+    EXPECT_EQ(all.options->language, 3);
+    EXPECT_EQ(all.options->company, 2);
+    EXPECT_TRUE(all.options->modeless);
+
+    const auto help = host::parseArguments({"tavro-host", "--help"});
+    EXPECT_FALSE(help.options);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.message.contains("--modeless"));
+
+    for (const QStringList& bad :
+         {QStringList{"tavro-host", "--language", "abc"},
+          QStringList{"tavro-host", "--language", "4"}, QStringList{"tavro-host", "--company", "x"},
+          QStringList{"tavro-host", "--bogus"}, QStringList{"tavro-host", "extra"}}) {
+        const auto command = host::parseArguments(bad);
+        EXPECT_FALSE(command.options) << bad.join(' ').toStdString();
+        EXPECT_EQ(command.exitCode, 2);
+        EXPECT_FALSE(command.message.isEmpty());
+    }
+}
+
+TEST(HostSession, ParametersAreLeftInOrderAndTheCompanyIsSet) {
+    auto connection = tavro_test::openDemo();
+    host::Options options;
+    options.language = 2;
+    options.company = 3;
+    host::storeSessionParameters(*connection, options);
+    host::setCompany(*connection, options.company);
+
+    auto cursor =
+        connection->query("select name, c_value from tavro.tavro_session order by n_value");
+    std::vector<QVariant> row;
+    QStringList lines;
+    while (cursor->fetch(row))
+        lines << row[0].toString() + "=" + row[1].toString();
+    EXPECT_EQ(lines, (QStringList{"*BDE*LANGUAGE=2", "*BDE*DEFAULT COMPANY=3",
+                                  "*BDE*SERVER NAME=" + connection->connectionString(),
+                                  "*BDE*USER NAME=ALMOX1"}));
+    EXPECT_EQ(
+        tavro_test::scalar(*connection, "select TAVRO.PKG_TAVRO.GET_EMPRESA from dual").toInt(), 3);
+}
+
+// Closes every window the module shows, recording what it said, the way a user closes a
+// window with its close button.
+class DialogCloser : public QObject {
+public:
+    DialogCloser() { qApp->installEventFilter(this); }
+    ~DialogCloser() override { qApp->removeEventFilter(this); }
+    QStringList shown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* dialog = qobject_cast<QDialog*>(watched);
+            if (dialog && dialog->isWindow()) {
+                auto* box = qobject_cast<QMessageBox*>(dialog);
+                shown << (box ? box->text() : dialog->objectName());
+                QMetaObject::invokeMethod(
+                    dialog, [dialog] { static_cast<QWidget*>(dialog)->close(); },
+                    Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+};
+
+// The real library, loaded with dlopen through the host's own steps.
+TEST(HostModule, LoadsTheLibraryAndDrivesItsEntryPoints) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+
+    host::Options options;
+    options.language = 3;
+    options.library = QStringLiteral(TAVRO_MODULE_LIBRARY);
+    {
+        auto connection = host::openDatabase(options);
+        EXPECT_TRUE(QFileInfo::exists("demo/tavro-demo.db")) << "the demo is created on first use";
+        host::storeSessionParameters(*connection, options);
+        host::setCompany(*connection, options.company);
+
+        DialogCloser closer;
+        const int windowsBefore = QApplication::topLevelWidgets().size();
+        {
+            host::ModuleLibrary library(options.library);
+            EXPECT_GT(QApplication::topLevelWidgets().size(), windowsBefore)
+                << "loading creates the module's shared windows";
+
+            library.DBSync(*connection);
+            EXPECT_EQ(tavro_test::countRows(*connection, "select name from tavro.tavro_session"), 0)
+                << "the module consumed the session parameters";
+
+            library.executa_requisicao_manual(true);
+            EXPECT_EQ(closer.shown, QStringList{"F_Requisicao_Material_Novo"})
+                << "the requisition browser opens, modally, and nothing else";
+            library.LibExit();
+        }
+        EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore)
+            << "unloading leaves no window of the module behind";
+    }
+    QDir::setCurrent(previous);
+}
+
+TEST(HostModule, ALibraryThatCannotBeLoadedIsReported) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    host::Options options;
+    options.connection = "sqlite:" + dir.filePath("suite.db");
+    {
+        suite::install();
+        auto connection = db::Connection::open(options.connection);
+        auto* handle = dynamic_cast<db::SqliteConnection&>(*connection).handle();
+        suite::createDatabase(handle);
+        suite::loadDemo(handle, QDate::currentDate());
+    }
+    options.library = "/nonexistent/libsaida_materiais.so";
+    QString reported;
+    EXPECT_EQ(host::run(options, [&](const QString& m) { reported = m; }), 1);
+    EXPECT_TRUE(reported.contains("/nonexistent/libsaida_materiais.so")) << reported.toStdString();
+}
+
+} // namespace
