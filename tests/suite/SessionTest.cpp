@@ -53,19 +53,20 @@ protected:
 
 TEST_F(TwoConnections, HandOverRowsAreSeenOnlyByTheirConnection) {
     a->execute(QStringLiteral("insert into tavro.tavro_session (name, c_value, n_value) values "
-                              "('*BDE*SERVER NAME', 'srv', 2)"));
+                              "('PARAM:SERVIDOR', 'srv', 2)"));
     a->execute(QStringLiteral("insert into tavro.tavro_session (name, c_value, n_value) values "
-                              "('*BDE*LANGUAGE', '2', 1)"));
+                              "('PARAM:IDIOMA', '2', 1)"));
     b->execute(QStringLiteral("insert into tavro.tavro_session (name, c_value, n_value) values "
-                              "('*BDE*LANGUAGE', '3', 1)"));
+                              "('PARAM:IDIOMA', '3', 1)"));
 
     const auto mine = rows(*a, QStringLiteral("select * from tavro.tavro_session where name like "
-                                              "'*BDE*%' order by n_value"));
+                                              "'PARAM:%' order by n_value"));
     ASSERT_EQ(mine.size(), 2u);
-    EXPECT_EQ(mine[0][0].toString(), QStringLiteral("*BDE*LANGUAGE"));
+    EXPECT_EQ(mine[0][0].toString(), QStringLiteral("PARAM:IDIOMA"));
     EXPECT_EQ(mine[0][1].toString(), QStringLiteral("2"));
 
-    EXPECT_EQ(a->execute(QStringLiteral("delete tavro.tavro_session where name like '*BDE*%'")), 2);
+    EXPECT_EQ(a->execute(QStringLiteral("delete tavro.tavro_session where name like 'PARAM:%'")),
+              2);
     const auto theirs = rows(*b, QStringLiteral("select c_value from tavro.tavro_session"));
     ASSERT_EQ(theirs.size(), 1u);
     EXPECT_EQ(theirs[0][0].toString(), QStringLiteral("3"));
