@@ -252,7 +252,16 @@ bool Application::eventFilter(QObject* watched, QEvent* event) {
         if (it != entered_.end() && it.value() == cw)
             entered_.erase(it);
         c->setEntered(false);
-        guarded(cw, [c] { c->doExit(); });
+        if (exitSink_) {
+            try {
+                c->doExit();
+            } catch (...) {
+                if (!*exitSink_)
+                    *exitSink_ = std::current_exception();
+            }
+        } else {
+            guarded(cw, [c] { c->doExit(); });
+        }
         return false;
     }
     case QEvent::MouseButtonDblClick: {

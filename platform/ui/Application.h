@@ -48,6 +48,10 @@ public:
     // Forms owned by the application (created with no other owner), in creation order.
     QList<Form*> forms() const;
 
+    // While set, an error of a control's exit step is stored here instead of going to the
+    // exception handler (see Form::leaveActiveControl).
+    void setExitErrorSink(std::exception_ptr* sink) { exitSink_ = sink; }
+
     // The number of beeps so far; tests compare it before and after a key.
     int beepCount() const { return beeps_; }
     void beep();
@@ -63,6 +67,7 @@ private:
     ExceptionHandler onException_;
     QPointer<QWidget> owner_;
     int beeps_ = 0;
+    std::exception_ptr* exitSink_ = nullptr;
     const QEvent* lastKey_ = nullptr;
     const QEvent* replacement_ = nullptr;
     QPointer<QWidget> lastKeyTarget_;

@@ -196,6 +196,20 @@ void Form::setActiveControl(QWidget* control) {
         w->clearFocus();
 }
 
+void Form::leaveActiveControl() {
+    std::exception_ptr error;
+    app().setExitErrorSink(&error);
+    try {
+        setActiveControl(nullptr);
+    } catch (...) {
+        app().setExitErrorSink(nullptr);
+        throw;
+    }
+    app().setExitErrorSink(nullptr);
+    if (error)
+        std::rethrow_exception(error);
+}
+
 void Form::selectNext(bool forward) {
     focusNextPrevChild(forward);
 }
@@ -237,8 +251,6 @@ void Form::centre() {
 
 void Form::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
-        if (borderStyle_ != BorderStyle::Sizeable && borderStyle_ != BorderStyle::SizeToolWin)
-            setFixedSize(size());
         if (position_ == Position::ScreenCenter)
             centre();
         else if (position_ == Position::OwnerFormCenter && parentWidget() &&
@@ -246,6 +258,9 @@ void Form::showEvent(QShowEvent* event) {
             move(parentWidget()->geometry().center() - rect().center());
         QDialog::showEvent(event);
         guarded(this, [this] { fire(onShow, this); });
+        // A fixed border: the user cannot resize the form (the show handler still could).
+        if (borderStyle_ != BorderStyle::Sizeable && borderStyle_ != BorderStyle::SizeToolWin)
+            setFixedSize(size());
         return;
     }
     QDialog::showEvent(event);
@@ -253,6 +268,8 @@ void Form::showEvent(QShowEvent* event) {
 
 void Form::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     if (!event->spontaneous())
         guarded(this, [this] { fire(onHide, this); });
 }

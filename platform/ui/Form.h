@@ -95,6 +95,10 @@ public:
     // Focuses `control`; null takes the focus away from the current control, which then
     // runs its exit step.
     void setActiveControl(QWidget* control);
+    // As setActiveControl(nullptr), but an error of the control's exit step (a text its
+    // field cannot take) propagates to the caller instead of being shown, so a save can
+    // stop there; the control keeps the focus.
+    void leaveActiveControl();
     // Moves the focus to the next (or previous) focusable control in tab order.
     void selectNext(bool forward = true);
 

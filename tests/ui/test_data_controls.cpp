@@ -296,3 +296,53 @@ TEST_F(DataControls, LabelAndTableViewFooterFollowTheDataset) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DataControls, LeavingTheActiveControlInCodeHandsTheFieldErrorToTheCaller) {
+    ScriptedDialogs dialogs;
+    ui::Form form;
+    ui::DataSource ds(&form, "DS_Item", &q);
+    auto* qtd = new ui::DBEdit(&form, "DBEdit2");
+    qtd->setDataSource(&ds);
+    qtd->setDataField("QTD");
+    int exits = 0;
+    qtd->onExit = [&](QObject*) { ++exits; };
+    q.open();
+    showActive(&form);
+    qtd->setFocus();
+    settle();
+    qtd->selectAll();
+    typeText("abc");
+    EXPECT_ANY_THROW(form.leaveActiveControl());
+    EXPECT_EQ(focused(), qtd) << "the edit keeps the focus";
+    EXPECT_EQ(exits, 0);
+    EXPECT_TRUE(dialogs.messages().empty()) << "the caller decides what to show";
+    EXPECT_DOUBLE_EQ(q.fieldByName("QTD").asFloat(), 10);
+    qtd->selectAll();
+    typeText("12,5");
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    form.leaveActiveControl();
+    QLocale::setDefault(saved);
+    EXPECT_DOUBLE_EQ(q.fieldByName("QTD").asFloat(), 12.5);
+    EXPECT_EQ(exits, 1);
+}
+
+TEST(FormLifetime, ReleaseFreesTheFormAfterItsHandlerReturns) {
+    QPointer<ui::Form> form = new ui::Form();
+    bool destroyed = false;
+    form->onDestroy = [&](QObject*) { destroyed = true; };
+    auto* button = new ui::SpeedButton(form, "B_Sair");
+    button->onClick = [&](QObject*) {
+        form->release();
+        EXPECT_FALSE(destroyed) << "still alive inside its own handler";
+    };
+    button->click();
+    EXPECT_TRUE(form);
+    settle();
+    EXPECT_TRUE(destroyed);
+    EXPECT_FALSE(form);
+}
+
+} // namespace
