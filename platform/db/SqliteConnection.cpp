@@ -38,26 +38,78 @@ QByteArray dateText(const QDateTime& dt) {
     return dt.toString(kDateFormat).toUtf8();
 }
 
+// Dates read from the engine are local times. They are built with the UTC offset in force
+// at that local hour, looked up once per hour in a small cache: building them in local time
+// or in the system QTimeZone costs the C library's or the zone's look-up for every value
+// (several microseconds each), which made dates dominate the reading of rows. They compare
+// equal, as instants, to QDateTime(date, time) in local time.
+const QTimeZone& localZone() {
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    return zone;
+}
+
+QDateTime localDateTime(const QDate& date, const QTime& time) {
+    struct Slot {
+        qint64 hour = -1;
+        int offset = 0;
+    };
+    thread_local Slot cache[64];
+    if (!localZone().isValid())
+        return QDateTime(date, time);
+    const qint64 hour = date.toJulianDay() * 24 + time.hour();
+    Slot& slot = cache[static_cast<std::size_t>(hour) & 63];
+    if (slot.hour != hour) {
+        const QDateTime probe(date, QTime(time.hour(), 0), localZone());
+        if (!probe.isValid())
+            return QDateTime(date, time);
+        slot.hour = hour;
+        slot.offset = probe.offsetFromUtc();
+    }
+    return QDateTime(date, time, Qt::OffsetFromUTC, slot.offset);
+}
+
+int digits(const char* p, int n) {
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+// "YYYY-MM-DD", "YYYY-MM-DD HH:MM", "YYYY-MM-DD HH:MM:SS" with an optional fraction of a
+// second; a 'T' may separate date and time. Anything else is not a date.
 QDateTime parseDate(const char* text, int length) {
-    const QString s = QString::fromUtf8(text, length).trimmed();
-    if (s.size() >= 19) {
-        QDateTime dt = QDateTime::fromString(s.left(19), kDateFormat);
-        if (!dt.isValid())
-            dt = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-        if (dt.isValid())
-            return dt;
+    while (length > 0 && text[length - 1] == ' ')
+        --length;
+    if (length < 10 || text[4] != '-' || text[7] != '-')
+        return {};
+    const QDate date(digits(text, 4), digits(text + 5, 2), digits(text + 8, 2));
+    if (!date.isValid())
+        return {};
+    if (length == 10)
+        return localDateTime(date, QTime(0, 0));
+    if (length < 16 || (text[10] != ' ' && text[10] != 'T') || text[13] != ':')
+        return {};
+    int second = 0;
+    int ms = 0;
+    if (length > 16) {
+        if (length < 19 || text[16] != ':')
+            return {};
+        second = digits(text + 17, 2);
+        if (length > 19) {
+            if (text[19] != '.' || length > 23)
+                return {};
+            ms = digits(text + 20, length - 20);
+            for (int i = length - 20; i < 3; ++i)
+                ms *= 10;
+        }
     }
-    if (s.size() == 16) {
-        QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm"));
-        if (dt.isValid())
-            return dt;
-    }
-    if (s.size() == 10) {
-        const QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
-        if (d.isValid())
-            return QDateTime(d, QTime(0, 0));
-    }
-    return {};
+    const QTime time(digits(text + 11, 2), digits(text + 14, 2), second, ms);
+    if (!time.isValid())
+        return {};
+    return localDateTime(date, time);
 }
 
 QDateTime julianToDate(double jd) {
@@ -65,7 +117,7 @@ QDateTime julianToDate(double jd) {
     const double fraction = jd + 0.5 - days;
     const QDate d = QDate::fromJulianDay(static_cast<qint64>(days));
     const int ms = static_cast<int>(std::llround(fraction * 86400000.0));
-    return QDateTime(d, QTime(0, 0)).addMSecs(ms);
+    return localDateTime(d, QTime(0, 0).addMSecs(ms));
 }
 
 DataType typeFromDecl(const char* decl, int& size) {
@@ -361,13 +413,13 @@ void deleteFunction(void* p) {
 class SqliteCursor : public Cursor {
 public:
     SqliteCursor(SqliteConnection* connection, std::string key, sqlite3_stmt* stmt,
-                 std::vector<ColumnInfo> columns)
+                 std::shared_ptr<const std::vector<ColumnInfo>> columns)
         : connection_(connection), key_(std::move(key)), stmt_(stmt), columns_(std::move(columns)) {
     }
 
     ~SqliteCursor() override { release(); }
 
-    const std::vector<ColumnInfo>& columns() const override { return columns_; }
+    const std::vector<ColumnInfo>& columns() const override { return *columns_; }
 
     // Called right after the first step: it returned a row, or the result is empty.
     void primed() { hasRow_ = true; }
@@ -409,10 +461,11 @@ public:
 
 private:
     void read(std::vector<QVariant>& row) {
-        const std::size_t n = columns_.size();
+        const std::vector<ColumnInfo>& columns = *columns_;
+        const std::size_t n = columns.size();
         row.resize(n);
         for (std::size_t c = 0; c < n; ++c)
-            row[c] = readValue(stmt_, static_cast<int>(c), columns_[c].type);
+            row[c] = readValue(stmt_, static_cast<int>(c), columns[c].type);
     }
 
     void advance() {
@@ -435,14 +488,22 @@ private:
     SqliteConnection* connection_;
     std::string key_;
     sqlite3_stmt* stmt_;
-    std::vector<ColumnInfo> columns_;
+    std::shared_ptr<const std::vector<ColumnInfo>> columns_;
     std::deque<std::vector<QVariant>> buffered_;
     bool hasRow_ = false;
+};
+
+// What a module statement that gives rows needs each time it runs again: its translation
+// and the description of its result columns.
+struct QueryPlan {
+    std::shared_ptr<const sql::Translation> translation;
+    std::shared_ptr<const std::vector<ColumnInfo>> columns;
 };
 
 struct SqliteConnection::Impl {
     std::unique_ptr<sql::Translator> translator;
     std::shared_ptr<const sql::Catalogue> catalogue;
+    std::unordered_map<QString, QueryPlan> plans;
     std::unordered_map<std::string, std::vector<sqlite3_stmt*>> cache;
     std::size_t cached = 0;
     std::unordered_set<SqliteCursor*> cursors;
@@ -479,6 +540,7 @@ struct SqliteConnection::Impl {
     }
 
     void clearCache() {
+        plans.clear();
         for (auto& [sql, list] : cache)
             for (sqlite3_stmt* s : list)
                 sqlite3_finalize(s);
@@ -659,6 +721,7 @@ sql::Dialect SqliteConnection::dialect() const {
 
 void SqliteConnection::setCatalogue(std::shared_ptr<const sql::Catalogue> catalogue) {
     impl_->catalogue = std::move(catalogue);
+    impl_->plans.clear();
     impl_->translator = std::make_unique<sql::Translator>(sql::Dialect::SQLite, impl_->catalogue);
 }
 
@@ -715,23 +778,9 @@ void bindAll(sqlite3* db, sqlite3_stmt* stmt, const sql::EngineStatement& es,
 
 } // namespace
 
-std::unique_ptr<Cursor> SqliteConnection::runQuery(const QString& statement,
-                                                   const BoundParams& params) {
-    auto translation = translate(*impl_->translator, statement);
-    const auto& statements = translation->statements;
-    if (statements.empty())
-        throw DatabaseError(std::string("empty statement"));
-    // An anonymous block: the leading statements run first, the last one gives the rows.
-    for (std::size_t k = 0; k + 1 < statements.size(); ++k)
-        executeOne(statements[k], params);
-    const sql::EngineStatement& es = statements.back();
-    sqlite3_stmt* stmt = impl_->borrow(db_, es.text);
-    try {
-        bindAll(db_, stmt, es, params);
-    } catch (...) {
-        impl_->giveBack(es.text, stmt);
-        throw;
-    }
+namespace {
+
+std::vector<ColumnInfo> describeColumns(sqlite3_stmt* stmt, const sql::EngineStatement& es) {
     const int count = sqlite3_column_count(stmt);
     std::vector<ColumnInfo> columns(static_cast<std::size_t>(count));
     const bool named = es.resultNames.size() == columns.size();
@@ -760,11 +809,47 @@ std::unique_ptr<Cursor> SqliteConnection::runQuery(const QString& statement,
             if (hit != es.kindsByName.end())
                 kind = hit->second;
         }
-        {
-            const DataType t = typeFromKind(kind);
-            if (t != DataType::Unknown && !(t == DataType::Float && info.type == DataType::Integer))
-                info.type = t;
+        const DataType t = typeFromKind(kind);
+        if (t != DataType::Unknown && !(t == DataType::Float && info.type == DataType::Integer))
+            info.type = t;
+    }
+    return columns;
+}
+
+} // namespace
+
+std::unique_ptr<Cursor> SqliteConnection::runQuery(const QString& statement,
+                                                   const BoundParams& params) {
+    auto found = impl_->plans.find(statement);
+    if (found == impl_->plans.end()) {
+        if (impl_->plans.size() >= kMaxCachedStatements)
+            impl_->plans.clear();
+        QueryPlan plan;
+        plan.translation = translate(*impl_->translator, statement);
+        if (plan.translation->statements.empty())
+            throw DatabaseError(std::string("empty statement"));
+        found = impl_->plans.emplace(statement, std::move(plan)).first;
+    }
+    // Copies: running the statement may clear the caches (a user function registering).
+    const std::shared_ptr<const sql::Translation> translation = found->second.translation;
+    std::shared_ptr<const std::vector<ColumnInfo>> columns = found->second.columns;
+    const auto& statements = translation->statements;
+    // An anonymous block: the leading statements run first, the last one gives the rows.
+    for (std::size_t k = 0; k + 1 < statements.size(); ++k)
+        executeOne(statements[k], params);
+    const sql::EngineStatement& es = statements.back();
+    sqlite3_stmt* stmt = impl_->borrow(db_, es.text);
+    try {
+        bindAll(db_, stmt, es, params);
+        if (!columns) {
+            columns = std::make_shared<const std::vector<ColumnInfo>>(describeColumns(stmt, es));
+            auto again = impl_->plans.find(statement);
+            if (again != impl_->plans.end())
+                again->second.columns = columns;
         }
+    } catch (...) {
+        impl_->giveBack(es.text, stmt);
+        throw;
     }
     auto cursor = std::make_unique<SqliteCursor>(this, es.text, stmt, std::move(columns));
     impl_->cursors.insert(cursor.get());
