@@ -92,7 +92,7 @@ QStringList TF_Requisicao_Material_Novo::sqlEmpresa() {
 TF_Requisicao_Material_Novo::TF_Requisicao_Material_Novo(QWidget* owner) : TF_EntryGrid2(owner) {
     setObjectName(QStringLiteral("F_Requisicao_Material_Novo"));
     setCaption(QString::fromUtf8("Saída de Materiais"));
-    resize(900, 540);
+    resize(1040, 560);
 
     Q_Requisicao.setName(QStringLiteral("Q_Requisicao"));
     Q_Requisicao.sql().setLines(sqlRequisicao());
@@ -206,22 +206,25 @@ TF_Requisicao_Material_Novo::TF_Requisicao_Material_Novo(QWidget* owner) : TF_En
         const char* campo;
         const char* titulo;
         int largura;
+        bool numero;
     };
     const Coluna colunas[] = {
-        {"ANO_REQUISICAO", "Ano", 44},
-        {"NUMERO_REQUISICAO", "Requisição", 74},
-        {"DOCUMENTO", "Documento", 90},
-        {"DATA", "Data", 120},
-        {"OBSERVACOES", "Observações", 170},
-        {"FUNCIONARIO", "Solicitante", 170},
-        {"CODIGO_TIPO_MOVIMENTACAO", "Movimentação", 90},
-        {"DESCRICAO_TIPO_MOVIMENTACAO", "Descrição", 170},
-        {"ORIGEM", "Origem", 84},
+        {"ANO_REQUISICAO", "Ano", 44, true},
+        {"NUMERO_REQUISICAO", "Requisição", 74, true},
+        {"DOCUMENTO", "Documento", 90, false},
+        {"DATA", "Data", 128, false},
+        {"OBSERVACOES", "Observações", 170, false},
+        {"FUNCIONARIO", "Solicitante", 170, false},
+        {"CODIGO_TIPO_MOVIMENTACAO", "Movimentação", 90, true},
+        {"DESCRICAO_TIPO_MOVIMENTACAO", "Descrição", 170, false},
+        {"ORIGEM", "Origem", 84, false},
     };
     for (const Coluna& c : colunas) {
         ui::GridColumn* col = DBGrid1->addColumn(QString::fromLatin1(c.campo),
                                                  QString::fromUtf8(c.titulo), c.largura);
         col->titleAlignment = Qt::AlignCenter;
+        if (c.numero)
+            col->alignment = Qt::AlignRight | Qt::AlignVCenter;
     }
     DBGrid1->columnsChanged();
     ui::setAlign(DBGrid1, ui::Align::Client);
