@@ -3,6 +3,7 @@
 #include "platform/db/DisplayFormat.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Form.h"
 
 #include <QKeyEvent>
 
@@ -74,6 +75,9 @@ bool DataLink::active() const {
 DataSource::DataSource(QObject* parent, const QString& name, db::Query* dataset) : QObject(parent) {
     setObjectName(name);
     setComponentClass(this, "TDataSource");
+    if (parent && parent->isWidgetType())
+        if (Form* form = parentForm(static_cast<QWidget*>(parent)))
+            form->addComponent(this);
     setDataSet(dataset);
 }
 
