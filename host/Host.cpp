@@ -113,20 +113,27 @@ Command parseArguments(const QStringList& arguments) {
                                   QStringLiteral("Mostra esta ajuda."));
     parser.addOptions({db, user, language, company, modeless, help});
 
+    // The usage line names the program, whatever process parses the arguments.
+    const auto helpText = [&parser] {
+        QString text = parser.helpText();
+        const auto end = text.indexOf(QLatin1Char('\n'));
+        return QStringLiteral("Uso: tavro-host [opções]") + text.mid(end);
+    };
+
     Command command;
     if (!parser.parse(arguments)) {
-        command.message = parser.errorText() + QStringLiteral("\n\n") + parser.helpText();
+        command.message = parser.errorText() + QStringLiteral("\n\n") + helpText();
         command.exitCode = 2;
         return command;
     }
     if (parser.isSet(help)) {
-        command.message = parser.helpText();
+        command.message = helpText();
         return command;
     }
     if (!parser.positionalArguments().isEmpty()) {
         command.message = QStringLiteral("Argumento inesperado: %1\n\n")
                               .arg(parser.positionalArguments().first()) +
-                          parser.helpText();
+                          helpText();
         command.exitCode = 2;
         return command;
     }

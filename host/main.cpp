@@ -4,18 +4,24 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QStringList>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("tavro-host"));
-
-    const host::Command command = host::parseArguments(QApplication::arguments());
+    // The arguments are read before the window system is opened, so --help and argument
+    // errors work without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCoreApplication::setApplicationName(QStringLiteral("tavro-host"));
+    const host::Command command = host::parseArguments(arguments);
     if (!command.options) {
         std::fprintf(command.exitCode ? stderr : stdout, "%s\n", qPrintable(command.message));
         return command.exitCode;
     }
+
+    QApplication app(argc, argv);
     return host::run(*command.options, [](const QString& message) {
         std::fprintf(stderr, "tavro-host: %s\n", qPrintable(message));
         QMessageBox::critical(nullptr, QStringLiteral("tavro-host"), message);

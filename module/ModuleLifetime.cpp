@@ -155,9 +155,14 @@ void executaRequisicaoManual(bool modal) {
                            ui::MsgDlgType::Warning, ui::mbOK);
     } catch (...) {
         freeForm(browser.data());
+        if (factory->forget)
+            factory->forget();
         throw;
     }
+    // The browser of a modal call ends with it; its library's reference must not outlive it.
     freeForm(browser.data());
+    if (factory->forget)
+        factory->forget();
 }
 
 void libExit() {

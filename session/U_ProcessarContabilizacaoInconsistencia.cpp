@@ -21,15 +21,19 @@ struct Coluna {
     const char* field;
     const char* title;
     int width;
+    bool numeric;
 };
 const Coluna kColunas[] = {
-    {"CODIGO_EMPRESA", QT_TRANSLATE_NOOP("TF_ProcessarContabilizacaoInconsistencia", "Empresa"),
-     60},
-    {"DATA", QT_TRANSLATE_NOOP("TF_ProcessarContabilizacaoInconsistencia", "Data"), 80},
-    {"CHAVE", QT_TRANSLATE_NOOP("TF_ProcessarContabilizacaoInconsistencia", "Chave"), 70},
-    {"ESPECIE", QT_TRANSLATE_NOOP("TF_ProcessarContabilizacaoInconsistencia", "Espécie"), 70},
-    {"DOCUMENTO", QT_TRANSLATE_NOOP("TF_ProcessarContabilizacaoInconsistencia", "Documento"), 90},
-    {"DESCRICAO", QT_TRANSLATE_NOOP("TF_ProcessarContabilizacaoInconsistencia", "Descrição"), 360}};
+    {"CODIGO_EMPRESA", QT_TRANSLATE_NOOP("TF_ProcessarContabilizacaoInconsistencia", "Empresa"), 60,
+     true},
+    {"DATA", QT_TRANSLATE_NOOP("TF_ProcessarContabilizacaoInconsistencia", "Data"), 80, false},
+    {"CHAVE", QT_TRANSLATE_NOOP("TF_ProcessarContabilizacaoInconsistencia", "Chave"), 70, true},
+    {"ESPECIE", QT_TRANSLATE_NOOP("TF_ProcessarContabilizacaoInconsistencia", "Espécie"), 70,
+     false},
+    {"DOCUMENTO", QT_TRANSLATE_NOOP("TF_ProcessarContabilizacaoInconsistencia", "Documento"), 90,
+     false},
+    {"DESCRICAO", QT_TRANSLATE_NOOP("TF_ProcessarContabilizacaoInconsistencia", "Descrição"), 360,
+     false}};
 
 } // namespace
 
@@ -72,6 +76,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
         ui::GridColumn* column =
             cxGrid1DBTableView1->addColumn(QString::fromLatin1(c.field), {}, c.width);
         column->titleAlignment = Qt::AlignCenter;
+        if (c.numeric)
+            column->alignment = Qt::AlignRight | Qt::AlignVCenter;
     }
     cxGrid1DBTableView1->addFooterCount(QStringLiteral("CODIGO_EMPRESA"),
                                         QStringLiteral("Total:,0"));
