@@ -11,6 +11,7 @@
 #include "session/U_Funcoes_Banco.h"
 
 #include <QColor>
+#include <QEvent>
 
 namespace {
 
@@ -78,6 +79,29 @@ TF_DetailGrid2::TF_DetailGrid2(QWidget* owner) : ui::Form(owner) {
     onActivate = [this](QObject* s) { FormActivate(s); };
     onKeyPress = [this](QObject* s, QChar& k) { FormKeyPress(s, k); };
     onClose = [this](QObject* s, ui::CloseAction& a) { FormClose(s, a); };
+    TF_DetailGrid2::retranslateUi();
+}
+
+void TF_DetailGrid2::retranslateUi() {
+    B_Novo->setCaption(tr("&Novo"));
+    B_Novo->setHint(tr("Grava e insere um novo registro"));
+    B_Grava->setCaption(tr("&Grava"));
+    B_Grava->setHint(tr("Grava e fecha a tela"));
+    B_Sair->setCaption(tr("&Sair"));
+    B_Sair->setHint(tr("Fechar a tela"));
+    Novo1->setCaption(tr("&Novo"));
+    Grava1->setCaption(tr("&Grava"));
+    Sair1->setCaption(tr("&Sair"));
+    Adiciona1->setCaption(tr("&Adiciona"));
+    Modifica1->setCaption(tr("&Modifica"));
+    Exclui1->setCaption(tr("&Exclui"));
+}
+
+void TF_DetailGrid2::changeEvent(QEvent* event) {
+    // The language dispatcher announces a switch of language to every window.
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    ui::Form::changeEvent(event);
 }
 
 TF_DetailGrid2::~TF_DetailGrid2() = default;

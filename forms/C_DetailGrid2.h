@@ -95,8 +95,14 @@ public:
     virtual void FormKeyPress(QObject* Sender, QChar& Key);
     virtual void FormClose(QObject* Sender, ui::CloseAction& Action);
 
+    // Captions and hints in the active language; descendants add their own texts.
+    virtual void retranslateUi();
+
     // Whether the read-only mode is recorded (until the next NovoRegistro).
     bool modoSomenteLeitura() const { return SavedObjectsCount > 0; }
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void lePermissoes();

@@ -27,7 +27,6 @@ TF_Requisicao_Material_Novo_Detalhe::TF_Requisicao_Material_Novo_Detalhe(
     QWidget* owner, TF_Requisicao_Material_Novo* browser)
     : TF_DetailGrid2(owner), browser_(browser) {
     setObjectName(QStringLiteral("F_Requisicao_Material_Novo_Detalhe"));
-    setCaption(QString::fromUtf8("Detalhe da Saída de Material"));
     resize(780, 200);
 
     ui::DataSource* ds = browser ? browser->DS_Requisicao : nullptr;
@@ -96,6 +95,18 @@ TF_Requisicao_Material_Novo_Detalhe::TF_Requisicao_Material_Novo_Detalhe(
 
     DBEdit4->onExit = [this](QObject* s) { DBEdit4Exit(s); };
     DBEdit6->onExit = [this](QObject* s) { DBEdit6Exit(s); };
+    TF_Requisicao_Material_Novo_Detalhe::retranslateUi();
+}
+
+void TF_Requisicao_Material_Novo_Detalhe::retranslateUi() {
+    TF_DetailGrid2::retranslateUi();
+    setCaption(tr("Detalhe da Saída de Material"));
+    Label_Data->setCaption(tr("Data"));
+    Label_Requisicao->setCaption(tr("Requisição"));
+    Label_Solicitante->setCaption(tr("Solicitante"));
+    Label_Documento->setCaption(tr("Documento"));
+    Label_Observacoes->setCaption(tr("Observações"));
+    Label_Movimentacao->setCaption(tr("Movimentação"));
 }
 
 TF_Requisicao_Material_Novo_Detalhe::~TF_Requisicao_Material_Novo_Detalhe() {

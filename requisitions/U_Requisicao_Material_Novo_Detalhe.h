@@ -36,6 +36,7 @@ public:
     ui::DBEdit* DBEdit6;
     ui::DBText* DBText2;
 
+    void retranslateUi() override;
     void FormShow(QObject* Sender) override;
     void FormClose(QObject* Sender, ui::CloseAction& Action) override;
     void B_NovoClick(QObject* Sender) override;
