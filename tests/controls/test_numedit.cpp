@@ -129,6 +129,17 @@ TEST_F(NumEditTest, FocusedShowsPlainTextUnfocusedPaintsWithSeparators) {
     EXPECT_EQ(num->text(), "1234567,89") << "the text itself stays plain";
 }
 
+TEST_F(NumEditTest, AClickIntoTheUnfocusedControlSelectsAllText) {
+    num->SetValue(42);
+    other->setFocus();
+    settle();
+    click(num);
+    EXPECT_EQ(focused(), num);
+    EXPECT_EQ(num->selectedText(), "42,00");
+    click(num); // a click while focused places the caret as usual
+    EXPECT_FALSE(num->hasSelectedText());
+}
+
 TEST_F(NumEditTest, RangeCheckKeepsTheFocusAndSkipsTheExitHandler) {
     int exits = 0, outOfRange = 0;
     num->onExit = [&](QObject*) { ++exits; };

@@ -124,6 +124,21 @@ TEST_F(Platform, SpeedButtonTakesNoFocusSoTheEditDoesNotExit) {
     EXPECT_EQ(order.last(), "exit Edit2");
 }
 
+TEST_F(Platform, AcceleratorOfACaptionClicksTheButtonAtOnce) {
+    TestForm form;
+    showActive(&form);
+    form.Edit1->setFocus();
+    settle();
+    int clicks = 0;
+    form.B_Grava->onClick = [&](QObject*) { ++clicks; };
+    pressKey(Qt::Key_G, Qt::AltModifier);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(focused(), form.Edit1);
+    form.B_Grava->setEnabled(false);
+    pressKey(Qt::Key_G, Qt::AltModifier);
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(Platform, ModalShowEndsWithTheResultOfTheButtonOrCancelOnClose) {
     TestForm form;
     ModalScript modal;
