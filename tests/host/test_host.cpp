@@ -80,7 +80,9 @@ protected:
             auto* dialog = qobject_cast<QDialog*>(watched);
             if (dialog && dialog->isWindow()) {
                 auto* box = qobject_cast<QMessageBox*>(dialog);
-                shown << (box ? box->text() : dialog->objectName());
+                const QString text = box ? box->text() : dialog->objectName();
+                // A deep copy: the module's literal texts go away with the library.
+                shown << QString(text.constData(), text.size());
                 QMetaObject::invokeMethod(
                     dialog, [dialog] { static_cast<QWidget*>(dialog)->close(); },
                     Qt::QueuedConnection);
@@ -125,6 +127,28 @@ TEST(HostModule, LoadsTheLibraryAndDrivesItsEntryPoints) {
         EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore)
             << "unloading leaves no window of the module behind";
     }
+    QDir::setCurrent(previous);
+}
+
+// The whole host session in modeless mode: the host's event loop runs the browser until
+// the user closes it, then the module is finished and unloaded.
+TEST(HostModule, ModelessSessionRunsUntilTheBrowserIsClosed) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const int windowsBefore = QApplication::topLevelWidgets().size();
+
+    DialogCloser closer;
+    const auto command = host::parseArguments({"tavro-host", "--modeless", "--company", "2"});
+    ASSERT_TRUE(command.options);
+    host::Options options = *command.options;
+    options.library = QStringLiteral(TAVRO_MODULE_LIBRARY);
+    QString reported;
+    EXPECT_EQ(host::run(options, [&](const QString& m) { reported = m; }), 0)
+        << reported.toStdString();
+    EXPECT_EQ(closer.shown, QStringList{"F_Requisicao_Material_Novo"});
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
     QDir::setCurrent(previous);
 }
 
