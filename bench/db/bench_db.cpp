@@ -77,6 +77,30 @@ void readRawRow(sqlite3_stmt* s, int columns, benchmark::State&) {
     }
 }
 
+// The same, keeping each value in a QVariant the cheapest way: numbers as double, texts (the
+// date too, left as text) as QString. The least any layer handing out QVariants must do.
+void readRawRowIntoVariants(sqlite3_stmt* s, int columns, std::vector<QVariant>& row) {
+    row.resize(static_cast<std::size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+        QVariant& v = row[static_cast<std::size_t>(c)];
+        switch (sqlite3_column_type(s, c)) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            v = sqlite3_column_double(s, c);
+            break;
+        case SQLITE_TEXT: {
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+            const int n = sqlite3_column_bytes(s, c);
+            v = QString::fromUtf8(t, n);
+            break;
+        }
+        default:
+            v = QVariant();
+        }
+    }
+    benchmark::DoNotOptimize(row);
+}
+
 void readQueryRow(db::Query& q) {
     for (int c = 0; c < q.fieldCount(); ++c) {
         QVariant v = q.field(c).value();
@@ -122,6 +146,37 @@ void BM_OpenFirst50_RawPreparingEachTime(benchmark::State& state) {
             readRawRow(s, 4, state);
         sqlite3_finalize(s);
     }
+}
+
+void BM_OpenFirst50_RawIntoVariants(benchmark::State& state) {
+    World& w = world();
+    const std::string sql = w.translated(kFirstRows);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(w.sqlite->handle(), sql.c_str(), -1, &s, nullptr);
+    std::vector<QVariant> row;
+    for (auto _ : state) {
+        for (int i = 0; i < 50 && sqlite3_step(s) == SQLITE_ROW; ++i)
+            readRawRowIntoVariants(s, 4, row);
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+}
+
+void BM_PointLookup_RawIntoVariants(benchmark::State& state) {
+    World& w = world();
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<int> key(1, kRows);
+    const std::string sql = w.translated(kLookup);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(w.sqlite->handle(), sql.c_str(), -1, &s, nullptr);
+    std::vector<QVariant> row;
+    for (auto _ : state) {
+        sqlite3_bind_int64(s, 1, key(rng));
+        if (sqlite3_step(s) == SQLITE_ROW)
+            readRawRowIntoVariants(s, 4, row);
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
 }
 
 void BM_PointLookup_Query(benchmark::State& state) {
@@ -175,9 +230,11 @@ void BM_PointLookup_RawPreparingEachTime(benchmark::State& state) {
 
 BENCHMARK(BM_OpenFirst50_Raw);
 BENCHMARK(BM_OpenFirst50_RawPreparingEachTime);
+BENCHMARK(BM_OpenFirst50_RawIntoVariants);
 BENCHMARK(BM_OpenFirst50_Query);
 BENCHMARK(BM_PointLookup_Raw);
 BENCHMARK(BM_PointLookup_RawPreparingEachTime);
+BENCHMARK(BM_PointLookup_RawIntoVariants);
 BENCHMARK(BM_PointLookup_Query);
 
 BENCHMARK_MAIN();

@@ -258,7 +258,16 @@ void Query::open() {
     fields.reserve(columns.size());
     for (const ColumnInfo& c : columns) {
         Field* f = nullptr;
+        // Opening the same statement again: the field at the same place is the one.
+        if (fields.size() < allFields_.size()) {
+            Field* same = allFields_[fields.size()].get();
+            if (!same->calculated_ && same->name_ == c.name &&
+                std::find(fields.begin(), fields.end(), same) == fields.end())
+                f = same;
+        }
         for (const auto& candidate : allFields_) {
+            if (f != nullptr)
+                break;
             if (!candidate->calculated_ && candidate->index_ < 0 &&
                 std::find(fields.begin(), fields.end(), candidate.get()) == fields.end() &&
                 sameName(candidate->name_, c.name)) {

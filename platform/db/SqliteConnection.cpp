@@ -7,12 +7,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace db {
 
@@ -506,7 +506,15 @@ struct SqliteConnection::Impl {
     std::unordered_map<QString, QueryPlan> plans;
     std::unordered_map<std::string, std::vector<sqlite3_stmt*>> cache;
     std::size_t cached = 0;
-    std::unordered_set<SqliteCursor*> cursors;
+    std::vector<SqliteCursor*> cursors; // results still being read
+
+    void forget(SqliteCursor* c) {
+        auto it = std::find(cursors.begin(), cursors.end(), c);
+        if (it != cursors.end()) {
+            *it = cursors.back();
+            cursors.pop_back();
+        }
+    }
 
     sqlite3_stmt* borrow(sqlite3* db, const std::string& sql) {
         auto it = cache.find(sql);
@@ -553,7 +561,7 @@ void SqliteCursor::release() {
     if (stmt_ == nullptr)
         return;
     if (connection_ != nullptr) {
-        connection_->impl_->cursors.erase(this);
+        connection_->impl_->forget(this);
         connection_->impl_->giveBack(key_, stmt_);
     } else {
         sqlite3_finalize(stmt_);
@@ -666,7 +674,7 @@ void SqliteConnection::begin() {
     // lock cannot be had on it. Read those results to their end (they keep their snapshot's
     // rows) and try again.
     if ((rc & 0xff) == SQLITE_BUSY && !impl_->cursors.empty()) {
-        std::vector<SqliteCursor*> open(impl_->cursors.begin(), impl_->cursors.end());
+        const std::vector<SqliteCursor*> open = impl_->cursors;
         for (SqliteCursor* c : open)
             c->drain();
         if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK)
@@ -852,7 +860,7 @@ std::unique_ptr<Cursor> SqliteConnection::runQuery(const QString& statement,
         throw;
     }
     auto cursor = std::make_unique<SqliteCursor>(this, es.text, stmt, std::move(columns));
-    impl_->cursors.insert(cursor.get());
+    impl_->cursors.push_back(cursor.get());
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
         cursor->primed();
