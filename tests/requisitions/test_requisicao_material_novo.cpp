@@ -495,4 +495,38 @@ TEST_F(Browser, AnAutomaticRequisitionOpensLockedAndClosesWithoutAPrompt) {
     EXPECT_FALSE(q().updatesPending());
 }
 
+TEST_F(Browser, WithoutUpdateRightsADoubleClickOpensTheRequisitionForViewing) {
+    abre(QStringLiteral("user=ALMOX2"));
+    abreBrowser();
+    EXPECT_EQ(browser->B_Altera->caption(), QStringLiteral("&Visualiza"));
+    EXPECT_TRUE(browser->B_Altera->isEnabled());
+    EXPECT_FALSE(browser->B_Exclui->isEnabled());
+    ASSERT_TRUE(vaiPara(4));
+
+    uitest::ModalScript modal;
+    modal.then(QStringLiteral("F_Requisicao_Material_Novo_Detalhe"), [&](ui::Form& f) {
+        auto& ed = static_cast<TF_Requisicao_Material_Novo_Detalhe&>(f);
+        EXPECT_EQ(ed.DBText4->text(), QStringLiteral("4"));
+        EXPECT_FALSE(ed.B_Grava->isEnabled());
+        EXPECT_FALSE(ed.B_Novo->isEnabled());
+        EXPECT_TRUE(ed.B_Sair->isEnabled());
+        ed.DBEdit5->setFocus();
+        uitest::typeText(QStringLiteral("X"));
+        uitest::pressKey(Qt::Key_Tab);
+        uitest::click(ed.B_Sair);
+    });
+    QTableView* grade = browser->DBGrid1;
+    uitest::doubleClick(grade->viewport(),
+                        grade->visualRect(grade->model()->index(q().currentRow(), 1)).center());
+    EXPECT_EQ(modal.shown(), QStringList{QStringLiteral("F_Requisicao_Material_Novo_Detalhe")});
+    EXPECT_FALSE(browser->novo);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_FALSE(q().updatesPending());
+    EXPECT_EQ(valor(QStringLiteral("SELECT DOCUMENTO FROM TAVRO_MAT.REQUISICAO WHERE "
+                                   "ANO_REQUISICAO = %1 AND NUMERO_REQUISICAO = 4")
+                        .arg(ano()))
+                  .toString(),
+              QStringLiteral("RASCUNHO"));
+}
+
 } // namespace
