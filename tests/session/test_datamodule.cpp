@@ -63,10 +63,11 @@ TEST_F(DataModuleTest, SessionParametersAreReadInOrderAndHandedOverOnce) {
     insertSession(*connection, "*BDE*DEFAULT *BDE*COMPANY", "3", 3);
     insertSession(*connection, "*bde*LOWER", "x", 4);
     insertSession(*connection, "OTHER*BDE*", "y", 5);
+    insertSession(*connection, "*BDE*SEM VALOR", "", 6); // a NULL value: an empty parameter
 
     db::StatementRecorder recorder;
     EXPECT_EQ(LeParametrosSessao(), "LANGUAGE=2\r\nSERVER NAME=sqlite:/srv/tavro.db\r\n"
-                                    "DEFAULT COMPANY=3\r\n");
+                                    "DEFAULT COMPANY=3\r\nSEM VALOR=\r\n");
     EXPECT_EQ(recorder.texts(),
               (QStringList{"select * from tavro.tavro_session where name like '*BDE*%' order by "
                            "n_value",
