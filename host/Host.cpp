@@ -99,8 +99,10 @@ Command parseArguments(const QStringList& arguments) {
                                                "de demonstração quando não existe).")
                                     .arg(demoConnection()),
                                 QStringLiteral("CONNECTION"));
-    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Usuário da sessão."),
-                                  QStringLiteral("NAME"));
+    const QCommandLineOption user(
+        QStringLiteral("user"),
+        QStringLiteral("Usuário da sessão (padrão no banco de demonstração: ALMOX1)."),
+        QStringLiteral("NAME"));
     const QCommandLineOption language(
         QStringLiteral("language"),
         QStringLiteral("Idioma: 1 português (padrão), 2 espanhol, 3 inglês."), QStringLiteral("N"));
@@ -170,12 +172,17 @@ Command parseArguments(const QStringList& arguments) {
 std::unique_ptr<db::Connection> openDatabase(const Options& options) {
     suite::install();
     QString connection = options.connection;
+    QString user = options.user;
     if (connection.isEmpty()) {
         if (!QFileInfo::exists(QLatin1String(kDemoFile)))
             createDemo(QLatin1String(kDemoFile));
         connection = demoConnection();
+        // The demo's story is told by its storekeeper; the operating-system login has no
+        // employee row there, so it would see no company.
+        if (user.isEmpty())
+            user = QStringLiteral("ALMOX1");
     }
-    return db::Connection::open(withUser(connection, options.user));
+    return db::Connection::open(withUser(connection, user));
 }
 
 void storeSessionParameters(db::Connection& connection, const Options& options) {
