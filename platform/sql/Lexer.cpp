@@ -230,31 +230,54 @@ private:
     }
 
     bool op(Token& t) {
-        static constexpr std::string_view two[] = {"||", "<>", "!=", "^=", "<=", ">=", "=>"};
         const std::size_t start = i_;
-        for (std::string_view o : two) {
-            if (s_.substr(i_, 2) == o) {
-                t.kind = TokenKind::Operator;
-                t.text = std::string(o);
-                i_ += 2;
-                t.length = 2;
-                return true;
-            }
-        }
-        static constexpr std::string_view one = "(),.;+-*/=<>@";
         const char c = s_[i_];
-        if (one.find(c) != std::string_view::npos) {
-            t.kind = TokenKind::Operator;
-            t.text = std::string(1, c);
-            ++i_;
-            t.length = 1;
-            return true;
+        const char d = static_cast<char>(at(i_ + 1));
+        std::size_t n = 0;
+        switch (c) {
+        case '|':
+            n = d == '|' ? 2 : 0;
+            break;
+        case '<':
+            n = (d == '>' || d == '=') ? 2 : 1;
+            break;
+        case '>':
+            n = d == '=' ? 2 : 1;
+            break;
+        case '!':
+        case '^':
+            n = d == '=' ? 2 : 0;
+            break;
+        case '=':
+            n = d == '>' ? 2 : 1;
+            break;
+        case '(':
+        case ')':
+        case ',':
+        case '.':
+        case ';':
+        case '+':
+        case '-':
+        case '*':
+        case '/':
+        case '@':
+            n = 1;
+            break;
+        default:
+            break;
         }
-        if (lenient_) {
-            ++i_;
-            return false;
+        if (n == 0) {
+            if (lenient_) {
+                ++i_;
+                return false;
+            }
+            fail("invalid character", start, std::string(1, c));
         }
-        fail("invalid character", start, std::string(1, c));
+        t.kind = TokenKind::Operator;
+        t.text.assign(s_.data() + start, n);
+        i_ += n;
+        t.length = n;
+        return true;
     }
 
     std::string_view s_;

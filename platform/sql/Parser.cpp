@@ -40,7 +40,7 @@ constexpr std::array kReserved = {
 
 bool reserved(const std::string& word) {
     static const std::unordered_set<std::string_view> words(kReserved.begin(), kReserved.end());
-    return words.count(word) != 0;
+    return word.size() <= 9 && words.count(word) != 0; // no reserved word is longer
 }
 
 constexpr int kMaxDepth = 150;
@@ -82,13 +82,24 @@ private:
     }
     // Names and operators are compared as views: the parser asks these questions for nearly
     // every token, and a length check settles most of them.
+    static bool same(const std::string& a, std::string_view b) {
+        if (a.size() != b.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < b.size(); ++i) {
+            if (a[i] != b[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
     bool isWord(std::string_view w, std::size_t ahead = 0) const {
         const Token& t = peek(ahead);
-        return t.kind == TokenKind::Identifier && std::string_view(t.text) == w;
+        return t.kind == TokenKind::Identifier && same(t.text, w);
     }
     bool isOp(std::string_view o, std::size_t ahead = 0) const {
         const Token& t = peek(ahead);
-        return t.kind == TokenKind::Operator && std::string_view(t.text) == o;
+        return t.kind == TokenKind::Operator && same(t.text, o);
     }
     bool acceptWord(std::string_view w) {
         if (isWord(w)) {
@@ -411,6 +422,7 @@ private:
         auto s = std::make_unique<Select>();
         s->offset = peek().offset;
         expectWord("SELECT");
+        s->items.reserve(16);
         if (acceptWord("DISTINCT") || acceptWord("UNIQUE")) {
             s->distinct = true;
         } else {
@@ -602,6 +614,7 @@ private:
         }
         auto e = node(ExprKind::Binary, at);
         e->height = height;
+        e->args.reserve(2);
         e->text = std::move(op);
         e->offset = l->offset;
         e->args.push_back(std::move(l));
@@ -816,6 +829,7 @@ private:
         }
         // A name path: column, qualified column, function or package function.
         auto e = node(ExprKind::Column, at);
+        e->names.reserve(isOp(".", 1) ? 3 : 1);
         e->names.push_back(name("invalid identifier"));
         while (isOp(".")) {
             advance();

@@ -20,10 +20,20 @@ struct Rewriter::Entry {
     // DUAL's are its own.
     const std::map<std::string, std::string>* tableColumns = nullptr;
     std::map<std::string, ColumnKind> columns;
+    // A derived table whose result columns are all known keeps them in order.
+    std::vector<std::string> orderedNames;
+    std::vector<ColumnKind> orderedKinds;
     bool columnsComplete = false;
 
     bool has(const std::string& column) const {
-        return tableColumns ? tableColumns->count(column) != 0 : columns.count(column) != 0;
+        if (tableColumns) {
+            return tableColumns->count(column) != 0;
+        }
+        if (!orderedNames.empty()) {
+            return std::find(orderedNames.begin(), orderedNames.end(), column) !=
+                   orderedNames.end();
+        }
+        return columns.count(column) != 0;
     }
     ColumnKind kind(const std::string& column) const;
     void allKinds(std::map<std::string, ColumnKind>& out) const;
@@ -165,6 +175,12 @@ ColumnKind Rewriter::Entry::kind(const std::string& column) const {
         auto hit = tableColumns->find(column);
         return hit == tableColumns->end() ? ColumnKind::Unknown : kindOfType(hit->second);
     }
+    if (!orderedNames.empty()) {
+        auto at = std::find(orderedNames.begin(), orderedNames.end(), column);
+        return at == orderedNames.end()
+                   ? ColumnKind::Unknown
+                   : orderedKinds[static_cast<std::size_t>(at - orderedNames.begin())];
+    }
     auto hit = columns.find(column);
     return hit == columns.end() ? ColumnKind::Unknown : hit->second;
 }
@@ -175,6 +191,9 @@ void Rewriter::Entry::allKinds(std::map<std::string, ColumnKind>& out) const {
             out[name] = kindOfType(type);
         }
         return;
+    }
+    for (std::size_t i = 0; i < orderedNames.size(); ++i) {
+        out[orderedNames[i]] = orderedKinds[i];
     }
     for (const auto& [name, kind] : columns) {
         out[name] = kind;
@@ -478,7 +497,12 @@ void Rewriter::addTable(TableRef& ref, Scope& scope, Scope* parent) {
             e.explicitAlias = true;
         }
         e.columnsComplete = !inner.resultNames.empty();
-        e.columns = std::move(inner.kindsByName);
+        if (e.columnsComplete) {
+            e.orderedNames = std::move(inner.resultNames);
+            e.orderedKinds = std::move(inner.resultKinds);
+        } else {
+            e.columns = std::move(inner.kindsByName);
+        }
         ref.emitAlias = ref.alias ? ref.alias->text : "_q" + std::to_string(++derivedCount_);
         scope.entries.push_back(std::move(e));
         return;
@@ -549,7 +573,9 @@ void Rewriter::rewriteSelect(Select& select, Scope* parent, RewriteResult& resul
         rewriteJoinConditions(*from, scope);
     }
     bool complete = true;
-    for (SelectItem& item : select.items) {
+    std::vector<std::vector<const Entry*>> starSources(select.items.size());
+    for (std::size_t itemIndex = 0; itemIndex < select.items.size(); ++itemIndex) {
+        SelectItem& item = select.items[itemIndex];
         Expr& x = *item.expr;
         if (x.kind == ExprKind::Star) {
             // Expand what we know of the columns behind a *, for their kinds.
@@ -572,22 +598,20 @@ void Rewriter::rewriteSelect(Select& select, Scope* parent, RewriteResult& resul
                 }
             }
             for (const Entry* e : sources) {
-                e->allKinds(result.kindsByName);
-                if (e->ref->kind == TableRef::Kind::Derived && e->columnsComplete) {
-                    // A derived table's own result list is known in order.
-                    continue;
+                // Only a derived table's own result list is known in order.
+                if (e->orderedNames.empty()) {
+                    complete = false;
                 }
-                complete = false;
             }
             if (complete) {
                 for (const Entry* e : sources) {
-                    const Select& d = *e->ref->derived;
-                    for (const SelectItem& di : d.items) {
-                        result.resultNames.push_back(di.resultName);
-                        result.resultKinds.push_back(di.kind);
-                    }
+                    result.resultNames.insert(result.resultNames.end(), e->orderedNames.begin(),
+                                              e->orderedNames.end());
+                    result.resultKinds.insert(result.resultKinds.end(), e->orderedKinds.begin(),
+                                              e->orderedKinds.end());
                 }
             }
+            starSources[itemIndex] = std::move(sources);
             continue;
         }
         item.expr = expr(std::move(item.expr), scope, false);
@@ -604,11 +628,20 @@ void Rewriter::rewriteSelect(Select& select, Scope* parent, RewriteResult& resul
         }
         result.resultNames.push_back(item.resultName);
         result.resultKinds.push_back(item.kind);
-        result.kindsByName[item.resultName] = item.kind;
     }
     if (!complete) {
+        // A * hides the order: kinds by name are what the engine's columns can be matched to.
         result.resultNames.clear();
         result.resultKinds.clear();
+        for (std::size_t i = 0; i < select.items.size(); ++i) {
+            if (select.items[i].expr->kind == ExprKind::Star) {
+                for (const Entry* e : starSources[i]) {
+                    e->allKinds(result.kindsByName);
+                }
+            } else {
+                result.kindsByName[select.items[i].resultName] = select.items[i].kind;
+            }
+        }
     }
     if (select.where) {
         select.where = expr(std::move(select.where), scope, true);

@@ -12,7 +12,7 @@ namespace sql {
 struct RewriteResult {
     std::vector<std::string> resultNames; // empty when a * hides the columns
     std::vector<ColumnKind> resultKinds;
-    std::map<std::string, ColumnKind> kindsByName;
+    std::map<std::string, ColumnKind> kindsByName; // only where resultNames is empty
 };
 
 class Rewriter {

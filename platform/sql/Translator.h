@@ -73,8 +73,8 @@ struct EngineStatement {
     // their kinds, where known; empty for statements without rows.
     std::vector<std::string> resultNames;
     std::vector<ColumnKind> resultKinds;
-    // Kinds by result name (upper case as above) for every column the translator can tell,
-    // those behind a `*` included, where resultNames is empty because a `*` hides the order.
+    // Where resultNames is empty because a `*` hides the order: kinds by result name (upper
+    // case as above) for every column the translator can tell, those behind the `*` included.
     std::map<std::string, ColumnKind> kindsByName;
     // Set when the engine's own count of changed rows is not Oracle's: an update of DUAL
     // touches its one row although the engine changes nothing.

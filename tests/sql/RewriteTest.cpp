@@ -253,7 +253,14 @@ TEST(SqlRewrites, ResultNamesFollowOracleCase) {
     EXPECT_EQ(st.resultKinds,
               (std::vector<K>{K::Text, K::Number, K::Text, K::Text, K::Number, K::Number}));
 
-    // Behind a *, kinds are known by name though the order is the engine's.
+    // A * over derived tables keeps their names and kinds, however deep.
+    const auto& nested = fx.translate("SELECT * FROM (SELECT * FROM (SELECT M.NOME \"Nome\", "
+                                      "COUNT(1) N FROM TAVRO_MAT.MATERIAL M GROUP BY M.NOME))")
+                             ->statements.at(0);
+    EXPECT_EQ(nested.resultNames, (std::vector<std::string>{"Nome", "N"}));
+    EXPECT_EQ(nested.resultKinds, (std::vector<K>{K::Text, K::Number}));
+
+    // Behind a * over a table, kinds are known by name though the order is the engine's.
     const auto& star =
         fx.translate("SELECT R.*, R.DATA D2 FROM TAVRO_MAT.REQUISICAO R")->statements.at(0);
     EXPECT_TRUE(star.resultNames.empty());
