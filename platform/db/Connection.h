@@ -45,7 +45,7 @@ public:
     // Runs a statement as the module wrote it (Oracle dialect; translated by the driver) and
     // returns its rows. Every parameter of the statement must be in `params` (matched by
     // upper-cased name); one missing raises DatabaseError naming it. A statement without
-    // rows runs and gives a cursor with no columns.
+    // rows is refused without running.
     std::unique_ptr<Cursor> query(const QString& statement, const BoundParams& params = {});
     // Runs a statement without rows; returns the number of rows it changed.
     long long execute(const QString& statement, const BoundParams& params = {});

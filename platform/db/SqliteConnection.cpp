@@ -674,13 +674,17 @@ void SqliteConnection::begin() {
     // lock cannot be had on it. Read those results to their end (they keep their snapshot's
     // rows) and try again.
     if ((rc & 0xff) == SQLITE_BUSY && !impl_->cursors.empty()) {
-        const std::vector<SqliteCursor*> open = impl_->cursors;
-        for (SqliteCursor* c : open)
-            c->drain();
+        drainCursors();
         if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK)
             return;
     }
     throw DatabaseError(std::string(sqlite3_errmsg(db_)), sqlite3_extended_errcode(db_));
+}
+
+void SqliteConnection::drainCursors() {
+    const std::vector<SqliteCursor*> open = impl_->cursors;
+    for (SqliteCursor* c : open)
+        c->drain();
 }
 
 void SqliteConnection::commit() {
@@ -847,6 +851,10 @@ std::unique_ptr<Cursor> SqliteConnection::runQuery(const QString& statement,
         executeOne(statements[k], params);
     const sql::EngineStatement& es = statements.back();
     sqlite3_stmt* stmt = impl_->borrow(db_, es.text);
+    if (sqlite3_column_count(stmt) == 0) {
+        impl_->giveBack(es.text, stmt);
+        throw DatabaseError(std::string("the statement returns no rows"));
+    }
     try {
         bindAll(db_, stmt, es, params);
         if (!columns) {
@@ -883,6 +891,16 @@ long long SqliteConnection::executeOne(const sql::EngineStatement& es, const Bou
         do {
             rc = sqlite3_step(stmt);
         } while (rc == SQLITE_ROW);
+        // Outside a transaction, a result still being read on this connection holds an old
+        // snapshot, and a write cannot start on it once another process has written. Read
+        // those results to their end and run the statement again.
+        if ((rc & 0xff) == SQLITE_BUSY && !impl_->cursors.empty() && !inTransaction()) {
+            drainCursors();
+            sqlite3_reset(stmt);
+            do {
+                rc = sqlite3_step(stmt);
+            } while (rc == SQLITE_ROW);
+        }
     } catch (...) {
         impl_->giveBack(es.text, stmt);
         throw;

@@ -76,6 +76,7 @@ private:
     struct Impl;
     friend class SqliteCursor;
     long long executeOne(const sql::EngineStatement& statement, const BoundParams& params);
+    void drainCursors();
     sqlite3* db_ = nullptr;
     QString path_;
     std::unique_ptr<Impl> impl_;

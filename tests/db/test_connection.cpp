@@ -196,3 +196,32 @@ TEST_F(DbTest, MissingParameterValueIsNamed) {
               }),
               "No value for parameter 'CODIGO'");
 }
+
+TEST(DbFileDatabase, AnOpenResultDoesNotBlockWritingAfterAnotherWriter) {
+    // A grid left reading holds a snapshot; once another connection has written, a write on
+    // the grid's connection must still go through (the open result keeps its rows).
+    QTemporaryDir dir;
+    const QString url = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("t.db"));
+    auto mine = db::Connection::open(url);
+    auto other = db::Connection::open(url);
+    sqlite(*mine).executeNative(
+        "create table t (x number);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+        "INSERT INTO t SELECT i FROM n;");
+    dbtest::describeSchema(*mine);
+    dbtest::describeSchema(*other);
+    auto grid = mine->query(QStringLiteral("select x from t order by x"));
+    std::vector<QVariant> row;
+    ASSERT_TRUE(grid->fetch(row));
+    other->execute(QStringLiteral("insert into t values (1000)"));
+    mine->execute(QStringLiteral("insert into t values (2000)")); // outside a transaction
+    other->execute(QStringLiteral("insert into t values (3000)"));
+    mine->begin(); // and a transaction
+    mine->execute(QStringLiteral("insert into t values (4000)"));
+    mine->commit();
+    int rows = 1;
+    while (grid->fetch(row))
+        ++rows;
+    EXPECT_EQ(rows, 300); // the result kept the rows of its snapshot
+    EXPECT_EQ(scalar(*other, QStringLiteral("select count(*) from t")).toLongLong(), 304);
+}
