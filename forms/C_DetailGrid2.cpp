@@ -266,11 +266,8 @@ void TF_DetailGrid2::ExecutaOnExit() {
     QPointer<ui::DBEdit> edit = dynamic_cast<ui::DBEdit*>(activeControl());
     ui::NotifyEvent handler;
     if (edit) {
-        // Focus leaves the edit (its text goes into the field) without running the handler;
-        // the handler then runs once, here, where its error can stop the save.
         handler = edit->onExit;
         edit->onExit = nullptr;
-        setActiveControl(nullptr);
     }
     auto devolve = [&] {
         if (!edit)
@@ -280,6 +277,11 @@ void TF_DetailGrid2::ExecutaOnExit() {
             setActiveControl(edit);
     };
     try {
+        // Focus leaves the edit without running the handler; a text its field cannot take
+        // (letters in a number field) stops the save here instead of saving the old value.
+        // The handler then runs once, here, where its error can stop the save too.
+        if (edit)
+            leaveActiveControl();
         if (handler)
             handler(edit.data());
     } catch (...) {

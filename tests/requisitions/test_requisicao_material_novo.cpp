@@ -252,6 +252,41 @@ TEST_F(Browser, NewRequisitionTakesYearAndDateFromTheServerAndIsSavedServed) {
     EXPECT_FALSE(cursor->fetch(row)) << "one requisition only";
 }
 
+// Letters typed into a number field cannot go into it: the save stops there, with the
+// user's record still being edited, instead of saving what the field held before.
+TEST_F(Browser, ATextTheFieldCannotTakeStopsTheSave) {
+    abreBrowser();
+    uitest::ModalScript modal;
+    modal.then(QStringLiteral("F_Requisicao_Material_Novo_Detalhe"), [&](ui::Form& f) {
+        auto& ed = static_cast<TF_Requisicao_Material_Novo_Detalhe&>(f);
+        ed.DBEdit4->setFocus();
+        uitest::typeText(QStringLiteral("7"));
+        ed.DBEdit5->setFocus();
+        uitest::typeText(QStringLiteral("DOC-88"));
+        ed.DBEdit6->setFocus();
+        uitest::typeText(QStringLiteral("10"));
+        ed.DBEdit4->setFocus();
+        ed.DBEdit4->selectAll();
+        uitest::typeText(QStringLiteral("abc"));
+        uitest::click(ed.B_Grava);
+        uitest::settle();
+        EXPECT_EQ(browser->Q_Requisicao.state(), db::DatasetState::Insert);
+        EXPECT_EQ(uitest::focused(), ed.DBEdit4);
+        EXPECT_FALSE(database->inTransaction());
+        ASSERT_EQ(dialogs.texts().size(), 1);
+        EXPECT_TRUE(dialogs.texts().first().contains(QStringLiteral("CODIGO_FUNCIONARIO")));
+        dialogs.answer(ui::mrNo); // the close prompt: leave without saving
+        ed.close();
+    });
+    uitest::click(browser->B_Novo);
+    EXPECT_EQ(modal.pending(), 0u);
+    auto cursor = connection->query(
+        QStringLiteral("SELECT COUNT(1) FROM TAVRO_MAT.REQUISICAO WHERE DOCUMENTO = 'DOC-88'"));
+    std::vector<QVariant> row;
+    ASSERT_TRUE(cursor->fetch(row));
+    EXPECT_EQ(row[0].toInt(), 0);
+}
+
 // Each save rule refuses with its own message, leaves the record being edited and writes
 // nothing.
 TEST_F(Browser, SaveRulesRefuseWithTheirMessages) {
