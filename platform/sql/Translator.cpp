@@ -24,6 +24,8 @@ std::vector<std::string> parameterNames(std::string_view statement) {
 
 namespace {
 
+constexpr std::size_t kCacheLimit = 4096;
+
 struct TextHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -74,6 +76,11 @@ std::shared_ptr<const Translation> Translator::translate(std::string_view statem
         return translation;
     }
     std::lock_guard lock(impl_->mutex);
+    // Statements built at run time (filters, searches) are all different: a bounded cache keeps
+    // a long session from growing without end; the module's fixed statements come back soon.
+    if (impl_->cache.size() >= kCacheLimit) {
+        impl_->cache.clear();
+    }
     impl_->cache.emplace(std::string(statement), translation);
     return translation;
 }
