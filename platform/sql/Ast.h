@@ -87,6 +87,11 @@ enum class Intrinsic {
 };
 
 struct Expr {
+    // A translation builds and drops a few hundred nodes: they are recycled per thread rather
+    // than returned to the general allocator each time.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
     ExprKind kind = ExprKind::Null;
     std::size_t offset = 0; // 0-based position of the node's first token (errors name it)
     std::string text;       // literal value, bind name, operator, cast type, mask...

@@ -2,23 +2,48 @@
 
 #include "platform/sql/Translator.h"
 
+#include <array>
+
 namespace sql {
 namespace {
 
+// Character classes by table: the lexer asks for every byte of the statement.
+enum : unsigned char { kStart = 1, kPart = 2, kDigit = 4, kSpace = 8 };
+
+constexpr std::array<unsigned char, 256> classes() {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        unsigned char f = 0;
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80) {
+            f |= kStart | kPart;
+        }
+        if (c >= '0' && c <= '9') {
+            f |= kDigit | kPart;
+        }
+        if (c == '_' || c == '$' || c == '#') {
+            f |= kPart;
+        }
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+            f |= kSpace;
+        }
+        t[static_cast<std::size_t>(c)] = f;
+    }
+    return t;
+}
+
+constexpr std::array<unsigned char, 256> kClasses = classes();
+
 bool isIdentStart(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+    return kClasses[c] & kStart;
 }
-
 bool isIdentPart(unsigned char c) {
-    return isIdentStart(c) || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '#';
+    return kClasses[c] & kPart;
 }
-
 bool isDigit(unsigned char c) {
-    return c >= '0' && c <= '9';
+    return kClasses[c] & kDigit;
 }
-
 bool isSpace(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    return kClasses[c] & kSpace;
 }
 
 std::string upper(std::string_view s) {
