@@ -36,11 +36,23 @@ std::shared_ptr<sql::Catalogue> build() {
         while (names.step()) {
             const std::string name = names.text(0);
             cat->tables[name] = "\"" + name + "\"";
-            Statement info(db, "SELECT name, type FROM pragma_table_info(?1, ?2)");
+            Statement info(db, "SELECT name, type, \"notnull\" FROM pragma_table_info(?1, ?2)");
             info.bind(1, name).bind(2, names.text(1));
             auto& columns = cat->columns[name];
-            while (info.step())
+            while (info.step()) {
                 columns[info.text(0)] = kindOf(info.text(1));
+                if (info.text(2) == "1")
+                    cat->notNull[name].insert(info.text(0));
+            }
+        }
+        for (const auto& [view, notNull] : viewNotNullColumns()) {
+            // A column listed for a view that does not have it is a slip in the list.
+            const auto columns = cat->columns.find(view);
+            for (const std::string& column : notNull) {
+                if (columns == cat->columns.end() || !columns->second.count(column))
+                    throw SuiteError("the view " + view + " has no column " + column);
+                cat->notNull[view].insert(column);
+            }
         }
         cat->tables["SYS.DUAL"] = "\"DUAL\"";
         cat->columns["SYS.DUAL"]["DUMMY"] = "VARCHAR2";

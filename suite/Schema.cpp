@@ -330,6 +330,9 @@ CREATE TABLE "TAVRO_MAT.REQUISICAO" (
     PRIMARY KEY (ANO_REQUISICAO, NUMERO_REQUISICAO)
 );
 CREATE INDEX "TAVRO_MAT.IX_REQUISICAO_EMPRESA" ON "TAVRO_MAT.REQUISICAO" (CODIGO_EMPRESA, USO_INTERNO, ATENDIDA);
+-- The requisition browser lists one company's manual requisitions newest first: walking this
+-- index backwards yields its first rows without reading or sorting the others.
+CREATE INDEX "TAVRO_MAT.IX_REQUISICAO_LISTA" ON "TAVRO_MAT.REQUISICAO" (CODIGO_EMPRESA, USO_INTERNO, ANO_REQUISICAO, NUMERO_REQUISICAO);
 
 CREATE TABLE "TAVRO_MAT.ITEM_REQUISICAO" (
     ANO_REQUISICAO NUMBER NOT NULL,
@@ -628,6 +631,18 @@ const char* tableDefinitions() {
 }
 const char* viewDefinitions() {
     return kViews;
+}
+const std::map<std::string, std::set<std::string>>& viewNotNullColumns() {
+    // Only columns of each view's driving table (or of inner joins) that are NOT NULL there:
+    // the side an outer join may leave out reads NULL whatever its declaration says.
+    static const std::map<std::string, std::set<std::string>> columns = {
+        {"TAVRO_MAT.V_REQUISICAO",
+         {"ANO_REQUISICAO", "NUMERO_REQUISICAO", "DATA", "CODIGO_EMPRESA", "AUTOMATICO"}},
+        {"TAVRO_MAT.V_MATERIAL",
+         {"NOME", "TIPO_MATERIAL", "CODIGO_UNIDADE_MEDIDA", "CODIGO_FAMILIA", "CODIGO_GRUPO"}},
+        {"TAVRO_MAT.V_ALMOXARIFADO", {"NOME", "CODIGO_EMPRESA", "CENTRAL", "ATIVO"}},
+    };
+    return columns;
 }
 const char* triggerDefinitions() {
     return kTriggers;

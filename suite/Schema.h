@@ -6,10 +6,18 @@
 
 #include <sqlite3.h>
 
+#include <map>
+#include <set>
+#include <string>
+
 namespace suite {
 
 const char* tableDefinitions();
 const char* viewDefinitions();
+// Columns of the views that can never be NULL (view name -> column names): the engine cannot
+// tell them from a view's declaration, the translator needs them to let ordered reads use an
+// index.
+const std::map<std::string, std::set<std::string>>& viewNotNullColumns();
 const char* triggerDefinitions();
 const char* sessionTableDefinitions();
 

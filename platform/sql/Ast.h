@@ -147,6 +147,7 @@ struct OrderItem {
     ExprPtr expr;
     bool descending = false;
     std::optional<bool> nullsFirst;
+    bool notNull = false; // the term can never be NULL: where NULLs sort does not matter
 };
 
 struct Select {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 namespace sql {
@@ -24,6 +25,18 @@ struct Rewriter::Entry {
     std::vector<std::string> orderedNames;
     std::vector<ColumnKind> orderedKinds;
     bool columnsComplete = false;
+    // Columns that cannot be NULL: a table's from the catalogue, a derived table's its own.
+    const std::set<std::string>* tableNotNull = nullptr;
+    std::set<std::string> notNull;
+    // The table is the side of an outer join that may be missing: any column can be NULL.
+    bool outerSide = false;
+
+    bool neverNull(const std::string& column) const {
+        if (outerSide) {
+            return false;
+        }
+        return tableNotNull ? tableNotNull->count(column) != 0 : notNull.count(column) != 0;
+    }
 
     bool has(const std::string& column) const {
         if (tableColumns) {
@@ -472,6 +485,9 @@ RewriteResult Rewriter::rewriteQuery(Select& select, Scope* parent) {
             other.resultNames.size() != result.resultNames.size()) {
             fail(next->offset, "query block has incorrect number of result columns");
         }
+        // A column of a compound is only as sure as every branch; names may differ between
+        // branches, so nothing is claimed.
+        result.notNullNames.clear();
         for (std::size_t i = 0; i < result.resultKinds.size() && i < other.resultKinds.size();
              ++i) {
             if (result.resultKinds[i] == ColumnKind::Unknown) {
@@ -496,6 +512,7 @@ void Rewriter::addTable(TableRef& ref, Scope& scope, Scope* parent) {
             e.alias = ref.alias->text;
             e.explicitAlias = true;
         }
+        e.notNull = std::move(inner.notNullNames);
         e.columnsComplete = !inner.resultNames.empty();
         if (e.columnsComplete) {
             e.orderedNames = std::move(inner.resultNames);
@@ -532,6 +549,10 @@ void Rewriter::addTable(TableRef& ref, Scope& scope, Scope* parent) {
         if (cols != catalogue_.columns.end()) {
             e.tableColumns = &cols->second;
             e.columnsComplete = true;
+        }
+        auto notNull = catalogue_.notNull.find(*full);
+        if (notNull != catalogue_.notNull.end()) {
+            e.tableNotNull = &notNull->second;
         }
     }
     scope.entries.push_back(std::move(e));
@@ -680,6 +701,99 @@ void Rewriter::rewriteSelect(Select& select, Scope* parent, RewriteResult& resul
         }
     }
     outerJoins(select, scope);
+    notNullTerms(select, scope, starSources, result);
+}
+
+namespace {
+
+// Tables of a FROM item an outer join may leave out (their columns read NULL then).
+void outerSides(const TableRef& ref, bool outer, std::set<const TableRef*>& out) {
+    if (ref.kind == TableRef::Kind::Join) {
+        outerSides(*ref.left,
+                   outer || ref.joinType == JoinType::Right || ref.joinType == JoinType::Full, out);
+        outerSides(*ref.right,
+                   outer || ref.joinType == JoinType::Left || ref.joinType == JoinType::Full, out);
+    } else if (outer) {
+        out.insert(&ref);
+    }
+}
+
+} // namespace
+
+// Which ORDER BY terms and result columns can never be NULL. Runs once the outer joins are
+// final, since a NOT NULL column of a table an outer join may leave out reads NULL.
+void Rewriter::notNullTerms(Select& select, Scope& scope,
+                            const std::vector<std::vector<const Entry*>>& starSources,
+                            RewriteResult& result) {
+    std::set<const TableRef*> outer;
+    for (const auto& from : select.from) {
+        outerSides(*from, false, outer);
+    }
+    for (Entry& e : scope.entries) {
+        e.outerSide = outer.count(e.ref) != 0;
+    }
+    auto neverNull = [&](const Expr& x) {
+        return x.kind == ExprKind::Column && x.resolved && x.depth == 0 && x.source >= 0 &&
+               static_cast<std::size_t>(x.source) < scope.entries.size() &&
+               scope.entries[static_cast<std::size_t>(x.source)].neverNull(x.names.back().text);
+    };
+
+    // Result columns, by name: a name given twice is only sure when every one of them is.
+    std::set<std::string> sure, unsure;
+    auto note = [&](const std::string& name, bool notNull) {
+        (notNull ? sure : unsure).insert(name);
+    };
+    for (std::size_t i = 0; i < select.items.size(); ++i) {
+        const SelectItem& item = select.items[i];
+        if (item.expr->kind != ExprKind::Star) {
+            note(item.resultName, neverNull(*item.expr));
+            continue;
+        }
+        for (const Entry* e : starSources[i]) {
+            if (e->tableColumns) {
+                for (const auto& column : *e->tableColumns) {
+                    note(column.first, e->neverNull(column.first));
+                }
+            }
+            for (const std::string& name : e->orderedNames) {
+                note(name, e->neverNull(name));
+            }
+            for (const auto& column : e->columns) {
+                note(column.first, e->neverNull(column.first));
+            }
+        }
+    }
+    for (const std::string& name : unsure) {
+        sure.erase(name);
+    }
+    result.notNullNames = std::move(sure);
+
+    if (!select.compound.empty()) {
+        return; // the ORDER BY of a compound names result columns of every branch
+    }
+    for (OrderItem& o : select.orderBy) {
+        const Expr& x = *o.expr;
+        const Expr* term = &x;
+        if (x.kind == ExprKind::Number) {
+            // A position in the select list.
+            char* end = nullptr;
+            unsigned long position = std::strtoul(x.text.c_str(), &end, 10);
+            term = nullptr;
+            if (end && *end == '\0' && position >= 1 && position <= select.items.size()) {
+                term = select.items[position - 1].expr.get();
+            }
+        } else if (x.kind == ExprKind::Column && x.names.size() == 1 && x.source < 0) {
+            // A result column's alias.
+            term = nullptr;
+            for (const SelectItem& item : select.items) {
+                if (item.alias && item.alias->text == x.names[0].text) {
+                    term = item.expr.get();
+                    break;
+                }
+            }
+        }
+        o.notNull = term && neverNull(*term);
+    }
 }
 
 // Oracle's (+): each condition that marks a table becomes part of that table's ON clause, the

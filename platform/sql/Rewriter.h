@@ -5,6 +5,7 @@
 
 #include "platform/sql/Ast.h"
 
+#include <set>
 #include <string_view>
 
 namespace sql {
@@ -13,6 +14,9 @@ struct RewriteResult {
     std::vector<std::string> resultNames; // empty when a * hides the columns
     std::vector<ColumnKind> resultKinds;
     std::map<std::string, ColumnKind> kindsByName; // only where resultNames is empty
+    // Result columns that can never be NULL: plain columns known NOT NULL from a table no
+    // outer join can leave out.
+    std::set<std::string> notNullNames;
 };
 
 class Rewriter {
@@ -33,6 +37,9 @@ private:
     void addTable(ast::TableRef& ref, Scope& scope, Scope* parent);
     void rewriteJoinConditions(ast::TableRef& ref, Scope& scope);
     void outerJoins(ast::Select& select, Scope& scope);
+    void notNullTerms(ast::Select& select, Scope& scope,
+                      const std::vector<std::vector<const Entry*>>& starSources,
+                      RewriteResult& result);
     void rewriteDml(ast::Statement& statement);
 
     ast::ExprPtr expr(ast::ExprPtr e, Scope& scope, bool marksAllowed);

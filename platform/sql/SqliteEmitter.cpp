@@ -210,7 +210,11 @@ private:
                 out_ += i ? ", " : "";
                 expr(*o.expr);
                 out_ += o.descending ? " DESC" : " ASC";
-                // Oracle sorts NULL as the greatest value.
+                // Oracle sorts NULL as the greatest value. A term that cannot be NULL says
+                // nothing of NULLs, or the engine could not walk an index in its order.
+                if (o.notNull) {
+                    continue;
+                }
                 bool nullsFirst = o.nullsFirst.value_or(o.descending);
                 out_ += nullsFirst ? " NULLS FIRST" : " NULLS LAST";
             }

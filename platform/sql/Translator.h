@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -57,6 +58,12 @@ struct Catalogue {
     // "NUMBER", "VARCHAR2", "BLOB", ...): a text compared with a DATE column is read as a
     // date, and result columns get their kind.
     std::map<std::string, std::map<std::string, std::string>> columns;
+    // Columns that can never hold NULL (Oracle table or view name -> upper-case column names).
+    // Oracle sorts NULL as the greatest value and the engine as the least, so an ORDER BY
+    // term says where NULLs go; on a column listed here it says nothing, which lets the
+    // engine walk an index in order. A view lists the columns that come from NOT NULL
+    // columns of its driving table. Leaving a column out is always safe.
+    std::map<std::string, std::set<std::string>> notNull;
 };
 
 // What the translator knows of a result column's kind; Unknown leaves it to the engine.

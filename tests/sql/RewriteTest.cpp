@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 namespace {
 
 using sqltest::SqlFixture;
@@ -235,6 +237,86 @@ TEST(SqlRewrites, NamesLiteralsAndOrdering) {
          {},
          {"1|2", "3|0"}},
     });
+}
+
+// An ORDER BY term that can never be NULL carries no NULLS clause, so the engine may walk an
+// index in order; every other term keeps Oracle's place for NULLs (last ascending, first
+// descending). Where a NOT NULL column can still read NULL (the missing side of an outer
+// join, an expression) the clause stays.
+TEST(SqlOrdering, NullsClauseOnlyWhereATermCanBeNull) {
+    struct OrderCase {
+        const char* what;
+        const char* statement;
+        std::size_t nullsClauses;
+        Rows rows;
+    };
+    const std::vector<OrderCase> cases = {
+        {"NOT NULL columns, by name, alias and position",
+         "SELECT R.NUMERO_REQUISICAO N, R.ANO_REQUISICAO FROM TAVRO_MAT.REQUISICAO R "
+         "ORDER BY R.ANO_REQUISICAO DESC, N DESC, 2",
+         0,
+         {"3|2024", "2|2024", "1|2024"}},
+        {"a nullable column ascending and descending",
+         "SELECT R.NUMERO_REQUISICAO, R.ATENDIDA FROM TAVRO_MAT.REQUISICAO R "
+         "ORDER BY R.ATENDIDA, R.NUMERO_REQUISICAO",
+         1,
+         {"3|0", "1|1", "2|~"}},
+        {"a nullable column descending, then a NOT NULL one",
+         "SELECT R.NUMERO_REQUISICAO FROM TAVRO_MAT.REQUISICAO R ORDER BY 1 * R.ATENDIDA DESC, "
+         "R.NUMERO_REQUISICAO",
+         1,
+         {"2", "1", "3"}},
+        {"through a view that lists its NOT NULL columns",
+         "SELECT V.NUMERO_REQUISICAO FROM TAVRO_MAT.V_REQ V ORDER BY V.ANO_REQUISICAO, "
+         "V.NUMERO_REQUISICAO DESC, V.ATENDIDA DESC",
+         1,
+         {"3", "2", "1"}},
+        {"through a derived table: plain columns inherit, expressions do not",
+         "SELECT * FROM (SELECT R.NUMERO_REQUISICAO, R.ANO_REQUISICAO + 0 ANO FROM "
+         "TAVRO_MAT.REQUISICAO R) ORDER BY NUMERO_REQUISICAO DESC, ANO",
+         1,
+         {"3|2024", "2|2024", "1|2024"}},
+        {"a NOT NULL column of an outer-joined table reads NULL where no row joins",
+         "SELECT M.CODIGO_MATERIAL, I.NUMERO_REQUISICAO FROM TAVRO_MAT.MATERIAL M, "
+         "TAVRO_MAT.ITEM_REQUISICAO I WHERE I.CODIGO_MATERIAL(+) = M.CODIGO_MATERIAL "
+         "ORDER BY I.NUMERO_REQUISICAO DESC, I.ANO_REQUISICAO, M.CODIGO_MATERIAL",
+         3,
+         {"4|~", "3|2", "1|1", "2|1"}},
+        {"the same through an ANSI LEFT JOIN",
+         "SELECT M.CODIGO_MATERIAL FROM TAVRO_MAT.MATERIAL M LEFT JOIN "
+         "TAVRO_MAT.ITEM_REQUISICAO I ON I.CODIGO_MATERIAL = M.CODIGO_MATERIAL "
+         "ORDER BY I.NUMERO_REQUISICAO, M.CODIGO_MATERIAL DESC",
+         2,
+         {"2", "1", "3", "4"}},
+    };
+    for (const OrderCase& c : cases) {
+        SqlFixture fx(fixtureTables());
+        auto& cat = fx.catalogue();
+        cat.notNull["TAVRO_MAT.REQUISICAO"] = {"ANO_REQUISICAO", "NUMERO_REQUISICAO",
+                                               "CODIGO_EMPRESA"};
+        cat.notNull["TAVRO_MAT.ITEM_REQUISICAO"] = {"ANO_REQUISICAO", "NUMERO_REQUISICAO"};
+        ASSERT_EQ(sqlite3_exec(fx.db(),
+                               "CREATE VIEW \"TAVRO_MAT.V_REQ\" AS SELECT R.ANO_REQUISICAO, "
+                               "R.NUMERO_REQUISICAO, R.ATENDIDA FROM \"TAVRO_MAT.REQUISICAO\" R",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        cat.tables["TAVRO_MAT.V_REQ"] = "\"TAVRO_MAT.V_REQ\"";
+        cat.columns["TAVRO_MAT.V_REQ"] = {
+            {"ANO_REQUISICAO", "NUMBER"}, {"NUMERO_REQUISICAO", "NUMBER"}, {"ATENDIDA", "NUMBER"}};
+        cat.notNull["TAVRO_MAT.V_REQ"] = {"ANO_REQUISICAO", "NUMERO_REQUISICAO"};
+        try {
+            const std::string text = fx.translate(c.statement)->statements.at(0).text;
+            std::size_t clauses = 0;
+            for (auto at = text.find("NULLS"); at != std::string::npos;
+                 at = text.find("NULLS", at + 1)) {
+                ++clauses;
+            }
+            EXPECT_EQ(clauses, c.nullsClauses) << c.what << "\n" << text;
+            EXPECT_EQ(fx.run(c.statement), c.rows) << c.what << "\n" << text;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.what << ": " << e.what();
+        }
+    }
 }
 
 TEST(SqlRewrites, ResultNamesFollowOracleCase) {

@@ -6,9 +6,13 @@
 #include "suite/Demo.h"
 #include "suite/Suite.h"
 
+#include "platform/sql/Translator.h"
+
 #include <QDate>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 using namespace suite_test;
 
@@ -267,6 +271,62 @@ TEST_F(ModuleStatements, AssetsAndWarehousesOfTheItemEditor) {
     ASSERT_FALSE(valid.empty());
     EXPECT_EQ(valid[0][0].toString(), QStringLiteral("ALMOXARIFADO CENTRAL"));
     EXPECT_EQ(valid[0][2].toInt(), 1);
+}
+
+// The browser's list must come from walking an index in order: sorting every requisition of
+// the company before the first row shows does not scale.
+TEST_F(ModuleStatements, RequisitionListIsReadInIndexOrderWithoutSorting) {
+    const QStringList lines = {
+        QStringLiteral("SELECT /*PRG# 2050*/ R.*,"),
+        QStringLiteral("       T.DESCRICAO DESCRICAO_TIPO_MOVIMENTACAO,"),
+        QStringLiteral("       OSI.NUMERO_ORDEM_SERVICO NUM_OS_MANUTENCAO_INDUSTRIAL,"),
+        QStringLiteral("       CAST(EQ.CODIGO_EQUIPAMENTO||'-'||TAVRO_FRO.DESCRICAO_EQUIPAMENTO("
+                       "EQ.CODIGO_EQUIPAMENTO) AS VARCHAR(50)) DESC_OS_FROTAS,"),
+        QStringLiteral("       TP.DESCRICAO DESC_ORDEM_PRODUCAO"),
+        QStringLiteral("  FROM TAVRO_MAT.V_REQUISICAO R, TAVRO_MAT.TIPO_MOVIMENTACAO T,"),
+        QStringLiteral("       TAVRO_FRO.ORDEM_SERVICO OSF, TAVRO_MAN.ORDEM_SERVICO OSI,"),
+        QStringLiteral("       TAVRO_FRO.EQUIPAMENTO EQ, TAVRO_PCP.TABELA_PCP TP"),
+        QStringLiteral(" WHERE USO_INTERNO = 'MANUAL'"),
+        QStringLiteral("   AND R.CODIGO_TIPO_MOVIMENTACAO = T.CODIGO_TIPO_MOVIMENTACAO(+)"),
+        QStringLiteral("   AND R.SEQUENCIAL_ORDEM_SERVICO = OSF.SEQUENCIAL_ORDEM_SERVICO(+)"),
+        QStringLiteral("   AND R.SEQUENCIAL_ORDEM_SERVICO = OSI.SEQUENCIAL_ORDEM_SERVICO(+)"),
+        QStringLiteral("   AND OSF.CODIGO_EQUIPAMENTO = EQ.CODIGO_EQUIPAMENTO(+)"),
+        QStringLiteral("   AND R.ID_TABELA_PCP = TP.ID_TABELA_PCP(+)"),
+        QStringLiteral("   AND ((:ATENDIDA = 'S' AND R.ATENDIDA = 1) OR"),
+        QStringLiteral("        (:NAO_ATENDIDA = 'S' AND NVL(R.ATENDIDA,0) = 0))"),
+        QStringLiteral("   AND R.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+        QStringLiteral(" ORDER BY ANO_REQUISICAO DESC, NUMERO_REQUISICAO DESC"),
+    };
+    const std::string statement = lines.join(QLatin1Char('\n')).toStdString();
+    sql::Translator translator(sql::Dialect::SQLite, suite::catalogue());
+    const auto translation = translator.translate(statement);
+    ASSERT_EQ(translation->statements.size(), 1u);
+    const std::string& text = translation->statements[0].text;
+    EXPECT_EQ(text.find("NULLS"), std::string::npos) << text;
+
+    sqlite3_stmt* plan = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(handle(*c), ("EXPLAIN QUERY PLAN " + text).c_str(), -1, &plan, nullptr),
+        SQLITE_OK)
+        << sqlite3_errmsg(handle(*c));
+    std::string steps;
+    while (sqlite3_step(plan) == SQLITE_ROW)
+        steps += reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)) + std::string("\n");
+    sqlite3_finalize(plan);
+    EXPECT_NE(steps.find("IX_REQUISICAO_LISTA"), std::string::npos) << steps;
+    EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
+
+    // Same rows, newest first, as the list shows them.
+    const auto list =
+        run(lines, {txt("ATENDIDA", QStringLiteral("S")), txt("NAO_ATENDIDA", QStringLiteral("S")),
+                    num("CODIGO_EMPRESA", 1)});
+    ASSERT_FALSE(list.empty());
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        const auto key = [&](std::size_t r) {
+            return std::make_pair(list[r][0].toLongLong(), list[r][1].toLongLong());
+        };
+        EXPECT_GT(key(i - 1), key(i)) << "row " << i;
+    }
 }
 
 } // namespace

@@ -177,6 +177,12 @@ TEST(Catalogue, DescribesTablesColumnKindsRoutinesAndTheSequence) {
     EXPECT_EQ(cat->columns.at("TAVRO_MAT.V_REQUISICAO").at("FUNCIONARIO"), "VARCHAR2");
     EXPECT_EQ(cat->columns.at("TAVRO_PCP.TABELA_PCP").at("DATA_PROGRAMACAO"), "DATE");
     EXPECT_EQ(cat->columns.at("TAVRO_FIS.EMPRESA").at("LOGOTIPO"), "BLOB");
+    // NOT NULL as declared on tables; on views, as listed for the columns of the driving table.
+    const auto& notNull = cat->notNull;
+    EXPECT_EQ(notNull.at("TAVRO_MAT.REQUISICAO").count("ANO_REQUISICAO"), 1u);
+    EXPECT_EQ(notNull.at("TAVRO_MAT.REQUISICAO").count("ATENDIDA"), 0u);
+    EXPECT_EQ(notNull.at("TAVRO_MAT.V_REQUISICAO").count("NUMERO_REQUISICAO"), 1u);
+    EXPECT_EQ(notNull.at("TAVRO_MAT.V_REQUISICAO").count("FUNCIONARIO"), 0u);
     const auto& saldo = cat->routines.at("TAVRO_MAT.PKG_REQUISICAO_RESERVADO.SALDO_DISPONIVEL");
     EXPECT_EQ(saldo.count(3) + saldo.count(5), 2u);
     EXPECT_EQ(cat->sequences.count("TAVRO_MAT.SQ_NUMERO_REQUISICAO"), 1u);
