@@ -344,6 +344,16 @@ void Query::close() {
 
 void Query::resetAfterClose() {
     cursor_.reset();
+    // Keep a screenful of rows for the next opening (their values are overwritten there).
+    for (auto& row : rows_) {
+        if (spareRows_.size() >= kSpareRows)
+            break;
+        if (row->original || row->status != UpdateStatus::Unmodified) {
+            row->original.reset();
+            row->status = UpdateStatus::Unmodified;
+        }
+        spareRows_.push_back(std::move(row));
+    }
     rows_.clear();
     deleted_.clear();
     changed_.clear();
@@ -385,24 +395,33 @@ void Query::checkActive() const {
 bool Query::fetchOne() {
     if (!cursor_)
         return false;
+    // A row of an earlier opening is reused as it is: the cursor overwrites every value in
+    // place, so reading a row costs no allocation besides the texts themselves.
+    std::unique_ptr<Row> row;
+    if (!spareRows_.empty()) {
+        row = std::move(spareRows_.back());
+        spareRows_.pop_back();
+    } else {
+        row = std::make_unique<Row>();
+    }
     bool got = false;
     try {
-        got = cursor_->fetch(fetchBuffer_);
+        got = cursor_->fetch(row->values);
     } catch (...) {
         cursor_.reset();
         throw;
     }
     if (!got) {
         cursor_.reset();
+        spareRows_.push_back(std::move(row));
         return false;
     }
-    auto row = std::make_unique<Row>();
     row->id = nextRowId_++;
     row->seq = nextSeq_;
     nextSeq_ += 1;
-    row->values = std::move(fetchBuffer_);
-    fetchBuffer_.clear();
     row->values.resize(fields_.size());
+    for (std::size_t c = static_cast<std::size_t>(dataColumns_); c < row->values.size(); ++c)
+        row->values[c] = QVariant(); // a reused row still holds its earlier calculated values
     for (int c = 0; c < dataColumns_; ++c) {
         Field* f = fields_[static_cast<std::size_t>(c)];
         QVariant& v = row->values[static_cast<std::size_t>(c)];

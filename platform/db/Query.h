@@ -244,7 +244,9 @@ private:
     std::vector<std::unique_ptr<Row>> rows_;
     std::vector<std::unique_ptr<Row>> deleted_; // deleted under cached updates
     std::vector<Row*> changed_;                 // pending changes in the order they were made
-    std::vector<QVariant> fetchBuffer_;
+    // Rows of the last opening kept for reuse by the next one.
+    static constexpr std::size_t kSpareRows = 128;
+    std::vector<std::unique_ptr<Row>> spareRows_;
     std::unique_ptr<Row> editRow_; // the record being edited or inserted
     std::vector<bool> blobModified_;
     Row* calcRow_ = nullptr; // the record of the running onCalcFields

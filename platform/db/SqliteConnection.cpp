@@ -48,24 +48,37 @@ const QTimeZone& localZone() {
     return zone;
 }
 
-QDateTime localDateTime(const QDate& date, const QTime& time) {
+constexpr qint64 kJulianDayOfEpoch = 2440588; // 1970-01-01
+constexpr qint64 kMsPerDay = 86400000;
+
+// `msOfDay` milliseconds into the local day `julianDay`. Built from the instant rather than
+// from a QDate and a QTime: that way costs several calendar conversions per value.
+QDateTime localDateTime(qint64 julianDay, int msOfDay) {
     struct Slot {
         qint64 hour = -1;
         int offset = 0;
     };
     thread_local Slot cache[64];
     if (!localZone().isValid())
-        return QDateTime(date, time);
-    const qint64 hour = date.toJulianDay() * 24 + time.hour();
+        return QDateTime(QDate::fromJulianDay(julianDay), QTime::fromMSecsSinceStartOfDay(msOfDay));
+    const int hourOfDay = msOfDay / 3600000;
+    const qint64 hour = julianDay * 24 + hourOfDay;
     Slot& slot = cache[static_cast<std::size_t>(hour) & 63];
     if (slot.hour != hour) {
-        const QDateTime probe(date, QTime(time.hour(), 0), localZone());
+        const QDate date = QDate::fromJulianDay(julianDay);
+        const QDateTime probe(date, QTime(hourOfDay, 0), localZone());
         if (!probe.isValid())
-            return QDateTime(date, time);
+            return QDateTime(date, QTime::fromMSecsSinceStartOfDay(msOfDay));
         slot.hour = hour;
         slot.offset = probe.offsetFromUtc();
     }
-    return QDateTime(date, time, Qt::OffsetFromUTC, slot.offset);
+    const qint64 localMs = (julianDay - kJulianDayOfEpoch) * kMsPerDay + msOfDay;
+    return QDateTime::fromMSecsSinceEpoch(localMs - qint64(slot.offset) * 1000, Qt::OffsetFromUTC,
+                                          slot.offset);
+}
+
+QDateTime localDateTime(const QDate& date, const QTime& time) {
+    return localDateTime(date.toJulianDay(), time.msecsSinceStartOfDay());
 }
 
 int digits(const char* p, int n) {
@@ -78,6 +91,24 @@ int digits(const char* p, int n) {
     return v;
 }
 
+bool leapYear(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+// The Julian day of a Gregorian date, or -1 when there is no such date. Years 1 to 9999: the
+// four digits of the stored text.
+qint64 julianDayOf(int y, int m, int d) {
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || m < 1 || m > 12 || d < 1)
+        return -1;
+    if (d > kDays[m - 1] + (m == 2 && leapYear(y) ? 1 : 0))
+        return -1;
+    const int a = (14 - m) / 12;
+    const qint64 yy = y + 4800 - a;
+    const int mm = m + 12 * a - 3;
+    return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+}
+
 // "YYYY-MM-DD", "YYYY-MM-DD HH:MM", "YYYY-MM-DD HH:MM:SS" with an optional fraction of a
 // second; a 'T' may separate date and time. Anything else is not a date.
 QDateTime parseDate(const char* text, int length) {
@@ -85,11 +116,11 @@ QDateTime parseDate(const char* text, int length) {
         --length;
     if (length < 10 || text[4] != '-' || text[7] != '-')
         return {};
-    const QDate date(digits(text, 4), digits(text + 5, 2), digits(text + 8, 2));
-    if (!date.isValid())
+    const qint64 jd = julianDayOf(digits(text, 4), digits(text + 5, 2), digits(text + 8, 2));
+    if (jd < 0)
         return {};
     if (length == 10)
-        return localDateTime(date, QTime(0, 0));
+        return localDateTime(jd, 0);
     if (length < 16 || (text[10] != ' ' && text[10] != 'T') || text[13] != ':')
         return {};
     int second = 0;
@@ -106,10 +137,11 @@ QDateTime parseDate(const char* text, int length) {
                 ms *= 10;
         }
     }
-    const QTime time(digits(text + 11, 2), digits(text + 14, 2), second, ms);
-    if (!time.isValid())
+    const int hour = digits(text + 11, 2);
+    const int minute = digits(text + 14, 2);
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || ms < 0)
         return {};
-    return localDateTime(date, time);
+    return localDateTime(jd, ((hour * 60 + minute) * 60 + second) * 1000 + ms);
 }
 
 QDateTime julianToDate(double jd) {
@@ -164,27 +196,47 @@ DataType typeFromKind(sql::ColumnKind kind) {
     return DataType::Unknown;
 }
 
-QVariant readValue(sqlite3_stmt* stmt, int col, DataType type) {
+// Stores into `v` with setValue, which reuses the variant's storage when it already holds a
+// value of that type: rows read into recycled buffers then cost no variant churn.
+template <typename T> void put(QVariant& v, T&& value) {
+    v.setValue(std::forward<T>(value));
+}
+
+QString textOf(sqlite3_stmt* stmt, int col) {
+    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+    return QString::fromUtf8(t, sqlite3_column_bytes(stmt, col));
+}
+
+void readValue(sqlite3_stmt* stmt, int col, DataType type, QVariant& v) {
     const int storage = sqlite3_column_type(stmt, col);
-    if (storage == SQLITE_NULL)
-        return {};
+    if (storage == SQLITE_NULL) {
+        if (v.isValid())
+            v = QVariant();
+        return;
+    }
     switch (type) {
     case DataType::Float:
     case DataType::Integer:
         if (storage == SQLITE_INTEGER) {
             if (type == DataType::Integer)
-                return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, col)));
-            return QVariant(static_cast<double>(sqlite3_column_int64(stmt, col)));
+                put(v, static_cast<qlonglong>(sqlite3_column_int64(stmt, col)));
+            else
+                put(v, static_cast<double>(sqlite3_column_int64(stmt, col)));
+            return;
         }
-        if (storage == SQLITE_FLOAT)
-            return QVariant(sqlite3_column_double(stmt, col));
+        if (storage == SQLITE_FLOAT) {
+            put(v, sqlite3_column_double(stmt, col));
+            return;
+        }
         if (storage == SQLITE_TEXT) {
             const char* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
             bool ok = false;
-            const double v = QByteArray(t, sqlite3_column_bytes(stmt, col)).trimmed().toDouble(&ok);
+            const double d = QByteArray(t, sqlite3_column_bytes(stmt, col)).trimmed().toDouble(&ok);
             if (ok)
-                return QVariant(v);
-            return QVariant(QString::fromUtf8(t, sqlite3_column_bytes(stmt, col)));
+                put(v, d);
+            else
+                put(v, QString::fromUtf8(t, sqlite3_column_bytes(stmt, col)));
+            return;
         }
         break;
     case DataType::Date:
@@ -194,16 +246,20 @@ QVariant readValue(sqlite3_stmt* stmt, int col, DataType type) {
             const int n = sqlite3_column_bytes(stmt, col);
             QDateTime dt = parseDate(t, n);
             if (dt.isValid())
-                return QVariant(dt);
-            return QVariant(QString::fromUtf8(t, n));
+                put(v, std::move(dt));
+            else
+                put(v, QString::fromUtf8(t, n));
+            return;
         }
-        if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)
-            return QVariant(julianToDate(sqlite3_column_double(stmt, col)));
+        if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER) {
+            put(v, julianToDate(sqlite3_column_double(stmt, col)));
+            return;
+        }
         break;
     case DataType::String:
         if (storage != SQLITE_BLOB) {
-            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-            return QVariant(QString::fromUtf8(t, sqlite3_column_bytes(stmt, col)));
+            put(v, textOf(stmt, col));
+            return;
         }
         break;
     case DataType::Blob:
@@ -212,16 +268,18 @@ QVariant readValue(sqlite3_stmt* stmt, int col, DataType type) {
     }
     switch (storage) {
     case SQLITE_INTEGER:
-        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, col)));
+        put(v, static_cast<qlonglong>(sqlite3_column_int64(stmt, col)));
+        return;
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, col));
+        put(v, sqlite3_column_double(stmt, col));
+        return;
     case SQLITE_TEXT:
-        return QVariant(
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
-                              sqlite3_column_bytes(stmt, col)));
+        put(v, textOf(stmt, col));
+        return;
     default: {
         const void* b = sqlite3_column_blob(stmt, col);
-        return QVariant(QByteArray(static_cast<const char*>(b), sqlite3_column_bytes(stmt, col)));
+        put(v, QByteArray(static_cast<const char*>(b), sqlite3_column_bytes(stmt, col)));
+        return;
     }
     }
 }
@@ -465,7 +523,7 @@ private:
         const std::size_t n = columns.size();
         row.resize(n);
         for (std::size_t c = 0; c < n; ++c)
-            row[c] = readValue(stmt_, static_cast<int>(c), columns[c].type);
+            readValue(stmt_, static_cast<int>(c), columns[c].type, row[c]);
     }
 
     void advance() {

@@ -122,6 +122,68 @@ TEST_F(DbTest, ValuesComeBackTyped) {
     EXPECT_EQ(d.fieldByName(QStringLiteral("n")).asInteger(), 2);
 }
 
+// Stored date texts: what reads as a date and what stays text because it is no date.
+TEST_F(DbTest, StoredDateTextsReadAsLocalDatesOrStayText) {
+    struct Case {
+        const char* stored;
+        QDateTime expected; // invalid: the text comes back as it is
+    };
+    const Case cases[] = {
+        {"2024-02-29 23:59:59", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59))},
+        {"2000-02-29 00:00:00", QDateTime(QDate(2000, 2, 29), QTime(0, 0))},
+        {"1969-12-31 23:59:59", QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59))},
+        {"0001-01-01 00:00:00", QDateTime(QDate(1, 1, 1), QTime(0, 0))},
+        {"2024-01-31", QDateTime(QDate(2024, 1, 31), QTime(0, 0))},
+        {"2024-01-31T08:30", QDateTime(QDate(2024, 1, 31), QTime(8, 30))},
+        {"2024-01-31 08:30:05.25", QDateTime(QDate(2024, 1, 31), QTime(8, 30, 5, 250))},
+        {"2023-02-29 10:00:00", {}},
+        {"1900-02-29 10:00:00", {}},
+        {"2024-04-31 10:00:00", {}},
+        {"2024-13-01 00:00:00", {}},
+        {"2024-01-31 24:00:00", {}},
+        {"2024-01-31 23:60:00", {}},
+        {"0000-01-01 00:00:00", {}},
+        {"abcd-01-01 00:00:00", {}},
+    };
+    for (const Case& c : cases) {
+        sqlite(*conn).executeNative(std::string("UPDATE material SET cadastro = '") + c.stored +
+                                    "' WHERE codigo = 1");
+        db::Query q;
+        q.sql().add(QStringLiteral("select cadastro from material where codigo = 1"));
+        q.open();
+        const QVariant v = q.field(0).value();
+        if (c.expected.isValid()) {
+            ASSERT_EQ(v.typeId(), QMetaType::QDateTime) << c.stored;
+            const QDateTime got = v.toDateTime();
+            EXPECT_EQ(got, c.expected) << c.stored;
+            EXPECT_EQ(got.date(), c.expected.date()) << c.stored;
+            EXPECT_EQ(got.time(), c.expected.time()) << c.stored;
+            EXPECT_EQ(got.offsetFromUtc(), c.expected.offsetFromUtc()) << c.stored;
+        } else {
+            EXPECT_EQ(v, QVariant(QString::fromLatin1(c.stored))) << c.stored;
+        }
+    }
+}
+
+// Rows are recycled from one opening to the next: nothing of the earlier values may show.
+TEST_F(DbTest, ReopeningShowsNothingOfTheEarlierRows) {
+    db::Query q;
+    q.sql().add(QStringLiteral("select nome, cadastro from material order by codigo"));
+    q.open();
+    q.last();
+    q.sql().clear();
+    q.sql().add(QStringLiteral("select cadastro, preco from material order by codigo desc"));
+    q.addCalculatedField(QStringLiteral("CALC"), db::DataType::Float);
+    q.open();
+    q.last();
+    ASSERT_EQ(q.fetchedRowCount(), 3);
+    EXPECT_EQ(q.rowValue(0, 0), QVariant(QDateTime(QDate(2023, 12, 1), QTime(0, 0))));
+    EXPECT_FALSE(q.rowValue(1, 0).isValid()) << "NULL where the earlier opening had a name";
+    EXPECT_EQ(q.rowValue(1, 1), QVariant(0.25));
+    for (int row = 0; row < 3; ++row)
+        EXPECT_FALSE(q.rowValue(row, 2).isValid()) << "calculated field without a handler";
+}
+
 TEST_F(DbTest, FieldsByNameOrPositionAndUnknownNames) {
     db::Query q;
     q.setName(QStringLiteral("Q_Material"));
