@@ -11,16 +11,6 @@
 
 namespace db {
 
-struct Query::Row {
-    std::uint64_t id = 0;
-    // Order of the row among the others; cancelling deletions puts rows back by it.
-    double seq = 0;
-    std::vector<QVariant> values; // data columns, then calculated fields
-    // Data values before the pending change (only for a modified or deleted stored row).
-    std::unique_ptr<std::vector<QVariant>> original;
-    UpdateStatus status = UpdateStatus::Unmodified;
-};
-
 namespace {
 
 bool sameName(const QString& a, const QString& b) {
@@ -475,16 +465,6 @@ void Query::computeCalcFields(Row& row) {
     state_ = stateBeforeCalc_;
 }
 
-const std::vector<QVariant>* Query::currentValues() const {
-    if (calcRow_ != nullptr)
-        return &calcRow_->values;
-    if (editRow_ && (state_ == DatasetState::Edit || state_ == DatasetState::Insert))
-        return &editRow_->values;
-    if (current_ >= 0 && current_ < static_cast<int>(rows_.size()))
-        return &rows_[static_cast<std::size_t>(current_)]->values;
-    return nullptr;
-}
-
 QVariant Query::rowValue(int row, int column) const {
     if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 ||
         column >= static_cast<int>(fields_.size()))
@@ -503,11 +483,8 @@ UpdateStatus Query::rowStatus(int row) const {
 
 // ---------------------------------------------------------------- navigation
 
-void Query::notify(DatasetEvent event, Field* field, int row, int count) {
-    if (listeners_.empty())
-        return;
+void Query::notifyListeners(const DatasetChange& change) {
     const std::vector<DatasetListener*> listeners = listeners_;
-    const DatasetChange change{event, field, row, count};
     for (DatasetListener* l : listeners)
         l->datasetChanged(*this, change);
 }
@@ -701,12 +678,8 @@ Field& Query::fieldByName(const QString& name) const {
     return *f;
 }
 
-Field& Query::field(int index) const {
-    if (index < 0 || index >= static_cast<int>(fields_.size()))
-        fail(QStringLiteral("Field index %1 out of range (%2 fields)")
-                 .arg(index)
-                 .arg(fields_.size()));
-    return *fields_[static_cast<std::size_t>(index)];
+void Query::badFieldIndex(int index) const {
+    fail(QStringLiteral("Field index %1 out of range (%2 fields)").arg(index).arg(fields_.size()));
 }
 
 Field& Query::declareField(const QString& name, DataType type) {

@@ -155,7 +155,11 @@ public:
 
     // Fields of the open result, then the calculated fields.
     int fieldCount() const { return static_cast<int>(fields_.size()); }
-    Field& field(int index) const;
+    Field& field(int index) const {
+        if (index < 0 || index >= static_cast<int>(fields_.size()))
+            badFieldIndex(index);
+        return *fields_[static_cast<std::size_t>(index)];
+    }
     Field& fieldByName(const QString& name) const; // unknown: DatabaseError naming it
     Field* findField(const QString& name) const;
     const std::vector<Field*>& fields() const { return fields_; }
@@ -201,7 +205,15 @@ public:
 private:
     friend class Field;
     friend class Database;
-    struct Row;
+    struct Row {
+        std::uint64_t id = 0;
+        // Order of the row among the others; cancelling deletions puts rows back by it.
+        double seq = 0;
+        std::vector<QVariant> values; // data columns, then calculated fields
+        // Data values before the pending change (only for a modified or deleted stored row).
+        std::unique_ptr<std::vector<QVariant>> original;
+        UpdateStatus status = UpdateStatus::Unmodified;
+    };
 
     // Internal state shared with Field and Database.
     void ensureParams();
@@ -211,13 +223,28 @@ private:
     bool fetchOne();
     int fetchRows(int count);
     void moveCurrent(int row);
-    void notify(DatasetEvent event, Field* field = nullptr, int row = -1, int count = 0);
+    // Called on every move and fetch: without listeners it costs one test.
+    void notify(DatasetEvent event, Field* field = nullptr, int row = -1, int count = 0) {
+        if (!listeners_.empty())
+            notifyListeners(DatasetChange{event, field, row, count});
+    }
+    void notifyListeners(const DatasetChange& change);
     void setState(DatasetState state);
     void computeCalcFields(Row& row);
     void checkActive() const;
     void checkBrowseMode();
     void checkCanModify() const;
-    const std::vector<QVariant>* currentValues() const;
+    // Read for every field value: kept inline.
+    const std::vector<QVariant>* currentValues() const {
+        if (calcRow_ != nullptr)
+            return &calcRow_->values;
+        if (editRow_ && (state_ == DatasetState::Edit || state_ == DatasetState::Insert))
+            return &editRow_->values;
+        if (current_ >= 0 && current_ < static_cast<int>(rows_.size()))
+            return &rows_[static_cast<std::size_t>(current_)]->values;
+        return nullptr;
+    }
+    [[noreturn]] void badFieldIndex(int index) const;
     void writeField(Field& field, const QVariant& value);
     void runUpdate(UpdateKind kind, const Row& row);
     void forgetChange(Row* row);
