@@ -146,16 +146,7 @@ void TF_DetailGrid2::NovoRegistro(db::Query* DataSet) {
     restauraObjetos();
     MainTable = DataSet;
     SaveObjectsNow = false; // a new record is never opened read-only
-    try {
-        Novo();
-        showModal();
-    } catch (...) {
-        if (emEdicao(MainTable))
-            MainTable->cancel();
-        throw;
-    }
-    if (emEdicao(MainTable))
-        MainTable->cancel();
+    mostraEditando([this] { Novo(); });
 }
 
 void TF_DetailGrid2::AlteraRegistro(db::Query* DataSet) {
@@ -164,8 +155,14 @@ void TF_DetailGrid2::AlteraRegistro(db::Query* DataSet) {
     if (!onShow && SavedObjectsCount > 0)
         onShow = SavedObjects[0].OnShow;
     SaveObjectsNow = NO_Update;
+    mostraEditando([this] { Altera(); });
+}
+
+// Prepares the record, shows the form modally, and whatever happens leaves no record half
+// edited in the caller's dataset.
+void TF_DetailGrid2::mostraEditando(const std::function<void()>& prepara) {
     try {
-        Altera();
+        prepara();
         showModal();
     } catch (...) {
         if (emEdicao(MainTable))

@@ -107,4 +107,5 @@ protected:
 private:
     void lePermissoes();
     void restauraObjetos();
+    void mostraEditando(const std::function<void()>& prepara);
 };

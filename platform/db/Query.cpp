@@ -821,22 +821,7 @@ void Query::insert() {
         const double before = at > 0 ? rows_[static_cast<std::size_t>(at - 1)]->seq : after - 1;
         row->seq = (before + after) / 2;
     }
-    editRow_ = std::make_unique<Row>();
-    editRow_->values.resize(fields_.size());
-    blobModified_.assign(fields_.size(), false);
-    rows_.insert(rows_.begin() + at, std::move(row));
-    current_ = at;
-    modified_ = false;
-    bof_ = eof_ = false;
-    notify(DatasetEvent::RowsInserted, nullptr, at, 1);
-    setState(DatasetState::Insert);
-    notify(DatasetEvent::Scrolled, nullptr, at);
-    if (events.onNewRecord)
-        events.onNewRecord(*this);
-    if (events.afterInsert)
-        events.afterInsert(*this);
-    if (events.afterScroll)
-        events.afterScroll(*this);
+    enterInsert(std::move(row), at);
 }
 
 void Query::append() {
@@ -853,16 +838,22 @@ void Query::append() {
     row->values.resize(fields_.size());
     row->seq = nextSeq_;
     nextSeq_ += 1;
+    enterInsert(std::move(row), static_cast<int>(rows_.size()));
+}
+
+// Places a new, empty row at `at`, makes it current and enters insert state, with the events
+// in the order the forms rely on: new-record defaults before after-insert.
+void Query::enterInsert(std::unique_ptr<Row> row, int at) {
     editRow_ = std::make_unique<Row>();
     editRow_->values.resize(fields_.size());
     blobModified_.assign(fields_.size(), false);
-    rows_.push_back(std::move(row));
-    current_ = static_cast<int>(rows_.size()) - 1;
+    rows_.insert(rows_.begin() + at, std::move(row));
+    current_ = at;
     modified_ = false;
     bof_ = eof_ = false;
-    notify(DatasetEvent::RowsInserted, nullptr, current_, 1);
+    notify(DatasetEvent::RowsInserted, nullptr, at, 1);
     setState(DatasetState::Insert);
-    notify(DatasetEvent::Scrolled, nullptr, current_);
+    notify(DatasetEvent::Scrolled, nullptr, at);
     if (events.onNewRecord)
         events.onNewRecord(*this);
     if (events.afterInsert)

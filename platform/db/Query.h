@@ -248,6 +248,7 @@ private:
     void writeField(Field& field, const QVariant& value);
     void runUpdate(UpdateKind kind, const Row& row);
     void forgetChange(Row* row);
+    void enterInsert(std::unique_ptr<Row> row, int at);
     void noteChange(Row* row);
     void resetAfterClose();
     Field* lookupField(const QString& name) const;
