@@ -57,9 +57,11 @@ std::string upper(std::string_view s) {
 }
 
 [[noreturn]] void fail(const std::string& what, std::size_t offset, std::string token) {
-    throw SqlError("SQL error at position " + std::to_string(offset + 1) + " near \"" + token +
-                       "\": " + what,
-                   offset + 1, std::move(token));
+    // The message is built before the token moves into the error: the order in which a call's
+    // arguments are evaluated is unspecified.
+    std::string message =
+        "SQL error at position " + std::to_string(offset + 1) + " near \"" + token + "\": " + what;
+    throw SqlError(message, offset + 1, std::move(token));
 }
 
 class Lexer {
@@ -74,9 +76,10 @@ public:
             if (i_ >= s_.size()) {
                 break;
             }
-            Token t;
-            if (next(t)) {
-                out.push_back(std::move(t));
+            // Lexed in place: the token is the vector's own, so nothing is moved out of a
+            // half-filled local.
+            if (!next(out.emplace_back())) {
+                out.pop_back();
             }
         }
         Token end;

@@ -324,7 +324,8 @@ private:
         if (found == params_.end()) {
             params_.push_back(name);
         }
-        out_ += "?" + std::to_string(number);
+        out_ += '?';
+        out_ += std::to_string(number);
     }
 
     void args(const Expr& e, std::size_t from = 0) {

@@ -75,16 +75,25 @@ TEST(SqlLexer, OracleLexicalRules) {
     EXPECT_EQ(got, want);
 }
 
-TEST(SqlLexer, RejectsWhatAServerWouldNotLexNamingThePosition) {
+TEST(SqlLexer, RejectsWhatAServerWouldNotLexNamingThePositionAndToken) {
     struct Case {
         const char* text;
         std::size_t position;
         const char* token;
+        const char* message;
     };
     const Case cases[] = {
-        {"SELECT 'open FROM T", 8, "'"}, {"SELECT 1 /* never closed", 10, "/*"},
-        {"SELECT \"\" FROM T", 8, "\""}, {"SELECT a ? b FROM T", 10, "?"},
-        {"SELECT : FROM T", 8, ":"},
+        {"SELECT 'abc FROM DUAL", 8, "'",
+         "SQL error at position 8 near \"'\": quoted string not properly terminated"},
+        {"SELECT 1 /* never closed", 10, "/*",
+         "SQL error at position 10 near \"/*\": missing end of comment"},
+        {"SELECT \"\" FROM T", 8, "\"",
+         "SQL error at position 8 near \"\"\": zero-length identifier"},
+        {"SELECT \"open FROM T", 8, "\"",
+         "SQL error at position 8 near \"\"\": quoted identifier not properly terminated"},
+        {"SELECT a ? b FROM T", 10, "?", "SQL error at position 10 near \"?\": invalid character"},
+        {"SELECT : FROM T", 8, ":",
+         "SQL error at position 8 near \":\": illegal variable name/number"},
     };
     for (const Case& c : cases) {
         try {
@@ -93,9 +102,7 @@ TEST(SqlLexer, RejectsWhatAServerWouldNotLexNamingThePosition) {
         } catch (const sql::SqlError& e) {
             EXPECT_EQ(e.position(), c.position) << c.text;
             EXPECT_EQ(e.token(), c.token) << c.text;
-            EXPECT_NE(std::string(e.what()).find("position " + std::to_string(c.position)),
-                      std::string::npos)
-                << e.what();
+            EXPECT_STREQ(e.what(), c.message) << c.text;
         }
     }
 }
