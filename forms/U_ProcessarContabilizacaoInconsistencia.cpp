@@ -1,4 +1,4 @@
-#include "session/U_ProcessarContabilizacaoInconsistencia.h"
+#include "forms/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include "platform/db/DisplayFormat.h"
 #include "platform/db/Query.h"
@@ -6,6 +6,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grids.h"
+#include "session/FormRegistry.h"
 #include "session/U_Funcoes_Banco.h"
 
 #include <QEvent>
@@ -121,3 +122,13 @@ void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject*) {
                       "disponível nesta versão do módulo."),
                    ui::MsgDlgType::Information, ui::mbOK);
 }
+
+// The message window opens the list by this name when an online accounting fails.
+TAVRO_REGISTER_FORM(
+    "F_ProcessarContabilizacaoInconsistencia",
+    [](QWidget* owner) -> ui::Form* {
+        F_ProcessarContabilizacaoInconsistencia =
+            ui::Form::create<TF_ProcessarContabilizacaoInconsistencia>(owner);
+        return F_ProcessarContabilizacaoInconsistencia;
+    },
+    [] { F_ProcessarContabilizacaoInconsistencia = nullptr; })

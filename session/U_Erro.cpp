@@ -3,9 +3,10 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DataControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
-#include "session/U_ProcessarContabilizacaoInconsistencia.h"
+#include "session/FormRegistry.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -180,22 +181,32 @@ void TF_Erro::processaContabilizacaoInconsistencia() {
                  QStringLiteral("  TAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;") +
                  QStringLiteral("END;"));
 
+    // The list lives in the forms library above this one; it is reached by its registered
+    // name and its data source, so this layer does not link upwards.
     std::exception_ptr falha;
+    const session::FormFactory* lista =
+        session::findForm(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
+    ui::Form* janela = nullptr;
     try {
-        F_ProcessarContabilizacaoInconsistencia =
-            ui::Form::create<TF_ProcessarContabilizacaoInconsistencia>(nullptr);
-        db::Query& q = *F_ProcessarContabilizacaoInconsistencia->Q_Inconsistencia;
+        if (!lista)
+            throw std::runtime_error("a lista de inconsistências contábeis não faz parte desta "
+                                     "instalação do módulo");
+        janela = lista->create(nullptr);
+        auto* fonte = janela->findChild<ui::DataSource*>(QStringLiteral("DS_Inconsistencia"));
+        if (!fonte || !fonte->dataSet())
+            throw std::logic_error("a lista de inconsistências contábeis não tem dados");
+        db::Query& q = *fonte->dataSet();
         q.close();
         q.open();
         if (!q.isEmpty())
-            F_ProcessarContabilizacaoInconsistencia->showModal();
+            janela->showModal();
     } catch (...) {
         falha = std::current_exception();
     }
 
-    if (F_ProcessarContabilizacaoInconsistencia) {
-        auto* janela = F_ProcessarContabilizacaoInconsistencia;
-        F_ProcessarContabilizacaoInconsistencia = nullptr;
+    if (janela) {
+        if (lista->forget)
+            lista->forget();
         janela->free();
     }
     try {

@@ -8,7 +8,7 @@
 #include "platform/ui/Menus.h"
 #include "session/U_Datamodule_Library.h"
 #include "session/U_Erro.h"
-#include "session/U_ProcessarContabilizacaoInconsistencia.h"
+#include "forms/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
