@@ -1,5 +1,6 @@
 #include "host/Host.h"
 
+#include "platform/Version.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqliteConnection.h"
 #include "platform/db/Types.h"
@@ -113,7 +114,9 @@ Command parseArguments(const QStringList& arguments) {
                                       QStringLiteral("Abre a função sem bloquear o hospedeiro."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Mostra esta ajuda."));
-    parser.addOptions({db, user, language, company, modeless, help});
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Mostra a versão."));
+    parser.addOptions({db, user, language, company, modeless, help, version});
 
     // The usage line names the program, whatever process parses the arguments.
     const auto helpText = [&parser] {
@@ -130,6 +133,10 @@ Command parseArguments(const QStringList& arguments) {
     }
     if (parser.isSet(help)) {
         command.message = helpText();
+        return command;
+    }
+    if (parser.isSet(version)) {
+        command.message = QStringLiteral("tavro-host " TAVRO_VERSION);
         return command;
     }
     if (!parser.positionalArguments().isEmpty()) {

@@ -1,0 +1,22 @@
+# A Debian package of the installed program (cpack -G DEB). Runtime dependencies are computed
+# from the installed binaries by dpkg-shlibdeps; the Qt platform plugins are loaded at run time
+# and so are named by hand.
+
+set(CPACK_PACKAGE_NAME tavro-saida-materiais)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Saída de Materiais: issue of materials from stock")
+set(CPACK_PACKAGE_DESCRIPTION
+    "The material-issue module of the TAVRO ERP suite with its stand-in host application "
+    "(tavro-host) and the suite database tool (tavro-db). A storekeeper lists the material "
+    "requisitions of a company, enters their header and items, consults stock per warehouse "
+    "and prints the requisition; saving issues the material.")
+set(CPACK_PACKAGE_CONTACT "TAVRO <suporte@tavro.invalid>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+
+include(CPack)
