@@ -223,15 +223,23 @@ int run(const std::vector<std::string>& all) {
             return 0;
         }
         auto cursor = c->query(statement);
+        // Lines are appended piece by piece: a literal joined to a temporary string trips GCC
+        // 12's -Wrestrict at -O3 on a copy that cannot overlap.
         std::string line;
-        for (size_t i = 0; i < cursor->columns().size(); ++i)
-            line += (i ? "\t" : "") + cursor->columns()[i].name.toStdString();
+        for (size_t i = 0; i < cursor->columns().size(); ++i) {
+            if (i)
+                line += '\t';
+            line += cursor->columns()[i].name.toStdString();
+        }
         std::cout << line << "\n";
         std::vector<QVariant> row;
         while (cursor->fetch(row)) {
             line.clear();
-            for (size_t i = 0; i < row.size(); ++i)
-                line += (i ? "\t" : "") + field(row[i]);
+            for (size_t i = 0; i < row.size(); ++i) {
+                if (i)
+                    line += '\t';
+                line += field(row[i]);
+            }
             std::cout << line << "\n";
         }
         return 0;

@@ -223,7 +223,11 @@ std::vector<std::string> SqlFixture::run(const std::string& statement,
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             std::string row;
             for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                row += (c ? "|" : "") + cell(st, c);
+                // Piece by piece: a literal joined to a temporary string trips GCC 12's
+                // -Wrestrict at -O3 on a copy that cannot overlap.
+                if (c)
+                    row += '|';
+                row += cell(st, c);
             }
             rows.push_back(row);
         }

@@ -71,10 +71,15 @@ std::optional<QString> ScriptedDialogs::inputQuery(const QString& title, const Q
         ADD_FAILURE() << "unanswered input box: " << prompt.toStdString();
         return std::nullopt;
     }
-    auto r = inputs_.front();
+    // The answer is taken apart before it is popped: GCC 12 at -O3 takes a copied optional's
+    // string for uninitialised.
+    const bool answered = inputs_.front().has_value();
+    const QString text = answered ? *inputs_.front() : QString();
     inputs_.pop_front();
     (void)value;
-    return r;
+    if (!answered)
+        return std::nullopt;
+    return text;
 }
 
 ModalScript::ModalScript() {
