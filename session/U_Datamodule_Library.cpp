@@ -30,7 +30,7 @@ QString rolePasswordClause(const QString& password) {
 
 } // namespace
 
-TDataModule_Library::TDataModule_Library(QObject* owner, ErrorReporter reportCreateError)
+TDataModule_Library::TDataModule_Library(QObject* owner, const ErrorReporter& reportCreateError)
     : QObject(owner), siLangDispatcher_Main(new lang::LangDispatcher(this)), Database1(nullptr),
       database_(std::make_unique<db::Database>(QStringLiteral("Data_Base"))) {
     setObjectName(QStringLiteral("DataModule_Library"));

@@ -21,7 +21,8 @@ public:
     // Receives an error of the creation handler; the data module is created regardless.
     using ErrorReporter = std::function<void(const std::exception&)>;
 
-    explicit TDataModule_Library(QObject* owner = nullptr, ErrorReporter reportCreateError = {});
+    explicit TDataModule_Library(QObject* owner = nullptr,
+                                 const ErrorReporter& reportCreateError = {});
     ~TDataModule_Library() override;
 
     lang::LangDispatcher* siLangDispatcher_Main;

@@ -228,6 +228,7 @@ BulkResult generateBulk(sqlite3* db, const BulkSizes& sizes) {
                       "VALUES ",
                       "(?, ?, ?, ?, 10, 'S', 'REQUISICAO', 1, ?, ?, ?)");
             std::vector<std::string> dias;
+            dias.reserve(365);
             for (int d = 0; d < 365; ++d)
                 dias.push_back(today.addDays(-d)
                                    .toString(QStringLiteral("yyyy-MM-dd 10:00:00"))

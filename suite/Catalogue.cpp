@@ -50,7 +50,10 @@ std::shared_ptr<sql::Catalogue> build() {
             const auto columns = cat->columns.find(view);
             for (const std::string& column : notNull) {
                 if (columns == cat->columns.end() || !columns->second.count(column))
-                    throw SuiteError("the view " + view + " has no column " + column);
+                    throw SuiteError(std::string("the view ")
+                                         .append(view)
+                                         .append(" has no column ")
+                                         .append(column));
                 cat->notNull[view].insert(column);
             }
         }

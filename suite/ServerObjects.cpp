@@ -274,7 +274,7 @@ const char* const kNextval = "tavro__nextval";
 
 } // namespace
 
-Session::Session(sqlite3* db_, std::string user_, long long clockOffsetSeconds_)
+Session::Session(sqlite3* db_, const std::string& user_, long long clockOffsetSeconds_)
     : db(db_), user(upper(user_)), clockOffsetSeconds(clockOffsetSeconds_) {}
 
 Session::~Session() {
@@ -445,7 +445,7 @@ std::vector<std::string> sequenceNames() {
     return {"TAVRO_MAT.SQ_NUMERO_REQUISICAO"};
 }
 
-void installServerObjects(sqlite3* db, std::shared_ptr<Session> s) {
+void installServerObjects(sqlite3* db, const std::shared_ptr<Session>& s) {
     createSessionTables(db);
 
     add(db, s, "tavro__sysdate", 0,

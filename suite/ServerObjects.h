@@ -28,7 +28,7 @@ struct Inconsistencia {
 // may roll back, so what must survive the rollback (the inconsistencies to report) lives here
 // and not in a table.
 struct Session {
-    Session(sqlite3* db, std::string user, long long clockOffsetSeconds);
+    Session(sqlite3* db, const std::string& user, long long clockOffsetSeconds);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -53,7 +53,7 @@ private:
 
 // Installs the server functions on a connection, bound to `session`, and creates the
 // connection's session tables. The session lives as long as the functions (the connection).
-void installServerObjects(sqlite3* db, std::shared_ptr<Session> session);
+void installServerObjects(sqlite3* db, const std::shared_ptr<Session>& session);
 
 // Engine names of the routines the module calls: fully qualified upper-case Oracle name ->
 // argument count -> SQLite function name.

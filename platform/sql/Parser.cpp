@@ -592,9 +592,7 @@ private:
                 fail("database links are not supported");
             }
         }
-        if (acceptWord("AS")) {
-            t->alias = name("invalid table alias");
-        } else if (isName()) {
+        if (acceptWord("AS") || isName()) {
             t->alias = name("invalid table alias");
         }
         return t;

@@ -69,6 +69,16 @@ std::string upperAscii(std::string s) {
     return s;
 }
 
+// SCHEMA.NAME, built in one allocation.
+std::string qualified(const std::string& schema, const std::string& name) {
+    std::string out;
+    out.reserve(schema.size() + 1 + name.size());
+    out += schema;
+    out += '.';
+    out += name;
+    return out;
+}
+
 std::string joinNames(const std::vector<Name>& names, std::size_t count) {
     std::string out;
     for (std::size_t i = 0; i < count && i < names.size(); ++i) {
@@ -330,7 +340,7 @@ std::optional<std::string> Rewriter::findRoutine(const std::vector<Name>& names,
     std::string full = joinNames(names, names.size());
     std::vector<std::string> candidates{full};
     for (const std::string& schema : catalogue_.searchPath) {
-        candidates.push_back(schema + "." + full);
+        candidates.push_back(qualified(schema, full));
     }
     nameKnown = false;
     for (const std::string& c : candidates) {
@@ -354,8 +364,9 @@ std::optional<std::string> Rewriter::findSequence(const std::vector<Name>& names
     }
     if (names.size() == 1) {
         for (const std::string& schema : catalogue_.searchPath) {
-            if (catalogue_.sequences.count(schema + "." + full)) {
-                return schema + "." + full;
+            std::string name = qualified(schema, full);
+            if (catalogue_.sequences.count(name)) {
+                return name;
             }
         }
     }
@@ -639,8 +650,6 @@ void Rewriter::rewriteSelect(Select& select, Scope* parent, RewriteResult& resul
         item.kind = kindOf(*item.expr);
         if (item.alias) {
             item.resultName = item.alias->text;
-        } else if (item.expr->kind == ExprKind::Column && item.expr->resolved) {
-            item.resultName = item.expr->names.back().text;
         } else if (item.expr->kind == ExprKind::Column) {
             item.resultName = item.expr->names.back().text;
         } else {

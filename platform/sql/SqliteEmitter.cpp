@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace sql {
 
@@ -929,8 +930,8 @@ std::vector<EngineStatement> emitSqlite(const Statement& statement, RewriteResul
     flatten(statement, parts);
     SqliteEmitter emitter(text, catalogue);
     for (const Statement* st : parts) {
-        out.push_back(
-            emitter.statement(*st, st == &statement ? std::move(result) : RewriteResult{}));
+        out.push_back(emitter.statement(
+            *st, st == &statement ? std::exchange(result, RewriteResult{}) : RewriteResult{}));
     }
     return out;
 }

@@ -189,7 +189,7 @@ void Application::handleException(QObject* sender, std::exception_ptr error) {
         }
     };
     try {
-        std::rethrow_exception(error);
+        std::rethrow_exception(std::move(error));
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
         report(e);

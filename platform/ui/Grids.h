@@ -93,6 +93,8 @@ public:
     DatasetModel* datasetModel() const { return model_.get(); }
 
 protected:
+    // The view's own notification stays reachable beside the dataset's.
+    using QTableView::dataChanged;
     void dataChanged(db::Query& query, const db::DatasetChange& change) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void resizeEvent(QResizeEvent* event) override;
