@@ -1,0 +1,261 @@
+#pragma once
+// A small banded report engine over QPainter. A report is a page header, a column header
+// repeated on every page, one detail band per row of its dataset, a summary after the last
+// row and a page footer; each band holds elements placed in design pixels (96 per inch)
+// from the band's top-left corner inside the page margins. Pages are painted one at a time
+// straight onto the device (printer, PDF writer, preview), so a long listing never holds
+// more than the page being painted.
+//
+// The engine knows nothing of the module: forms build a Report, add bands and elements and
+// call preview(), print() or exportPdf().
+
+#include <QColor>
+#include <QDateTime>
+#include <QFont>
+#include <QImage>
+#include <QPageLayout>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPagedPaintDevice;
+class QPainter;
+class QPrinter;
+class QWidget;
+
+namespace db {
+class Query;
+}
+
+namespace report {
+
+class Band;
+class Report;
+
+// Design pixels per inch; positions and sizes of bands and elements are in these pixels.
+constexpr double kDesignDpi = 96.0;
+double mmToPixels(double mm);
+
+// The font reports print with. It is drawn without ligatures or other shaping, so text
+// extracted from a PDF reads back as printed, and falls back to a condensed sans face
+// installed with the system when the family asked for is missing.
+QFont reportFont(double pointSize, bool bold = false,
+                 const QString& family = QStringLiteral("Arial"));
+
+// What an element is painted with.
+struct PaintContext {
+    const Report* report = nullptr;
+    int page = 0;              // 1-based
+    int row = -1;              // the dataset row of the detail band being painted
+    long long detailCount = 0; // detail lines printed so far
+    QDateTime printedAt;
+};
+
+class Element {
+public:
+    explicit Element(QString name) : name_(std::move(name)) {}
+    virtual ~Element() = default;
+    Element(const Element&) = delete;
+    Element& operator=(const Element&) = delete;
+
+    const QString& name() const { return name_; }
+    // Design pixels relative to the band.
+    int left = 0;
+    int top = 0;
+    int width = 64;
+    int height = 17;
+    int right() const { return left + width; }
+    bool enabled = true;
+    int tag = 0;
+
+    // The band's width at paint time is handed down for elements that follow it.
+    virtual void paint(QPainter& painter, const PaintContext& context, int bandWidth) const = 0;
+
+private:
+    QString name_;
+};
+
+// Texts: a fixed caption, a field, system data or a count. Each is cut at its box unless it
+// sizes itself to its text (autoSize), and never wraps.
+class TextElement : public Element {
+public:
+    using Element::Element;
+    QFont font = reportFont(10);
+    QColor color = Qt::black;
+    QColor background; // invalid: transparent
+    Qt::Alignment alignment = Qt::AlignLeft;
+    bool autoSize = false;
+    // Right-justified to the band: the box ends at the band's right edge whatever its left.
+    bool alignToBand = false;
+    // Number mask (db::formatNumber) or, for dates, a Qt date format; empty: the default.
+    QString format;
+
+    virtual QString text(const PaintContext& context) const = 0;
+    // The width the text needs in design pixels.
+    int textWidth(const PaintContext& context) const;
+    void paint(QPainter& painter, const PaintContext& context, int bandWidth) const override;
+};
+
+class Label : public TextElement {
+public:
+    using TextElement::TextElement;
+    QString caption;
+    QString text(const PaintContext&) const override { return caption; }
+};
+
+// A field of a dataset. For the report's own dataset on a detail band the value is read
+// from the row being printed; any other dataset gives its current record's value.
+class DataText : public TextElement {
+public:
+    using TextElement::TextElement;
+    db::Query* dataset = nullptr;
+    QString fieldName;
+    QString text(const PaintContext& context) const override;
+};
+
+// A value as printed: numbers through the mask, dates in the short date format (or `format`).
+QString formatValue(const QVariant& value, const QString& format);
+
+class SysData : public TextElement {
+public:
+    enum class Kind { DateTime, Date, Time, PageNumber };
+    SysData(QString name, Kind kind) : TextElement(std::move(name)), kind(kind) {}
+    Kind kind;
+    QString prefix; // printed before the value
+    QString text(const PaintContext& context) const override;
+};
+
+// The number of detail lines printed so far ("COUNT").
+class CountExpression : public TextElement {
+public:
+    using TextElement::TextElement;
+    QString text(const PaintContext& context) const override;
+};
+
+class Image : public Element {
+public:
+    using Element::Element;
+    QImage image; // null: the area stays empty
+    bool stretch = true;
+    void paint(QPainter& painter, const PaintContext& context, int bandWidth) const override;
+};
+
+// A horizontal line across the element's width (or the band's when fullWidth).
+class Line : public Element {
+public:
+    explicit Line(QString name) : Element(std::move(name)) { height = 1; }
+    bool fullWidth = true;
+    int penWidth = 1;
+    QColor color = Qt::black;
+    void paint(QPainter& painter, const PaintContext& context, int bandWidth) const override;
+};
+
+enum class BandKind { PageHeader, ColumnHeader, Detail, Summary, PageFooter };
+
+class Band {
+public:
+    Band(Report* report, QString name, BandKind kind, int height)
+        : height(height), report_(report), name_(std::move(name)), kind_(kind) {}
+    Band(const Band&) = delete;
+    Band& operator=(const Band&) = delete;
+
+    const QString& name() const { return name_; }
+    BandKind kind() const { return kind_; }
+    int height;
+    bool enabled = true;
+    QColor color; // invalid: no background
+    // The band's width: the page's printable width in design pixels.
+    int width() const;
+
+    Label* addLabel(const QString& name, const QString& caption, int left, int top);
+    DataText* addDataText(const QString& name, db::Query* dataset, const QString& fieldName,
+                          int left, int top, int width);
+    SysData* addSysData(const QString& name, SysData::Kind kind, int left, int top);
+    CountExpression* addCount(const QString& name, int left, int top);
+    Image* addImage(const QString& name, int left, int top, int width, int height);
+    Line* addLine(const QString& name, int top);
+
+    template <class T> T* add(std::unique_ptr<T> element) {
+        T* raw = element.get();
+        elements_.push_back(std::move(element));
+        return raw;
+    }
+    // Removes and destroys an element of this band.
+    void remove(Element* element);
+    const std::vector<std::unique_ptr<Element>>& elements() const { return elements_; }
+    Element* find(const QString& name) const;
+    // The right edge of the right-most element, or -1 without elements.
+    int rightMostEdge() const;
+
+    void paint(QPainter& painter, const PaintContext& context) const;
+
+private:
+    Report* report_;
+    QString name_;
+    BandKind kind_;
+    std::vector<std::unique_ptr<Element>> elements_;
+};
+
+class Report {
+public:
+    Report();
+    virtual ~Report();
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
+
+    // Page: A4, margins in millimetres.
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    double marginLeftMm = 10, marginTopMm = 10, marginRightMm = 10, marginBottomMm = 10;
+    // The printable width and height in design pixels for the current orientation.
+    int pageWidth() const;
+    int pageHeight() const;
+    QPageLayout pageLayout() const;
+
+    // The rows printed; null or empty prints nothing unless printIfEmpty.
+    db::Query* dataset = nullptr;
+    bool printIfEmpty = false;
+    bool pageHeaderOnFirstPage = true;
+    bool pageFooterOnLastPage = true;
+    QString title; // the preview window's title and the PDF's
+
+    Band* addBand(const QString& name, BandKind kind, int height);
+    Band* band(BandKind kind) const; // the first of that kind, or null
+    const std::vector<std::unique_ptr<Band>>& bands() const { return bands_; }
+    Element* findElement(const QString& name) const;
+
+    // Runs once before the first page of every print (load pictures, set texts).
+    std::function<void()> beforePrint;
+    // Runs before each band is painted; false skips the band this time.
+    std::function<bool(const Band&)> beforePrintBand;
+
+    // Paints every page on `device` (set to this report's page layout); returns the pages
+    // painted: 0 for an empty dataset without printIfEmpty (the device gets no page then).
+    int render(QPagedPaintDevice& device);
+    int exportPdf(const QString& fileName);
+    // Sends the report to `printer` as it is set up.
+    int print(QPrinter& printer);
+    // The print preview (modal), maximized and fitted to the page; its print command
+    // saves a PDF by default and a second command prints on a printer. Nothing is shown for
+    // an empty dataset without printIfEmpty.
+    void preview(QWidget* parent = nullptr);
+
+    // The dataset rows the last render printed and when.
+    long long printedRows() const { return printedRows_; }
+
+    // Replaces what preview() does (tests render to a PDF instead of a window). Returns the
+    // previous hook; an empty hook restores the preview window.
+    using PreviewHook = std::function<void(Report&)>;
+    static PreviewHook setPreviewHook(PreviewHook hook);
+
+    // Whether the dataset has a row to print.
+    bool hasRows() const;
+
+private:
+    std::vector<std::unique_ptr<Band>> bands_;
+    long long printedRows_ = 0;
+};
+
+} // namespace report

@@ -1,0 +1,121 @@
+// The report engine on its printed output: a real in-memory dataset, rendered to PDF and
+// read back with pdftotext.
+
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqliteConnection.h"
+#include "platform/report/Report.h"
+#include "platform/sql/Translator.h"
+#include "tests/support/PdfText.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ReportEngine : ::testing::Test {
+    std::unique_ptr<db::Connection> conn = db::Connection::open("sqlite::memory:");
+    db::Database database;
+    db::Query q;
+    report::Report r;
+
+    void SetUp() override {
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        auto& lite = dynamic_cast<db::SqliteConnection&>(*conn);
+        lite.executeNative("create table ITEM (ID integer primary key, NOME text, QTD real)");
+        auto cat = std::make_shared<sql::Catalogue>();
+        cat->tables = {{"TESTE.ITEM", "ITEM"}};
+        cat->searchPath = {"TESTE"};
+        cat->columns["TESTE.ITEM"] = {{"ID", "NUMBER"}, {"NOME", "VARCHAR2"}, {"QTD", "NUMBER"}};
+        conn->setCatalogue(cat);
+        database.adopt(conn.get());
+        q.sql().add("select ID, NOME, QTD from ITEM order by ID");
+
+        r.dataset = &q;
+        auto* header = r.addBand("Cabecalho", report::BandKind::PageHeader, 40);
+        header->addLabel("Titulo", "Lista de Itens", 0, 0)->font = report::reportFont(14);
+        auto* columns = r.addBand("Colunas", report::BandKind::ColumnHeader, 20);
+        columns->addLabel("TituloNome", "Nome", 60, 0);
+        auto* detail = r.addBand("Detalhe", report::BandKind::Detail, 17);
+        detail->addDataText("Id", &q, "ID", 0, 0, 50);
+        detail->addDataText("Nome", &q, "NOME", 60, 0, 120);
+        auto* qtd = detail->addDataText("Qtd", &q, "QTD", 300, 0, 100);
+        qtd->alignment = Qt::AlignRight;
+        qtd->format = ",0.000";
+        auto* summary = r.addBand("Resumo", report::BandKind::Summary, 20);
+        summary->addLabel("Total", "Itens :", 300, 0);
+        summary->addCount("Conta", 360, 0);
+        auto* footer = r.addBand("Rodape", report::BandKind::PageFooter, 20);
+        footer->addSysData("Pagina", report::SysData::Kind::PageNumber, 600, 0)->prefix =
+            "Página: ";
+    }
+    void TearDown() override {
+        q.close();
+        database.drop();
+        QLocale::setDefault(QLocale::c());
+    }
+    void rows(int count) {
+        dynamic_cast<db::SqliteConnection&>(*conn).executeNative(
+            ("with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
+             std::to_string(count) +
+             ") insert into ITEM select i, 'ITEM ' || i, i * 1000 + 0.5 from n")
+                .c_str());
+    }
+};
+
+TEST_F(ReportEngine, AnEmptyDatasetPrintsNoPageUnlessAskedTo) {
+    q.open();
+    EXPECT_EQ(uitest::printToPdf(r).pages, 0);
+    r.dataset = nullptr;
+    EXPECT_EQ(uitest::printToPdf(r).pages, 0) << "no dataset at all";
+    r.printIfEmpty = true;
+    const auto printed = uitest::printToPdf(r);
+    ASSERT_EQ(printed.pages, 1);
+    ASSERT_EQ(printed.texts.size(), 1);
+    EXPECT_TRUE(printed.texts[0].contains("Lista de Itens"));
+    EXPECT_TRUE(printed.texts[0].contains(QRegularExpression("Itens :\\s+0")));
+}
+
+TEST_F(ReportEngine, HeadersRepeatOnEveryPageAndTheCountFollowsTheLastRowOnly) {
+    rows(120);
+    q.open();
+    q.moveTo(4);
+    const auto printed = uitest::printToPdf(r);
+    ASSERT_GT(printed.pages, 1);
+    ASSERT_EQ(printed.texts.size(), printed.pages);
+    long long lines = 0;
+    for (int p = 0; p < printed.pages; ++p) {
+        const QString& page = printed.texts[p];
+        EXPECT_TRUE(page.contains("Lista de Itens")) << "page " << p + 1;
+        EXPECT_TRUE(page.contains("Nome")) << "page " << p + 1;
+        EXPECT_TRUE(page.contains(QStringLiteral("Página: %1").arg(p + 1))) << "page " << p + 1;
+        EXPECT_EQ(page.contains("Itens :"), p + 1 == printed.pages) << "page " << p + 1;
+        lines += page.count(QRegularExpression("ITEM \\d+"));
+    }
+    EXPECT_EQ(lines, 120) << "every row once, none lost at a page break";
+    EXPECT_TRUE(printed.all().contains(QRegularExpression("Itens :\\s+120")));
+    EXPECT_TRUE(printed.all().contains(QRegularExpression("ITEM 2\\s+2\\.000,500")))
+        << "the mask with the workstation's separators";
+    EXPECT_TRUE(printed.all().contains(QRegularExpression("120\\s+ITEM 120\\s+120\\.000,500")));
+    EXPECT_EQ(q.currentRow(), 4) << "printing leaves the dataset where it was";
+}
+
+TEST_F(ReportEngine, TextsAreCutAtTheirBoxNeverWrapped) {
+    dynamic_cast<db::SqliteConnection&>(*conn).executeNative(
+        "insert into ITEM values (1, 'ABCDEFGHIJ KLMNOPQRST UVWXYZ ABCDEFGHIJ KLMNOPQRST', "
+        "98765432101.5)");
+    q.open();
+    auto* qtd = dynamic_cast<report::DataText*>(r.findElement("Qtd"));
+    qtd->width = 40;
+    const auto printed = uitest::printToPdf(r);
+    ASSERT_EQ(printed.pages, 1);
+    const QString all = printed.all();
+    EXPECT_TRUE(all.contains("ABCDEFGHIJ KLM")) << all.toStdString();
+    EXPECT_FALSE(all.contains("UVWXYZ")) << "the rest of the name is cut, not wrapped";
+    EXPECT_FALSE(all.contains("98.765")) << "a right-aligned text keeps its end";
+    EXPECT_TRUE(all.contains(",500"));
+}
+
+} // namespace
