@@ -1,10 +1,16 @@
 #include "requisitions/U_Requisicao_Material_Novo_Detalhe.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "requisitions/LookupButton.h"
+#include "requisitions/U_Item_Requisicao_Novo.h"
 #include "requisitions/U_Requisicao_Material_Novo.h"
 #include "session/U_Funcoes_Banco.h"
 
 #include <QColor>
+
+#include <cmath>
+#include <utility>
 
 TF_Requisicao_Material_Novo_Detalhe* F_Requisicao_Material_Novo_Detalhe = nullptr;
 
@@ -14,28 +20,226 @@ bool emEdicao(const db::Query* q) {
     return q && (q->state() == db::DatasetState::Edit || q->state() == db::DatasetState::Insert);
 }
 
-ui::Label* rotulo(QWidget* parent, const char* name, const char* caption, int x, int y) {
+bool vale1(const db::Field& f) {
+    return !f.isNull() && f.asFloat() == 1;
+}
+
+// A command button acts only when it is both enabled and shown.
+bool disponivel(const QWidget* botao) {
+    return botao->isEnabled() && !botao->isHidden();
+}
+
+// A number written into a statement: plain decimal digits, never text the user typed;
+// NULL for an empty field, so that the condition matches nothing instead of failing.
+QString numeroSql(const db::Field& f) {
+    if (f.isNull())
+        return QStringLiteral("NULL");
+    const double v = f.asFloat();
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15)
+        return QString::number(static_cast<qlonglong>(v));
+    return QString::number(v, 'f', 6);
+}
+
+ui::Label* rotulo(QWidget* parent, const char* name, int x, int y) {
     auto* l = new ui::Label(parent, QString::fromLatin1(name));
-    l->setCaption(QString::fromUtf8(caption));
     l->move(x, y);
     return l;
 }
 
+ui::SpeedButton* botaoItens(QWidget* parent, const char* name, int x) {
+    auto* b = new ui::SpeedButton(parent, QString::fromLatin1(name));
+    b->setFlat(true);
+    ui::setFontBold(b);
+    ui::setFontColor(b, QColor(0, 0, 128));
+    b->setGeometry(x, 3, 92, 26);
+    return b;
+}
+
+// Panel of one optional header field: a caption, the code field, its search button and the
+// description.
+ui::Panel* painelOpcional(QWidget* parent, const char* name) {
+    auto* p = new ui::Panel(parent, QString::fromLatin1(name));
+    p->setBevelOuter(ui::BevelCut::None);
+    p->resize(parent->width(), 34);
+    ui::setAlign(p, ui::Align::Top);
+    return p;
+}
+
 } // namespace
+
+QStringList TF_Requisicao_Material_Novo_Detalhe::sqlItemRequisicao() {
+    return {
+        QStringLiteral("SELECT * FROM("),
+        QStringLiteral("SELECT /*PRG# 2051*/ I.CODIGO_MATERIAL,"),
+        QStringLiteral("       M.NOME \"Nome Material\","),
+        QStringLiteral("       I.ANO_REQUISICAO,"),
+        QStringLiteral("       I.NUMERO_REQUISICAO,"),
+        QStringLiteral("       I.CODIGO_CTE,"),
+        QStringLiteral("       I.ANO_ORDEM_SERVICO,"),
+        QStringLiteral("       I.NUMERO_ORDEM_SERVICO,"),
+        QStringLiteral("       I.SEQUENCIAL_MATERIAL,"),
+        QStringLiteral("       I.CODIGO_OBJETO_CUSTO,"),
+        QString::fromUtf8("       O.DESCRICAO \"Descrição Objeto Custo\","),
+        QStringLiteral("       I.CODIGO_ALMOXARIFADO,"),
+        QStringLiteral("       A.NOME \"Descricao Almoxarifado\","),
+        QStringLiteral("       I.QUANTIDADE_REQUISITADA,"),
+        QStringLiteral("       M.CODIGO_UNIDADE_MEDIDA,"),
+        QStringLiteral("       U.DESCRICAO UNIDADE_MEDIDA,"),
+        QStringLiteral("       I.QUANTIDADE_RETIRADA,"),
+        QStringLiteral("       I.DATA_ATENDIMENTO,"),
+        QStringLiteral("       I.ORIGEM,"),
+        QStringLiteral("       I.QUANTIDADE_APROVADA,"),
+        QStringLiteral("       I.CODIGO_LOCAL,"),
+        QStringLiteral("       I.ID_BEM,"),
+        QStringLiteral("       E.DESCRICAO DESCRICAO_BEM,"),
+        QStringLiteral("       E.CODIGO_BEM,"),
+        QStringLiteral("       I.VALOR_UNITARIO,"),
+        QStringLiteral("       I.REQUISICAO_VALOR,"),
+        QStringLiteral("       M.CODIGO_FAMILIA,"),
+        QStringLiteral("       M.CODIGO_GRUPO,"),
+        QStringLiteral("       I.QUANTIDADE_DIGITADA_RET,"),
+        QStringLiteral("       I.CODIGO_UNIDADE_DIGITADA_RET,"),
+        QStringLiteral("       I.VALOR_UNITARIO * decode(I.QUANTIDADE_RETIRADA, 0, 1, "
+                       "I.QUANTIDADE_RETIRADA) VALOR_SAIDA,"),
+        QStringLiteral("       I.CODIGO_EMPENHO,"),
+        QStringLiteral("       R.CODIGO_EMPRESA,"),
+        QStringLiteral("       P.DESCRICAO DESCRICAO_EMPENHO,"),
+        QStringLiteral("       (SELECT MAX(EA.DESCRICAO )"),
+        QStringLiteral("          FROM TAVRO_MAT.ESTOQUE E,"),
+        QStringLiteral("               TAVRO_MAT.ENDERECO_ALMOXARIFADO EA"),
+        QStringLiteral("         WHERE EA.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO"),
+        QStringLiteral("           AND E.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO"),
+        QStringLiteral("           AND E.CODIGO_MATERIAL = M.CODIGO_MATERIAL) "
+                       "ENDERECO_ALMOXARIFADO"),
+        QStringLiteral("  FROM TAVRO_MAT.ITEM_REQUISICAO I,"),
+        QStringLiteral("       TAVRO_MAT.REQUISICAO R,"),
+        QStringLiteral("       TAVRO_MAT.MATERIAL M,"),
+        QStringLiteral("       TAVRO_MAT.ALMOXARIFADO A,"),
+        QStringLiteral("       TAVRO_GER.EMPENHO P,"),
+        QStringLiteral("       TAVRO_GER.OBJETO_CUSTO O,"),
+        QStringLiteral("       TAVRO_MAT.UNIDADE_MEDIDA U,"),
+        QStringLiteral("       TAVRO_FIS.BEM E"),
+        QStringLiteral(" WHERE I.CODIGO_MATERIAL = M.CODIGO_MATERIAL"),
+        QStringLiteral("   AND I.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"),
+        QStringLiteral("   AND I.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO (+)"),
+        QStringLiteral("   AND P.CODIGO_EMPENHO (+) = I.CODIGO_EMPENHO"),
+        QStringLiteral("   AND M.CODIGO_UNIDADE_MEDIDA = U.CODIGO_UNIDADE_MEDIDA"),
+        QStringLiteral("   AND I.ID_BEM = E.ID_BEM (+)"),
+        QStringLiteral("   AND R.ANO_REQUISICAO = I.ANO_REQUISICAO"),
+        QStringLiteral("   AND R.NUMERO_REQUISICAO = I.NUMERO_REQUISICAO"),
+        QStringLiteral("   AND I.ANO_REQUISICAO = :ANO"),
+        QStringLiteral("   AND I.NUMERO_REQUISICAO = :NUMERO"),
+        QStringLiteral(")"),
+    };
+}
+
+QStringList TF_Requisicao_Material_Novo_Detalhe::sqlPesquisa() {
+    return {
+        QStringLiteral("SELECT /*PRG# 2051*/  CODIGO_GRUPO, CODIGO_FAMILIA"),
+        QStringLiteral("FROM TAVRO_MAT.MATERIAL"),
+        QStringLiteral("WHERE CODIGO_MATERIAL = :material"),
+    };
+}
+
+QStringList TF_Requisicao_Material_Novo_Detalhe::sqlFuncionario() {
+    return {
+        QStringLiteral("SELECT EXCLUIR_REQUISICAO FROM TAVRO_RH.FUNCIONARIO"),
+        QStringLiteral("WHERE USERNAME LIKE USER"),
+    };
+}
 
 TF_Requisicao_Material_Novo_Detalhe::TF_Requisicao_Material_Novo_Detalhe(
     QWidget* owner, TF_Requisicao_Material_Novo* browser)
     : TF_DetailGrid2(owner), browser_(browser) {
     setObjectName(QStringLiteral("F_Requisicao_Material_Novo_Detalhe"));
-    resize(780, 200);
+    resize(800, 560);
+
+    // The items.
+    Q_Item_Requisicao.setName(QStringLiteral("Q_Item_Requisicao"));
+    Q_Item_Requisicao.sql().setLines(sqlItemRequisicao());
+    Q_Item_Requisicao.paramByName(QStringLiteral("ANO")).setDataType(db::DataType::Integer);
+    Q_Item_Requisicao.paramByName(QStringLiteral("NUMERO")).setDataType(db::DataType::Integer);
+    Q_Item_Requisicao.setCachedUpdates(true);
+    Q_Item_Requisicao.setUpdateObject(&UpdateSQL1);
+    Q_Item_Requisicao.events.afterOpen = [this](db::Query& q) { Q_Item_RequisicaoAfterOpen(q); };
+    Q_Item_Requisicao.events.afterInsert = [this](db::Query& q) {
+        Q_Item_RequisicaoAfterInsert(q);
+    };
+
+    UpdateSQL1.modifySql().setLines({
+        QStringLiteral("update /*PRG# 2051*/ TAVRO_MAT.ITEM_REQUISICAO"),
+        QStringLiteral("set"),
+        QStringLiteral("  ANO_REQUISICAO = :ANO_REQUISICAO,"),
+        QStringLiteral("  NUMERO_REQUISICAO = :NUMERO_REQUISICAO,"),
+        QStringLiteral("  CODIGO_MATERIAL = :CODIGO_MATERIAL,"),
+        QStringLiteral("  CODIGO_CTE = :CODIGO_CTE,"),
+        QStringLiteral("  ANO_ORDEM_SERVICO = :ANO_ORDEM_SERVICO,"),
+        QStringLiteral("  NUMERO_ORDEM_SERVICO = :NUMERO_ORDEM_SERVICO,"),
+        QStringLiteral("  CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO,"),
+        QStringLiteral("  QUANTIDADE_REQUISITADA = :QUANTIDADE_REQUISITADA,"),
+        QStringLiteral("  QUANTIDADE_RETIRADA = :QUANTIDADE_RETIRADA,"),
+        QStringLiteral("  DATA_ATENDIMENTO = :DATA_ATENDIMENTO,"),
+        QStringLiteral("  ORIGEM = :ORIGEM,"),
+        QStringLiteral("  QUANTIDADE_APROVADA = :QUANTIDADE_APROVADA,"),
+        QStringLiteral("  CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO,"),
+        QStringLiteral("  QUANTIDADE_DIGITADA_RET = :QUANTIDADE_DIGITADA_RET,"),
+        QStringLiteral("  CODIGO_UNIDADE_DIGITADA_RET = :CODIGO_UNIDADE_DIGITADA_RET,"),
+        QStringLiteral("  ID_BEM = :ID_BEM,"),
+        QStringLiteral("  CODIGO_EMPENHO = :CODIGO_EMPENHO"),
+        QStringLiteral("where"),
+        QStringLiteral("  ANO_REQUISICAO = :OLD_ANO_REQUISICAO and"),
+        QStringLiteral("  NUMERO_REQUISICAO = :OLD_NUMERO_REQUISICAO and"),
+        QStringLiteral("  CODIGO_MATERIAL = :OLD_CODIGO_MATERIAL"),
+    });
+    UpdateSQL1.insertSql().setLines({
+        QStringLiteral("insert /*PRG# 2051*/ into TAVRO_MAT.ITEM_REQUISICAO"),
+        QStringLiteral("  (ANO_REQUISICAO, NUMERO_REQUISICAO, CODIGO_MATERIAL, CODIGO_CTE, "
+                       "ANO_ORDEM_SERVICO, "),
+        QStringLiteral("   NUMERO_ORDEM_SERVICO, SEQUENCIAL_MATERIAL, CODIGO_OBJETO_CUSTO, "
+                       "QUANTIDADE_REQUISITADA, "),
+        QStringLiteral("   QUANTIDADE_RETIRADA, DATA_ATENDIMENTO, ORIGEM, QUANTIDADE_APROVADA, "
+                       "CODIGO_ALMOXARIFADO, "),
+        QStringLiteral("   QUANTIDADE_DIGITADA_RET, CODIGO_UNIDADE_DIGITADA_RET, ID_BEM, "
+                       "CODIGO_EMPENHO)"),
+        QStringLiteral("values"),
+        QStringLiteral("  (:ANO_REQUISICAO, :NUMERO_REQUISICAO, :CODIGO_MATERIAL, :CODIGO_CTE, "),
+        QStringLiteral("   DECODE(:ANO_ORDEM_SERVICO,NULL,(TO_NUMBER(TO_CHAR(SYSDATE,'YYYY')) ),"
+                       ":ANO_ORDEM_SERVICO), "),
+        QStringLiteral("   :NUMERO_ORDEM_SERVICO, :SEQUENCIAL_MATERIAL, :CODIGO_OBJETO_CUSTO, "),
+        QStringLiteral("   DECODE(:QUANTIDADE_REQUISITADA,NULL,0,:QUANTIDADE_REQUISITADA), "),
+        QStringLiteral("   DECODE(:QUANTIDADE_RETIRADA,NULL,0,:QUANTIDADE_RETIRADA), "
+                       ":DATA_ATENDIMENTO, :ORIGEM, "),
+        QStringLiteral("   DECODE(:QUANTIDADE_APROVADA,NULL,0,:QUANTIDADE_APROVADA), "),
+        QStringLiteral("   DECODE(:CODIGO_ALMOXARIFADO,NULL,1,:CODIGO_ALMOXARIFADO), "),
+        QStringLiteral("   :QUANTIDADE_DIGITADA_RET, :CODIGO_UNIDADE_DIGITADA_RET, :ID_BEM, "
+                       ":CODIGO_EMPENHO)"),
+    });
+    UpdateSQL1.deleteSql().setLines({
+        QStringLiteral("delete /*PRG# 2051*/ from TAVRO_MAT.ITEM_REQUISICAO"),
+        QStringLiteral("where"),
+        QStringLiteral("  ANO_REQUISICAO = :OLD_ANO_REQUISICAO and"),
+        QStringLiteral("  NUMERO_REQUISICAO = :OLD_NUMERO_REQUISICAO and"),
+        QStringLiteral("  CODIGO_MATERIAL = :OLD_CODIGO_MATERIAL"),
+    });
+
+    Q_Pesquisa.setName(QStringLiteral("Q_Pesquisa"));
+    Q_Pesquisa.sql().setLines(sqlPesquisa());
+    Q_Pesquisa.paramByName(QStringLiteral("material")).setDataType(db::DataType::Integer);
+    Q_Funcionario.setName(QStringLiteral("Q_Funcionario"));
+    Q_Funcionario.sql().setLines(sqlFuncionario());
+
+    DS_Item_Requisicao =
+        new ui::DataSource(this, QStringLiteral("DS_Item_Requisicao"), &Q_Item_Requisicao);
+    DS_Item_Requisicao->setAutoEdit(false);
+
+    ToolButton1 = new ui::ToolButton(ToolBar1, QStringLiteral("ToolButton1"));
+    ToolButton1->setStyle(ui::ToolButton::Style::Divider);
+    B_Print = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Print"));
+    B_Print->setFlat(true);
+    ui::setFontBold(B_Print);
+    ui::setFontColor(B_Print, QColor(0, 0, 128));
 
     ui::DataSource* ds = browser ? browser->DS_Requisicao : nullptr;
-
-    Panel1 = new ui::Panel(this, QStringLiteral("Panel1"));
-    Panel1->setBevelOuter(ui::BevelCut::None);
-    Panel1->resize(width(), 150);
-    ui::setAlign(Panel1, ui::Align::Client);
-
     auto campo = [&](ui::DBEdit* e, const char* field, int x, int y, int w) {
         e->setDataSource(ds);
         e->setDataField(QString::fromLatin1(field));
@@ -46,70 +250,240 @@ TF_Requisicao_Material_Novo_Detalhe::TF_Requisicao_Material_Novo_Detalhe(
         t->setDataField(QString::fromLatin1(field));
         t->setGeometry(x, y, w, 20);
     };
+    auto azul = [](ui::DBText* t) {
+        ui::setFontBold(t);
+        ui::setFontColor(t, QColor(0, 0, 128));
+    };
 
-    // Created in tab order: date, requester, document, remarks, movement type.
-    Label_Data = rotulo(Panel1, "Label_Data", "Data", 12, 8);
+    // The header block, created in tab order: date, requester, document, remarks, movement
+    // type. Labels stand above their fields; every code field has its search button.
+    Panel1 = new ui::Panel(this, QStringLiteral("Panel1"));
+    Panel1->setBevelOuter(ui::BevelCut::None);
+    Panel1->resize(width(), 152);
+    ui::setAlign(Panel1, ui::Align::Top);
+
+    Label_Data = rotulo(Panel1, "Label_Data", 12, 8);
     DBDateEdit1 = new ui::DBDateEdit(Panel1, QStringLiteral("DBDateEdit1"));
     campo(DBDateEdit1, "DATA", 12, 26, 100);
     Label_Data->setFocusControl(DBDateEdit1);
 
-    Label_Requisicao = rotulo(Panel1, "Label_Requisicao", "Requisição", 126, 8);
+    Label_Requisicao = rotulo(Panel1, "Label_Requisicao", 126, 8);
     DBText3 = new ui::DBText(Panel1, QStringLiteral("DBText3"));
     texto(DBText3, "ANO_REQUISICAO", 126, 27, 40);
-    Label_Barra = rotulo(Panel1, "Label_Barra", "/", 166, 29);
+    Label_Barra = rotulo(Panel1, "Label_Barra", 166, 29);
     DBText4 = new ui::DBText(Panel1, QStringLiteral("DBText4"));
     texto(DBText4, "NUMERO_REQUISICAO", 176, 27, 80);
     ui::setFontBold(DBText3);
     ui::setFontBold(DBText4);
 
-    Label_Solicitante = rotulo(Panel1, "Label_Solicitante", "Solicitante", 270, 8);
+    Label_Solicitante = rotulo(Panel1, "Label_Solicitante", 270, 8);
     DBEdit4 = new ui::DBEdit(Panel1, QStringLiteral("DBEdit4"));
     campo(DBEdit4, "CODIGO_FUNCIONARIO", 270, 26, 80);
     Label_Solicitante->setFocusControl(DBEdit4);
+    b_solicitante = requisicoes::botaoPesquisa(Panel1, "b_solicitante", 352, 26);
     DBText1 = new ui::DBText(Panel1, QStringLiteral("DBText1"));
-    texto(DBText1, "FUNCIONARIO", 358, 27, 400);
-    ui::setFontBold(DBText1);
-    ui::setFontColor(DBText1, QColor(0, 0, 128));
+    texto(DBText1, "FUNCIONARIO", 380, 27, 400);
+    azul(DBText1);
 
-    Label_Documento = rotulo(Panel1, "Label_Documento", "Documento", 12, 56);
+    Label_Documento = rotulo(Panel1, "Label_Documento", 12, 56);
     DBEdit5 = new ui::DBEdit(Panel1, QStringLiteral("DBEdit5"));
     campo(DBEdit5, "DOCUMENTO", 12, 74, 160);
     Label_Documento->setFocusControl(DBEdit5);
 
-    Label_Observacoes = rotulo(Panel1, "Label_Observacoes", "Observações", 184, 56);
+    Label_Observacoes = rotulo(Panel1, "Label_Observacoes", 184, 56);
     DBEdit3 = new ui::DBEdit(Panel1, QStringLiteral("DBEdit3"));
-    campo(DBEdit3, "OBSERVACOES", 184, 74, 574);
+    campo(DBEdit3, "OBSERVACOES", 184, 74, 596);
     Label_Observacoes->setFocusControl(DBEdit3);
 
-    Label_Movimentacao = rotulo(Panel1, "Label_Movimentacao", "Movimentação", 12, 104);
+    Label_Movimentacao = rotulo(Panel1, "Label_Movimentacao", 12, 104);
     DBEdit6 = new ui::DBEdit(Panel1, QStringLiteral("DBEdit6"));
     campo(DBEdit6, "CODIGO_TIPO_MOVIMENTACAO", 12, 122, 80);
     Label_Movimentacao->setFocusControl(DBEdit6);
+    b_movimentacao = requisicoes::botaoPesquisa(Panel1, "b_movimentacao", 94, 122);
     DBText2 = new ui::DBText(Panel1, QStringLiteral("DBText2"));
-    texto(DBText2, "DESCRICAO_TIPO_MOVIMENTACAO", 100, 123, 500);
+    texto(DBText2, "DESCRICAO_TIPO_MOVIMENTACAO", 122, 123, 500);
+    azul(DBText2);
 
+    // The optional panels below the header: caption at the left, then the code field,
+    // its search button and the description, lined up with the header's fields.
+    auto linhaOpcional = [&](ui::Panel* p, ui::Label*& l, const char* nomeRotulo, ui::DBEdit* e,
+                             const char* field, int largura) {
+        l = rotulo(p, nomeRotulo, 12, 9);
+        campo(e, field, 170, 6, largura);
+        l->setFocusControl(e);
+    };
+    PnlOrdemServicoFrotas = painelOpcional(this, "PnlOrdemServicoFrotas");
+    DBEdit1 = new ui::DBEdit(PnlOrdemServicoFrotas, QStringLiteral("DBEdit1"));
+    linhaOpcional(PnlOrdemServicoFrotas, Label_OrdemServicoFrotas, "Label_OrdemServicoFrotas",
+                  DBEdit1, "SEQUENCIAL_ORDEM_SERVICO", 100);
+    b_pesquisaOrdemServicoFrotas =
+        requisicoes::botaoPesquisa(PnlOrdemServicoFrotas, "b_pesquisaOrdemServicoFrotas", 272, 6);
+    DBText5 = new ui::DBText(PnlOrdemServicoFrotas, QStringLiteral("DBText5"));
+    texto(DBText5, "DESC_OS_FROTAS", 300, 7, 480);
+    azul(DBText5);
+
+    PnlOrdemServicoManutencaoIndustrial =
+        painelOpcional(this, "PnlOrdemServicoManutencaoIndustrial");
+    DBEdit2 = new ui::DBEdit(PnlOrdemServicoManutencaoIndustrial, QStringLiteral("DBEdit2"));
+    linhaOpcional(PnlOrdemServicoManutencaoIndustrial, Label_OrdemServicoManutencaoIndustrial,
+                  "Label_OrdemServicoManutencaoIndustrial", DBEdit2, "NUM_OS_MANUTENCAO_INDUSTRIAL",
+                  100);
+    b_pesquisaOrdemServicoManutencaoIndustrial = requisicoes::botaoPesquisa(
+        PnlOrdemServicoManutencaoIndustrial, "b_pesquisaOrdemServicoManutencaoIndustrial", 272, 6);
+    DBText6 = new ui::DBText(PnlOrdemServicoManutencaoIndustrial, QStringLiteral("DBText6"));
+    texto(DBText6, "DESC_OS_MANUTENCAO_INDUSTRIAL", 300, 7, 480);
+    azul(DBText6);
+
+    pnlOrdemProducao = painelOpcional(this, "pnlOrdemProducao");
+    DBEdit7 = new ui::DBEdit(pnlOrdemProducao, QStringLiteral("DBEdit7"));
+    linhaOpcional(pnlOrdemProducao, Label_OrdemProducao, "Label_OrdemProducao", DBEdit7,
+                  "ID_TABELA_PCP", 100);
+    b_pesquisaOrdemProducao =
+        requisicoes::botaoPesquisa(pnlOrdemProducao, "b_pesquisaOrdemProducao", 272, 6);
+    DBText7 = new ui::DBText(pnlOrdemProducao, QStringLiteral("DBText7"));
+    texto(DBText7, "DESC_ORDEM_PRODUCAO", 300, 7, 480);
+    azul(DBText7);
+
+    pnlDocumentoIntegracao = painelOpcional(this, "pnlDocumentoIntegracao");
+    edtDocumentoIntegracao =
+        new ui::DBEdit(pnlDocumentoIntegracao, QStringLiteral("edtDocumentoIntegracao"));
+    linhaOpcional(pnlDocumentoIntegracao, Label_DocumentoIntegracao, "Label_DocumentoIntegracao",
+                  edtDocumentoIntegracao, "DOCUMENTO_INTEGRACAO", 230);
+    edtDocumentoIntegracao->setMaxLength(30);
+
+    // The item block: its commands above the list.
+    PnlItens = new ui::Panel(this, QStringLiteral("PnlItens"));
+    PnlItens->setBevelOuter(ui::BevelCut::None);
+    ui::setAlign(PnlItens, ui::Align::Client);
+    PnlBotoesItens = new ui::Panel(PnlItens, QStringLiteral("PnlBotoesItens"));
+    PnlBotoesItens->setBevelOuter(ui::BevelCut::None);
+    PnlBotoesItens->resize(width(), 32);
+    ui::setAlign(PnlBotoesItens, ui::Align::Top);
+    SpeedButton2 = botaoItens(PnlBotoesItens, "SpeedButton2", 8);
+    b_altera = botaoItens(PnlBotoesItens, "b_altera", 102);
+    SpeedButton4 = botaoItens(PnlBotoesItens, "SpeedButton4", 196);
+    SpeedButton5 = botaoItens(PnlBotoesItens, "SpeedButton5", 290);
+
+    DBGrid1 = new ui::DBGrid(PnlItens, QStringLiteral("DBGrid1"));
+    DBGrid1->setDataSource(DS_Item_Requisicao);
+    DBGrid1->setReadOnly(true);
+    struct Coluna {
+        const char* campo;
+        int largura;
+        bool numero;
+        bool destaque; // quantity and unit on the info background
+    };
+    const Coluna colunas[] = {
+        {"CODIGO_MATERIAL", 70, true, false},
+        {"Nome Material", 250, false, false},
+        {"QUANTIDADE_DIGITADA_RET", 80, true, true},
+        {"CODIGO_UNIDADE_DIGITADA_RET", 40, false, true},
+        {"CODIGO_ALMOXARIFADO", 84, true, false},
+        {"ENDERECO_ALMOXARIFADO", 160, false, false},
+        {"CODIGO_OBJETO_CUSTO", 80, true, false},
+        {"CODIGO_EMPENHO", 90, true, false},
+    };
+    for (const Coluna& c : colunas) {
+        ui::GridColumn* col =
+            DBGrid1->addColumn(QString::fromLatin1(c.campo), QString(), c.largura);
+        col->titleAlignment = Qt::AlignCenter;
+        if (c.numero)
+            col->alignment = Qt::AlignRight | Qt::AlignVCenter;
+        if (c.destaque)
+            col->color = QColor(255, 255, 225); // the info background
+    }
+    DBGrid1->columnsChanged();
+    ui::setAlign(DBGrid1, ui::Align::Client);
+    ui::setPopupMenu(DBGrid1, PopupMenu2);
+
+    // Tab order: the header block, the fleet, industrial and production panels, the item
+    // list, then the integration document.
     setTabOrder(DBDateEdit1, DBEdit4);
     setTabOrder(DBEdit4, DBEdit5);
     setTabOrder(DBEdit5, DBEdit3);
     setTabOrder(DBEdit3, DBEdit6);
+    setTabOrder(DBEdit6, DBEdit1);
+    setTabOrder(DBEdit1, DBEdit2);
+    setTabOrder(DBEdit2, DBEdit7);
+    setTabOrder(DBEdit7, DBGrid1);
+    setTabOrder(DBGrid1, edtDocumentoIntegracao);
+
+    // Until a movement type asks for them, the optional panels are out of sight.
+    for (ui::Panel* p : {PnlOrdemServicoFrotas, PnlOrdemServicoManutencaoIndustrial,
+                         pnlOrdemProducao, pnlDocumentoIntegracao})
+        mostraPainel(p, false);
 
     DBEdit4->onExit = [this](QObject* s) { DBEdit4Exit(s); };
     DBEdit6->onExit = [this](QObject* s) { DBEdit6Exit(s); };
+    DBEdit1->onExit = [this](QObject* s) { DBEdit1Exit(s); };
+    DBEdit2->onExit = [this](QObject* s) { DBEdit2Exit(s); };
+    DBEdit7->onExit = [this](QObject* s) { DBEdit7Exit(s); };
+    edtDocumentoIntegracao->onExit = [this](QObject* s) { DBEdit7Exit(s); };
+    DBEdit4->onKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers m) {
+        DBEdit4KeyDown(s, k, m);
+    };
+    DBEdit6->onKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers m) {
+        DBEdit6KeyDown(s, k, m);
+    };
+    DBEdit1->onKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers m) {
+        DBEdit1KeyDown(s, k, m);
+    };
+    DBEdit2->onKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers m) {
+        DBEdit2KeyDown(s, k, m);
+    };
+    DBEdit7->onKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers m) {
+        DBEdit7KeyDown(s, k, m);
+    };
+    edtDocumentoIntegracao->onKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers m) {
+        DBEdit7KeyDown(s, k, m);
+    };
+
+    SpeedButton2->onClick = [this](QObject* s) { SpeedButton2Click(s); };
+    b_altera->onClick = [this](QObject* s) { b_alteraClick(s); };
+    SpeedButton4->onClick = [this](QObject* s) { SpeedButton4Click(s); };
+    Adiciona1->onClick = [this](QObject* s) { SpeedButton2Click(s); };
+    Modifica1->onClick = [this](QObject* s) { b_alteraClick(s); };
+    Exclui1->onClick = [this](QObject* s) { SpeedButton4Click(s); };
+    DBGrid1->onDblClick = [this](QObject* s) { DBGrid1DblClick(s); };
+    onDestroy = [this](QObject* s) { FormDestroy(s); };
+
     TF_Requisicao_Material_Novo_Detalhe::retranslateUi();
 }
 
 void TF_Requisicao_Material_Novo_Detalhe::retranslateUi() {
     TF_DetailGrid2::retranslateUi();
     setCaption(tr("Detalhe da Saída de Material"));
+    B_Print->setCaption(tr("&Imprime"));
+    B_Print->setHint(tr("Imprime Documento"));
     Label_Data->setCaption(tr("Data"));
     Label_Requisicao->setCaption(tr("Requisição"));
     Label_Solicitante->setCaption(tr("Solicitante"));
     Label_Documento->setCaption(tr("Documento"));
     Label_Observacoes->setCaption(tr("Observações"));
     Label_Movimentacao->setCaption(tr("Movimentação"));
+    Label_OrdemServicoFrotas->setCaption(tr("Ordem Serviço (Frotas)"));
+    Label_OrdemServicoManutencaoIndustrial->setCaption(tr("Ordem Serviço (Man. Ind.)"));
+    Label_OrdemProducao->setCaption(tr("Ordem de Produção"));
+    Label_DocumentoIntegracao->setCaption(tr("Documento Integração"));
+    SpeedButton2->setCaption(tr("&Adiciona"));
+    SpeedButton5->setCaption(tr("E&stoque"));
+    b_altera->setCaption(tr("&Modifica"));
+    SpeedButton4->setCaption(tr("&Exclui"));
+
+    const char* const titulos[] = {
+        QT_TR_NOOP("Material"),     QT_TR_NOOP("Nome"),         QT_TR_NOOP("Quantidade"),
+        QT_TR_NOOP("Und"),          QT_TR_NOOP("Almoxarifado"), QT_TR_NOOP("Endereço"),
+        QT_TR_NOOP("Objeto Custo"), QT_TR_NOOP("Empenho"),
+    };
+    for (int i = 0; i < DBGrid1->columnCount(); ++i)
+        DBGrid1->column(i)->title = tr(titulos[i]);
+    DBGrid1->column(7)->title = contaContabil_ ? tr("Conta Contábil") : tr("Empenho");
+    DBGrid1->columnsChanged();
 }
 
 TF_Requisicao_Material_Novo_Detalhe::~TF_Requisicao_Material_Novo_Detalhe() {
+    // The data source is a child of the form and outlives the query it watches.
+    DS_Item_Requisicao->setDataSet(nullptr);
     if (F_Requisicao_Material_Novo_Detalhe == this)
         F_Requisicao_Material_Novo_Detalhe = nullptr;
 }
@@ -118,21 +492,107 @@ TF_Requisicao_Material_Novo* TF_Requisicao_Material_Novo_Detalhe::browser() cons
     return browser_.data();
 }
 
+TF_Item_Requisicao_Novo* TF_Requisicao_Material_Novo_Detalhe::itemEditor() const {
+    return itemEditor_.data();
+}
+
+void TF_Requisicao_Material_Novo_Detalhe::FormCreate(QObject* Sender) {
+    TF_DetailGrid2::FormCreate(Sender);
+    // One item editor serves every item of this form, which frees it on its destroy step.
+    // It is a window of its own, not a child: switching this form's controls on and off
+    // must not reach into it.
+    itemEditor_ = ui::Form::create<TF_Item_Requisicao_Novo>(nullptr, this);
+    F_Item_Requisicao_Novo = itemEditor_;
+}
+
+void TF_Requisicao_Material_Novo_Detalhe::FormDestroy(QObject*) {
+    if (itemEditor_) {
+        if (F_Item_Requisicao_Novo == itemEditor_)
+            F_Item_Requisicao_Novo = nullptr;
+        itemEditor_->free();
+        itemEditor_ = nullptr;
+    }
+}
+
+void TF_Requisicao_Material_Novo_Detalhe::mostraPainel(ui::Panel* painel, bool mostra) {
+    painel->setEnabled(mostra);
+    painel->setVisible(mostra);
+    ui::arrangeChildren(this);
+}
+
 void TF_Requisicao_Material_Novo_Detalhe::FormShow(QObject* Sender) {
     FirstTabField = DBDateEdit1;
     TF_DetailGrid2::FormShow(Sender);
+    if (!MainTable)
+        return;
+    db::Query& cab = *MainTable;
+    auto campo = [&cab](const char* nome) -> db::Field& {
+        return cab.fieldByName(QString::fromLatin1(nome));
+    };
+
+    Q_Item_Requisicao.close();
+    Q_Item_Requisicao.paramByName(QStringLiteral("ano"))
+        .setAsInteger(campo("ANO_REQUISICAO").asInteger());
+    Q_Item_Requisicao.paramByName(QStringLiteral("numero"))
+        .setAsInteger(campo("NUMERO_REQUISICAO").asInteger());
+    Q_Item_Requisicao.open();
+
     if (browser_ && browser_->novo && emEdicao(MainTable))
-        MainTable->fieldByName(QStringLiteral("RETIRANTE")).setAsString(GetUsuario());
+        campo("RETIRANTE").setAsString(GetUsuario());
+
+    Q_Funcionario.close();
+    Q_Funcionario.open();
+
+    contaContabil_ = GetConfiguracao(QStringLiteral("plano_contas_unificado")).toInt() == 1;
+    DBGrid1->column(7)->title = contaContabil_ ? tr("Conta Contábil") : tr("Empenho");
+    DBGrid1->columnsChanged();
+
+    const bool podeAlterar = browser_ && browser_->permiteAlterarRequisicao() == 1;
+    if (campo("SITUACAO").asString() != QLatin1String("A")) {
+        B_Novo->setEnabled(true);
+        B_Grava->setEnabled(true);
+        SpeedButton2->setEnabled(true);
+        b_altera->setEnabled(podeAlterar);
+        b_altera->setVisible(podeAlterar);
+        SpeedButton4->setEnabled(podeAlterar);
+        SpeedButton4->setVisible(podeAlterar);
+    } else {
+        SpeedButton2->setEnabled(false);
+        B_Novo->setEnabled(false);
+        B_Grava->setEnabled(false);
+        b_altera->setEnabled(podeAlterar);
+        b_altera->setVisible(podeAlterar);
+        SpeedButton4->setEnabled(
+            vale1(Q_Funcionario.fieldByName(QStringLiteral("EXCLUIR_REQUISICAO"))));
+    }
+
+    const bool informaOS = vale1(campo("INFORMAR_ORDEM_SERVICO"));
+    const QString ordemServico = campo("ORDEM_SERVICO").asString();
+    // A panel the previous requisition's movement type switched off comes back usable
+    // when this requisition's type asks for it.
+    const std::pair<ui::Panel*, bool> paineis[] = {
+        {PnlOrdemServicoFrotas, informaOS && ordemServico == QLatin1String("F")},
+        {PnlOrdemServicoManutencaoIndustrial, informaOS && ordemServico == QLatin1String("I")},
+        {pnlOrdemProducao, vale1(campo("INFORMAR_ORDEM_PRODUCAO"))},
+        {pnlDocumentoIntegracao, vale1(campo("INFORMAR_DOCUMENTO_INTEGRACAO"))},
+    };
+    for (const auto& [painel, mostra] : paineis) {
+        painel->setVisible(mostra);
+        if (mostra)
+            painel->setEnabled(true);
+    }
+    ui::arrangeChildren(this);
+
     if (DBDateEdit1->isEnabled() && DBDateEdit1->isVisible())
         setActiveControl(DBDateEdit1);
 
-    const bool automatico = MainTable && MainTable->active() &&
-                            MainTable->fieldByName(QStringLiteral("AUTOMATICO")).asFloat() == 1;
-    if (automatico) {
+    if (campo("AUTOMATICO").asFloat() == 1) {
         // A requisition generated elsewhere in the suite is only looked at here.
         HabilitaControles(this, false);
         B_Sair->setEnabled(true);
+        b_altera->setEnabled(true);
         B_Novo->setEnabled(true);
+        B_Print->setEnabled(true);
         PopupMenu1->setAutoPopup(false);
         PopupMenu2->setAutoPopup(false);
     } else {
@@ -161,6 +621,11 @@ void TF_Requisicao_Material_Novo_Detalhe::B_NovoClick(QObject* Sender) {
         if (browser_)
             browser_->novo = true;
     }
+    // Until the new requisition's movement type is entered.
+    for (ui::Panel* p : {PnlOrdemServicoFrotas, PnlOrdemServicoManutencaoIndustrial,
+                         pnlOrdemProducao, pnlDocumentoIntegracao})
+        p->setVisible(false);
+    ui::arrangeChildren(this);
 }
 
 void TF_Requisicao_Material_Novo_Detalhe::B_GravaClick(QObject* Sender) {
@@ -172,6 +637,145 @@ void TF_Requisicao_Material_Novo_Detalhe::B_GravaClick(QObject* Sender) {
     }
 }
 
+// ---- The item list ---------------------------------------------------------------------
+
+void TF_Requisicao_Material_Novo_Detalhe::Q_Item_RequisicaoAfterOpen(db::Query& DataSet) {
+    DataSet.fieldByName(QStringLiteral("QUANTIDADE_RETIRADA"))
+        .setDisplayFormat(QStringLiteral("###,##0.00000"));
+    DataSet.fieldByName(QStringLiteral("VALOR_SAIDA"))
+        .setDisplayFormat(QStringLiteral("###,###,##0.00"));
+}
+
+void TF_Requisicao_Material_Novo_Detalhe::Q_Item_RequisicaoAfterInsert(db::Query& DataSet) {
+    if (!MainTable)
+        return;
+    db::Query& cab = *MainTable;
+    DataSet.fieldByName(QStringLiteral("ANO_REQUISICAO"))
+        .setAsInteger(cab.fieldByName(QStringLiteral("ANO_REQUISICAO")).asInteger());
+    DataSet.fieldByName(QStringLiteral("NUMERO_REQUISICAO"))
+        .setAsInteger(cab.fieldByName(QStringLiteral("NUMERO_REQUISICAO")).asInteger());
+    DataSet.fieldByName(QStringLiteral("DATA_ATENDIMENTO"))
+        .setValue(cab.fieldByName(QStringLiteral("DATA")).value());
+
+    // The requester's own cost object is the item's default.
+    {
+        db::Query q;
+        q.sql().add(QStringLiteral(
+            " Select /*PRG# 2051*/ Funcionario.codigo_objeto_custo, Objeto_Custo.descricao "));
+        q.sql().add(QStringLiteral("   from TAVRO_RH.Funcionario, Tavro_Ger.Objeto_Custo "));
+        q.sql().add(QStringLiteral(
+            "  Where Funcionario.codigo_objeto_custo = Objeto_Custo.codigo_objeto_custo "));
+        q.sql().add(QStringLiteral("    and Funcionario.codigo_funcionario = ") +
+                    numeroSql(cab.fieldByName(QStringLiteral("CODIGO_FUNCIONARIO"))));
+        q.open();
+        if (!q.isEmpty()) {
+            DataSet.fieldByName(QStringLiteral("codigo_objeto_custo"))
+                .setValue(q.fieldByName(QStringLiteral("codigo_objeto_custo")).value());
+            DataSet.fieldByName(QString::fromUtf8("Descrição Objeto Custo"))
+                .setValue(q.fieldByName(QStringLiteral("descricao")).value());
+        }
+    }
+
+    if (TF_Item_Requisicao_Novo* item = itemEditor_.data()) {
+        for (ui::DBEdit* e : {item->DBEdit1, item->DBEdit4}) {
+            e->setEnabled(true);
+            ui::setColor(e, ui::openFieldColor());
+        }
+        item->b_material->setEnabled(true);
+        item->b_almoxarifado->setEnabled(true);
+    }
+}
+
+void TF_Requisicao_Material_Novo_Detalhe::gravaCabecalho() {
+    if (!emEdicao(MainTable))
+        return;
+    Grava(); // the header's save rules run; a refusal ends the command here
+    Altera();
+}
+
+bool TF_Requisicao_Material_Novo_Detalhe::permiteMaterialSelecionado() {
+    Q_Pesquisa.close();
+    Q_Pesquisa.paramByName(QStringLiteral("material"))
+        .setAsInteger(
+            Q_Item_Requisicao.active()
+                ? Q_Item_Requisicao.fieldByName(QStringLiteral("CODIGO_MATERIAL")).asInteger()
+                : 0);
+    Q_Pesquisa.open();
+
+    db::Query q;
+    q.sql().add(QStringLiteral("SELECT /*PRG# 2051*/  autoriza_requisicao FROM "
+                               "TAVRO_MAT.Grupo_Usuario"));
+    q.sql().add(QStringLiteral(
+        "WHERE (codigo_grupo = :grupo AND codigo_familia = :familia AND usuario = :usuario )"));
+    q.paramByName(QStringLiteral("grupo"))
+        .setAsInteger(Q_Pesquisa.fieldByName(QStringLiteral("CODIGO_GRUPO")).asInteger());
+    q.paramByName(QStringLiteral("familia"))
+        .setAsInteger(Q_Pesquisa.fieldByName(QStringLiteral("CODIGO_FAMILIA")).asInteger());
+    q.paramByName(QStringLiteral("usuario")).setAsString(GetUsuario());
+    q.open();
+    return !q.isEmpty() && vale1(q.fieldByName(QStringLiteral("autoriza_requisicao")));
+}
+
+void TF_Requisicao_Material_Novo_Detalhe::SpeedButton2Click(QObject*) {
+    if (!SpeedButton2->isEnabled())
+        return;
+    adiciona = true;
+    gravaCabecalho();
+    TF_Item_Requisicao_Novo* item = itemEditor_.data();
+    if (!item)
+        return;
+    item->setouAlmoxarifado = false;
+    item->codigoAlmoxarifado = QVariant();
+    item->NovoRegistro(&Q_Item_Requisicao);
+}
+
+void TF_Requisicao_Material_Novo_Detalhe::b_alteraClick(QObject*) {
+    if (!disponivel(b_altera))
+        return;
+    adiciona = false;
+    if (!permiteMaterialSelecionado()) {
+        ui::MessageDlg(QString::fromUtf8("Operação não permitida. O usuário atual não possui "
+                                         "permissão de modificar este produto !"),
+                       ui::MsgDlgType::Error, ui::mbOK);
+        setActiveControl(DBGrid1);
+        return;
+    }
+    gravaCabecalho();
+    TF_Item_Requisicao_Novo* item = itemEditor_.data();
+    if (!item)
+        return;
+    item->setouAlmoxarifado = false;
+    item->codigoAlmoxarifado = QVariant();
+    item->AlteraRegistro(&Q_Item_Requisicao);
+}
+
+void TF_Requisicao_Material_Novo_Detalhe::SpeedButton4Click(QObject*) {
+    if (!disponivel(SpeedButton4))
+        return;
+    adiciona = false;
+    if (!Q_Item_Requisicao.active() || Q_Item_Requisicao.isEmpty()) {
+        ui::MessageDlg(QStringLiteral("Não existe Material a ser excluido!"), ui::MsgDlgType::Error,
+                       ui::mbOK);
+        return;
+    }
+    if (!permiteMaterialSelecionado()) {
+        ui::MessageDlg(QString::fromUtf8("Operação não permitida. O usuário atual não possui "
+                                         "permissão de excluir este produto !"),
+                       ui::MsgDlgType::Error, ui::mbOK);
+        setActiveControl(DBGrid1);
+        return;
+    }
+    if (TF_Item_Requisicao_Novo* item = itemEditor_.data())
+        item->ExcluiRegistro(&Q_Item_Requisicao);
+    setActiveControl(DBGrid1);
+}
+
+void TF_Requisicao_Material_Novo_Detalhe::DBGrid1DblClick(QObject* Sender) {
+    b_alteraClick(Sender);
+}
+
+// ---- Header fields -----------------------------------------------------------------------
+
 void TF_Requisicao_Material_Novo_Detalhe::DBEdit4Exit(QObject*) {
     if (!emEdicao(MainTable))
         return;
@@ -182,11 +786,22 @@ void TF_Requisicao_Material_Novo_Detalhe::DBEdit4Exit(QObject*) {
     MainTable->fieldByName(QStringLiteral("FUNCIONARIO")).setValue(nome);
 }
 
-void TF_Requisicao_Material_Novo_Detalhe::DBEdit6Exit(QObject*) {
+void TF_Requisicao_Material_Novo_Detalhe::DBEdit6Exit(QObject* Sender) {
     if (!emEdicao(MainTable))
         return;
-    if (MainTable->fieldByName(QStringLiteral("AUTOMATICO")).asFloat() != 0)
+    db::Query& cab = *MainTable;
+    auto campo = [&cab](const char* nome) -> db::Field& {
+        return cab.fieldByName(QString::fromLatin1(nome));
+    };
+    if (campo("AUTOMATICO").asFloat() != 0)
         return;
+
+    // An industrial order is held by its sequential key in the same column as a fleet
+    // order: a sequential left by an industrial type is no fleet order, whatever fleet
+    // order happens to share the number.
+    const bool eraIndustrial = vale1(campo("INFORMAR_ORDEM_SERVICO")) &&
+                               campo("ORDEM_SERVICO").asString() == QLatin1String("I");
+
     db::Query q;
     q.sql().add(QStringLiteral("SELECT /*PRG# 2051*/ t.requer_objeto_custo "));
     q.sql().add(QStringLiteral("      ,t.operacao "));
@@ -197,13 +812,12 @@ void TF_Requisicao_Material_Novo_Detalhe::DBEdit6Exit(QObject*) {
     q.sql().add(QStringLiteral("      ,t.informar_documento_integracao"));
     q.sql().add(QStringLiteral("  FROM Tavro_Mat.Tipo_Movimentacao t"));
     q.sql().add(QStringLiteral(" WHERE T.Codigo_Tipo_Movimentacao = :codigo  "));
-    q.paramByName(QStringLiteral("codigo"))
-        .setAsFloat(MainTable->fieldByName(QStringLiteral("codigo_tipo_movimentacao")).asFloat());
+    q.paramByName(QStringLiteral("codigo")).setAsFloat(campo("codigo_tipo_movimentacao").asFloat());
     q.open();
     // A code with no type gives an empty description and zero flags; the save rules refuse it.
     auto copia = [&](const char* origem, const char* destino, bool numero) {
         db::Field& de = q.fieldByName(QString::fromLatin1(origem));
-        db::Field& para = MainTable->fieldByName(QString::fromLatin1(destino));
+        db::Field& para = campo(destino);
         if (numero)
             para.setAsInteger(de.asInteger());
         else
@@ -215,4 +829,138 @@ void TF_Requisicao_Material_Novo_Detalhe::DBEdit6Exit(QObject*) {
     copia("ordem_servico", "ORDEM_SERVICO", false);
     copia("informar_ordem_producao", "INFORMAR_ORDEM_PRODUCAO", true);
     copia("informar_documento_integracao", "INFORMAR_DOCUMENTO_INTEGRACAO", true);
+
+    const bool informaOS = vale1(campo("INFORMAR_ORDEM_SERVICO"));
+    const QString ordemServico = campo("ORDEM_SERVICO").asString();
+
+    if (informaOS && ordemServico == QLatin1String("F")) {
+        mostraPainel(PnlOrdemServicoFrotas, true);
+        campo("NUM_OS_MANUTENCAO_INDUSTRIAL").clear();
+        campo("DESC_OS_MANUTENCAO_INDUSTRIAL").clear();
+        if (eraIndustrial)
+            campo("SEQUENCIAL_ORDEM_SERVICO").clear();
+        if (!campo("SEQUENCIAL_ORDEM_SERVICO").isNull()) {
+            DBEdit1Exit(Sender);
+            setActiveControl(DBEdit1);
+        }
+    } else {
+        mostraPainel(PnlOrdemServicoFrotas, false);
+        campo("DESC_OS_FROTAS").clear();
+    }
+
+    if (informaOS && ordemServico == QLatin1String("I")) {
+        mostraPainel(PnlOrdemServicoManutencaoIndustrial, true);
+        campo("SEQUENCIAL_ORDEM_SERVICO").clear();
+        campo("DESC_OS_FROTAS").clear();
+        if (!campo("NUM_OS_MANUTENCAO_INDUSTRIAL").isNull()) {
+            DBEdit2Exit(Sender);
+            setActiveControl(DBEdit2);
+        }
+    } else {
+        mostraPainel(PnlOrdemServicoManutencaoIndustrial, false);
+    }
+
+    mostraPainel(pnlOrdemProducao, vale1(campo("INFORMAR_ORDEM_PRODUCAO")));
+    campo("ID_TABELA_PCP").clear();
+    campo("DESC_ORDEM_PRODUCAO").clear();
+
+    mostraPainel(pnlDocumentoIntegracao, vale1(campo("INFORMAR_DOCUMENTO_INTEGRACAO")));
+    campo("DOCUMENTO_INTEGRACAO").clear();
+}
+
+void TF_Requisicao_Material_Novo_Detalhe::DBEdit1Exit(QObject*) {
+    if (!emEdicao(MainTable))
+        return;
+    db::Query& cab = *MainTable;
+    db::Query q;
+    q.sql().add(QStringLiteral(" SELECT  /*PRG# 2051*/ OS.SEQUENCIAL_ORDEM_SERVICO "));
+    q.sql().add(QStringLiteral("        ,to_char(E.CODIGO_EQUIPAMENTO||'-'||"
+                               "TAVRO_FRO.DESCRICAO_EQUIPAMENTO(E.CODIGO_EQUIPAMENTO)) "
+                               "DESCRICAO_EQUIPAMENTO "));
+    q.sql().add(QStringLiteral("        ,OS.DATA_ABERTURA "));
+    q.sql().add(QStringLiteral("    FROM TAVRO_FRO.ORDEM_SERVICO OS "));
+    q.sql().add(QStringLiteral("        ,TAVRO_FRO.EQUIPAMENTO E "));
+    q.sql().add(QStringLiteral("   WHERE OS.CODIGO_EQUIPAMENTO = E.CODIGO_EQUIPAMENTO(+) "));
+    q.sql().add(
+        QStringLiteral("     AND OS.SEQUENCIAL_ORDEM_SERVICO = :SEQUENCIAL_ORDEM_SERVICO "));
+    q.sql().add(QStringLiteral("   ORDER BY DATA_ABERTURA DESC "));
+    q.paramByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO"))
+        .setAsFloat(cab.fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).asFloat());
+    q.open();
+    if (!q.isEmpty()) {
+        cab.fieldByName(QStringLiteral("DESC_OS_FROTAS"))
+            .setValue(q.fieldByName(QStringLiteral("DESCRICAO_EQUIPAMENTO")).value());
+    } else {
+        cab.fieldByName(QStringLiteral("DESC_OS_FROTAS")).clear();
+        cab.fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).clear();
+    }
+}
+
+void TF_Requisicao_Material_Novo_Detalhe::DBEdit2Exit(QObject*) {
+    if (!emEdicao(MainTable))
+        return;
+    db::Query& cab = *MainTable;
+    db::Field& numero = cab.fieldByName(QStringLiteral("NUM_OS_MANUTENCAO_INDUSTRIAL"));
+    const QVariant descricao = BuscaValor(
+        QStringLiteral("TAVRO_MAN.ORDEM_SERVICO"), QStringLiteral("DESCRICAO_ORDEM_SERVICO"),
+        QStringLiteral("NUMERO_ORDEM_SERVICO"),
+        QStringLiteral("CODIGO_EMPRESA = ") +
+            numeroSql(cab.fieldByName(QStringLiteral("codigo_empresa"))),
+        QVariant(numero.asFloat()));
+    if (descricao.isValid() && !descricao.isNull()) {
+        cab.fieldByName(QStringLiteral("DESC_OS_MANUTENCAO_INDUSTRIAL"))
+            .setAsString(descricao.toString());
+    } else {
+        cab.fieldByName(QStringLiteral("DESC_OS_MANUTENCAO_INDUSTRIAL")).clear();
+        numero.clear();
+    }
+}
+
+void TF_Requisicao_Material_Novo_Detalhe::DBEdit7Exit(QObject*) {
+    if (!emEdicao(MainTable))
+        return;
+    db::Query& cab = *MainTable;
+    db::Field& ordem = cab.fieldByName(QStringLiteral("ID_TABELA_PCP"));
+    const QVariant descricao =
+        BuscaValor(QStringLiteral("TAVRO_PCP.TABELA_PCP"), QStringLiteral("DESCRICAO"),
+                   QStringLiteral("ID_TABELA_PCP"),
+                   QStringLiteral("CODIGO_EMPRESA = ") +
+                       numeroSql(cab.fieldByName(QStringLiteral("codigo_empresa"))),
+                   QVariant(ordem.asFloat()));
+    if (descricao.isValid() && !descricao.isNull()) {
+        cab.fieldByName(QStringLiteral("DESC_ORDEM_PRODUCAO")).setAsString(descricao.toString());
+    } else {
+        cab.fieldByName(QStringLiteral("DESC_ORDEM_PRODUCAO")).clear();
+        ordem.clear();
+    }
+}
+
+void TF_Requisicao_Material_Novo_Detalhe::DBEdit4KeyDown(QObject*, int& Key,
+                                                         Qt::KeyboardModifiers) {
+    if (Key == Qt::Key_F3)
+        b_solicitante->click();
+}
+
+void TF_Requisicao_Material_Novo_Detalhe::DBEdit6KeyDown(QObject*, int& Key,
+                                                         Qt::KeyboardModifiers) {
+    if (Key == Qt::Key_F3 && b_movimentacao->isEnabled())
+        b_movimentacao->click();
+}
+
+void TF_Requisicao_Material_Novo_Detalhe::DBEdit1KeyDown(QObject*, int& Key,
+                                                         Qt::KeyboardModifiers) {
+    if (Key == Qt::Key_F3)
+        b_pesquisaOrdemServicoFrotas->click();
+}
+
+void TF_Requisicao_Material_Novo_Detalhe::DBEdit2KeyDown(QObject*, int& Key,
+                                                         Qt::KeyboardModifiers) {
+    if (Key == Qt::Key_F3)
+        b_pesquisaOrdemServicoManutencaoIndustrial->click();
+}
+
+void TF_Requisicao_Material_Novo_Detalhe::DBEdit7KeyDown(QObject*, int& Key,
+                                                         Qt::KeyboardModifiers) {
+    if (Key == Qt::Key_F3)
+        b_pesquisaOrdemProducao->click();
 }

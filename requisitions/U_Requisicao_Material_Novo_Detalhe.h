@@ -1,22 +1,45 @@
 #pragma once
-// "Detalhe da Saída de Material": the modal form in which a requisition's header is
-// entered or changed. The header is the current row of the browser's Q_Requisicao, handed
-// over by the open operations of the record edit form; every control is bound to the
-// browser's DS_Requisicao, and the header's save rules are that query's before-post step.
+// "Detalhe da Saída de Material": the modal form in which one requisition is entered or
+// changed: its header and the list of its items. The header is the current row of the
+// browser's Q_Requisicao, handed over by the open operations of the record edit form;
+// every header control is bound to the browser's DS_Requisicao, and the header's save
+// rules are that query's before-post step. The items are this form's Q_Item_Requisicao,
+// entered and changed in the item editor this form creates; the header is saved before
+// the item editor opens, and each item is saved in a transaction of its own.
 
 #include "forms/C_DetailGrid2.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataControls.h"
+#include "platform/ui/Grids.h"
 
 #include <QPointer>
+#include <QStringList>
 
 class TF_Requisicao_Material_Novo;
+class TF_Item_Requisicao_Novo;
 
 class TF_Requisicao_Material_Novo_Detalhe : public TF_DetailGrid2 {
     Q_OBJECT
 public:
     TF_Requisicao_Material_Novo_Detalhe(QWidget* owner, TF_Requisicao_Material_Novo* browser);
     ~TF_Requisicao_Material_Novo_Detalhe() override;
+
+    // The items of the header's key.
+    db::Query Q_Item_Requisicao;
+    db::UpdateSql UpdateSQL1;
+    ui::DataSource* DS_Item_Requisicao;
+    // Group and family of a material.
+    db::Query Q_Pesquisa;
+    // Whether the current user may delete items of a requisition whose status is "A".
+    db::Query Q_Funcionario;
+
+    // True while an item is being added, false after "Modifica" or "Exclui".
+    bool adiciona = false;
+
+    ui::ToolButton* ToolButton1;
+    ui::SpeedButton* B_Print;
 
     ui::Panel* Panel1;
     ui::Label* Label_Data;
@@ -27,6 +50,7 @@ public:
     ui::DBText* DBText4;
     ui::Label* Label_Solicitante;
     ui::DBEdit* DBEdit4;
+    ui::SpeedButton* b_solicitante;
     ui::DBText* DBText1;
     ui::Label* Label_Documento;
     ui::DBEdit* DBEdit5;
@@ -34,23 +58,93 @@ public:
     ui::DBEdit* DBEdit3;
     ui::Label* Label_Movimentacao;
     ui::DBEdit* DBEdit6;
+    ui::SpeedButton* b_movimentacao;
     ui::DBText* DBText2;
 
+    ui::Panel* PnlOrdemServicoFrotas;
+    ui::Label* Label_OrdemServicoFrotas;
+    ui::DBEdit* DBEdit1;
+    ui::SpeedButton* b_pesquisaOrdemServicoFrotas;
+    ui::DBText* DBText5;
+    ui::Panel* PnlOrdemServicoManutencaoIndustrial;
+    ui::Label* Label_OrdemServicoManutencaoIndustrial;
+    ui::DBEdit* DBEdit2;
+    ui::SpeedButton* b_pesquisaOrdemServicoManutencaoIndustrial;
+    ui::DBText* DBText6;
+    ui::Panel* pnlOrdemProducao;
+    ui::Label* Label_OrdemProducao;
+    ui::DBEdit* DBEdit7;
+    ui::SpeedButton* b_pesquisaOrdemProducao;
+    ui::DBText* DBText7;
+    ui::Panel* pnlDocumentoIntegracao;
+    ui::Label* Label_DocumentoIntegracao;
+    ui::DBEdit* edtDocumentoIntegracao;
+
+    ui::Panel* PnlItens;
+    ui::Panel* PnlBotoesItens;
+    ui::SpeedButton* SpeedButton2;
+    ui::SpeedButton* SpeedButton5;
+    ui::SpeedButton* b_altera;
+    ui::SpeedButton* SpeedButton4;
+    ui::DBGrid* DBGrid1;
+
     void retranslateUi() override;
+    void FormCreate(QObject* Sender) override;
+    void FormDestroy(QObject* Sender);
     void FormShow(QObject* Sender) override;
     void FormClose(QObject* Sender, ui::CloseAction& Action) override;
     void B_NovoClick(QObject* Sender) override;
     void B_GravaClick(QObject* Sender) override;
+
+    // "Adiciona", "Modifica" and "Exclui" of the item list (buttons, menu entries, double
+    // click).
+    void SpeedButton2Click(QObject* Sender);
+    void b_alteraClick(QObject* Sender);
+    void SpeedButton4Click(QObject* Sender);
+    void DBGrid1DblClick(QObject* Sender);
+
+    void Q_Item_RequisicaoAfterOpen(db::Query& DataSet);
+    void Q_Item_RequisicaoAfterInsert(db::Query& DataSet);
+
     // Leaving the requester: its name from the employee register (empty for an unknown
     // code; the save rules refuse it).
     void DBEdit4Exit(QObject* Sender);
-    // Leaving the movement type: its description and flags onto the header.
+    // Leaving the movement type: its description and flags onto the header, the panels it
+    // asks for shown and what it does not ask for cleared.
     void DBEdit6Exit(QObject* Sender);
+    // Leaving a fleet service order, an industrial service order, a production order (and
+    // the integration document): the description, or the code cleared when it has no row.
+    void DBEdit1Exit(QObject* Sender);
+    void DBEdit2Exit(QObject* Sender);
+    void DBEdit7Exit(QObject* Sender);
+    // F3 in a code field clicks its search button.
+    void DBEdit4KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void DBEdit6KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void DBEdit1KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void DBEdit2KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void DBEdit7KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+
+    // Whether the current user may requisition the selected item's material (its group
+    // and family).
+    bool permiteMaterialSelecionado();
 
     TF_Requisicao_Material_Novo* browser() const;
+    TF_Item_Requisicao_Novo* itemEditor() const;
+
+    // The statements of the form, as sent.
+    static QStringList sqlItemRequisicao();
+    static QStringList sqlPesquisa();
+    static QStringList sqlFuncionario();
 
 private:
+    // Shows and enables a panel, or hides and disables it.
+    void mostraPainel(ui::Panel* painel, bool mostra);
+    // Saves a header being edited and puts it back into edit state.
+    void gravaCabecalho();
     QPointer<TF_Requisicao_Material_Novo> browser_;
+    QPointer<TF_Item_Requisicao_Novo> itemEditor_;
+    // The commitment column holds accounting accounts (unified chart of accounts).
+    bool contaContabil_ = false;
 };
 
 // The editor of the browser opened most recently, while it lives.
