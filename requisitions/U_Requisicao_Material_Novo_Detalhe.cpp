@@ -5,6 +5,8 @@
 #include "requisitions/LookupButton.h"
 #include "requisitions/U_Item_Requisicao_Novo.h"
 #include "requisitions/U_Requisicao_Material_Novo.h"
+#include "search/C_PesquisaGlobal.h"
+#include "search/C_PesquisaGlobal5.h"
 #include "session/U_Funcoes_Banco.h"
 
 #include <QColor>
@@ -445,6 +447,15 @@ TF_Requisicao_Material_Novo_Detalhe::TF_Requisicao_Material_Novo_Detalhe(
     Modifica1->onClick = [this](QObject* s) { b_alteraClick(s); };
     Exclui1->onClick = [this](QObject* s) { SpeedButton4Click(s); };
     DBGrid1->onDblClick = [this](QObject* s) { DBGrid1DblClick(s); };
+    b_solicitante->onClick = [this](QObject* s) { b_solicitanteClick(s); };
+    b_movimentacao->onClick = [this](QObject* s) { b_movimentacaoClick(s); };
+    b_pesquisaOrdemServicoFrotas->onClick = [this](QObject* s) {
+        b_pesquisaOrdemServicoFrotasClick(s);
+    };
+    b_pesquisaOrdemServicoManutencaoIndustrial->onClick = [this](QObject* s) {
+        b_pesquisaOrdemServicoManutencaoIndustrialClick(s);
+    };
+    b_pesquisaOrdemProducao->onClick = [this](QObject* s) { b_pesquisaOrdemProducaoClick(s); };
     onDestroy = [this](QObject* s) { FormDestroy(s); };
 
     TF_Requisicao_Material_Novo_Detalhe::retranslateUi();
@@ -837,8 +848,10 @@ void TF_Requisicao_Material_Novo_Detalhe::DBEdit6Exit(QObject* Sender) {
         mostraPainel(PnlOrdemServicoFrotas, true);
         campo("NUM_OS_MANUTENCAO_INDUSTRIAL").clear();
         campo("DESC_OS_MANUTENCAO_INDUSTRIAL").clear();
-        if (eraIndustrial)
+        if (eraIndustrial) {
             campo("SEQUENCIAL_ORDEM_SERVICO").clear();
+            campo("DESC_OS_FROTAS").clear();
+        }
         if (!campo("SEQUENCIAL_ORDEM_SERVICO").isNull()) {
             DBEdit1Exit(Sender);
             setActiveControl(DBEdit1);
@@ -933,6 +946,140 @@ void TF_Requisicao_Material_Novo_Detalhe::DBEdit7Exit(QObject*) {
         cab.fieldByName(QStringLiteral("DESC_ORDEM_PRODUCAO")).clear();
         ordem.clear();
     }
+}
+
+// ---- Searches ---------------------------------------------------------------------------
+
+namespace {
+
+bool temValor(const QVariant& v) {
+    return v.isValid() && !v.isNull();
+}
+
+// A text between single quotes, quotes inside doubled.
+QString textoSql(const QString& texto) {
+    QString out = texto;
+    out.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + out + u'\'';
+}
+
+} // namespace
+
+void TF_Requisicao_Material_Novo_Detalhe::b_solicitanteClick(QObject* Sender) {
+    setActiveControl(DBEdit4);
+    // The shared dialogs exist from the module's load on.
+    if (!F_PesquisaGlobal || !emEdicao(MainTable))
+        return;
+    F_PesquisaGlobal->Query.sql().clear();
+    F_PesquisaGlobal->Query.sql().add(
+        QString::fromUtf8("Select /*PRG# 2051*/  nome \"Nome\", codigo_funcionario \"Código\" from "
+                          "TAVRO_RH.Funcionario"));
+    F_PesquisaGlobal->Query.sql().add(QStringLiteral("Where nome like :WordSearch"));
+    F_PesquisaGlobal->ResultField = 2;
+    F_PesquisaGlobal->WordSearch = true;
+    const QVariant codigo = F_PesquisaGlobal->Open();
+    if (!temValor(codigo))
+        return;
+    MainTable->fieldByName(QStringLiteral("CODIGO_FUNCIONARIO")).setValue(codigo);
+    DBEdit4Exit(Sender);
+}
+
+void TF_Requisicao_Material_Novo_Detalhe::b_movimentacaoClick(QObject* Sender) {
+    setActiveControl(DBEdit6);
+    if (!F_PesquisaGlobal || !emEdicao(MainTable))
+        return;
+    F_PesquisaGlobal->Query.sql().clear();
+    F_PesquisaGlobal->Query.sql().add(QString::fromUtf8(
+        "select /*PRG# 2051*/ Descricao \"Descrição\", codigo_tipo_movimentacao \"Código\" from "
+        "tavro_mat.tipo_movimentacao "));
+    F_PesquisaGlobal->Query.sql().add(QStringLiteral(
+        " WHERE classificacao = 'R' and operacao = 'S' and Descricao like :wordsearch  "));
+    F_PesquisaGlobal->Query.sql().add(QStringLiteral("   order by Descricao "));
+    F_PesquisaGlobal->ResultField = 2;
+    F_PesquisaGlobal->WordSearch = true;
+    const QVariant codigo = F_PesquisaGlobal->Open();
+    if (!temValor(codigo))
+        return;
+    MainTable->fieldByName(QStringLiteral("codigo_tipo_movimentacao")).setValue(codigo);
+    DBEdit6Exit(Sender);
+}
+
+QString TF_Requisicao_Material_Novo_Detalhe::sqlPesquisaOrdemServicoFrotas() const {
+    return QString::fromUtf8(
+        "SELECT /*PRG# 2051*/ OS.SEQUENCIAL_ORDEM_SERVICO \"Odem Serviço\","
+        " cast((E.CODIGO_EQUIPAMENTO||'-'||TAVRO_FRO.DESCRICAO_EQUIPAMENTO(E.CODIGO_EQUIPAMENTO))"
+        "as varchar(50)) \"Descrição Equipamento\","
+        " OS.DATA_ABERTURA \"Data Abertura\""
+        " FROM TAVRO_FRO.ORDEM_SERVICO OS, TAVRO_FRO.EQUIPAMENTO E"
+        " WHERE OS.CODIGO_EQUIPAMENTO = E.CODIGO_EQUIPAMENTO(+)"
+        " AND OS.DATA_ENCERRAMENTO IS NULL"
+        " ORDER BY DATA_ABERTURA DESC");
+}
+
+QString TF_Requisicao_Material_Novo_Detalhe::sqlPesquisaOrdemServicoManutencaoIndustrial() const {
+    QString sql = QString::fromUtf8(
+        " SELECT os.numero_ordem_servico \"Número O.S.\"        ,os.descricao_ordem_servico "
+        "\"Descrição O.S.\"        ,os.Data_Abertura \"Data Abertura\"    FROM "
+        "tavro_man.ordem_servico os   WHERE os.codigo_empresa = ");
+    sql += numeroSql(MainTable->fieldByName(QStringLiteral("codigo_empresa")));
+    sql += QStringLiteral("    AND os.data_encerramento IS NULL ");
+    sql += QStringLiteral("  ORDER BY os.data_abertura DESC ");
+    return sql;
+}
+
+QString TF_Requisicao_Material_Novo_Detalhe::sqlPesquisaOrdemProducao() const {
+    const QString data = MainTable->fieldByName(QStringLiteral("data"))
+                             .asDateTime()
+                             .date()
+                             .toString(QStringLiteral("dd/MM/yyyy"));
+    QString sql = QString::fromUtf8(
+        " SELECT t.id_tabela_pcp \"Número O.P.\"        ,t.descricao \"Descrição O.P.\"        "
+        ",t.data_programacao \"Data Programação\"    FROM tavro_pcp.tabela_pcp t   WHERE "
+        "t.codigo_empresa = ");
+    sql += numeroSql(MainTable->fieldByName(QStringLiteral("codigo_empresa")));
+    sql += QStringLiteral("    AND t.data_programacao = ");
+    sql += textoSql(data);
+    sql += QStringLiteral("    AND t.situacao <> 'C' ");
+    sql += QStringLiteral("  ORDER BY t.id_familia DESC, t.id_tabela_pcp ");
+    return sql;
+}
+
+void TF_Requisicao_Material_Novo_Detalhe::b_pesquisaOrdemServicoFrotasClick(QObject* Sender) {
+    if (!F_PesquisaGlobal5 || !emEdicao(MainTable))
+        return;
+    const QVariant ordem =
+        F_PesquisaGlobal5->Open(sqlPesquisaOrdemServicoFrotas(), 1, 1, 1, pgWordSearch, QString());
+    setActiveControl(DBEdit1);
+    if (!temValor(ordem))
+        return;
+    MainTable->fieldByName(QStringLiteral("sequencial_ordem_servico")).setAsFloat(ordem.toDouble());
+    DBEdit1Exit(Sender);
+}
+
+void TF_Requisicao_Material_Novo_Detalhe::b_pesquisaOrdemServicoManutencaoIndustrialClick(
+    QObject* Sender) {
+    if (!F_PesquisaGlobal5 || !emEdicao(MainTable))
+        return;
+    const QVariant ordem = F_PesquisaGlobal5->Open(sqlPesquisaOrdemServicoManutencaoIndustrial(), 1,
+                                                   1, 1, pgWordSearch, QString());
+    setActiveControl(DBEdit2);
+    if (!temValor(ordem))
+        return;
+    MainTable->fieldByName(QStringLiteral("NUM_OS_MANUTENCAO_INDUSTRIAL"))
+        .setAsFloat(ordem.toDouble());
+    DBEdit2Exit(Sender);
+}
+
+void TF_Requisicao_Material_Novo_Detalhe::b_pesquisaOrdemProducaoClick(QObject* Sender) {
+    if (!F_PesquisaGlobal5 || !emEdicao(MainTable))
+        return;
+    const QVariant ordem =
+        F_PesquisaGlobal5->Open(sqlPesquisaOrdemProducao(), 1, 1, 1, pgWordSearch, QString());
+    setActiveControl(DBEdit7);
+    if (!temValor(ordem))
+        return;
+    MainTable->fieldByName(QStringLiteral("ID_TABELA_PCP")).setAsFloat(ordem.toDouble());
+    DBEdit7Exit(Sender);
 }
 
 void TF_Requisicao_Material_Novo_Detalhe::DBEdit4KeyDown(QObject*, int& Key,

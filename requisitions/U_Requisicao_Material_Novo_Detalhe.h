@@ -117,6 +117,17 @@ public:
     void DBEdit1Exit(QObject* Sender);
     void DBEdit2Exit(QObject* Sender);
     void DBEdit7Exit(QObject* Sender);
+    // The searches of the code fields: a chosen code goes into its field and the field's
+    // exit step runs; a cancelled search changes nothing.
+    void b_solicitanteClick(QObject* Sender);
+    void b_movimentacaoClick(QObject* Sender);
+    void b_pesquisaOrdemServicoFrotasClick(QObject* Sender);
+    void b_pesquisaOrdemServicoManutencaoIndustrialClick(QObject* Sender);
+    void b_pesquisaOrdemProducaoClick(QObject* Sender);
+    // The statements of the service order and production order searches for this header.
+    QString sqlPesquisaOrdemServicoFrotas() const;
+    QString sqlPesquisaOrdemServicoManutencaoIndustrial() const;
+    QString sqlPesquisaOrdemProducao() const;
     // F3 in a code field clicks its search button.
     void DBEdit4KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
     void DBEdit6KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);

@@ -5,6 +5,8 @@
 #include "requisitions/U_Item_Requisicao_Novo.h"
 #include "requisitions/U_Requisicao_Material_Novo.h"
 #include "requisitions/U_Requisicao_Material_Novo_Detalhe.h"
+#include "search/C_PesquisaGlobal.h"
+#include "search/C_PesquisaGlobal5.h"
 #include "tests/requisitions/RequisitionFixture.h"
 
 #include "platform/ui/Application.h"
@@ -19,10 +21,22 @@ class Editor : public DemoDatabase {
 protected:
     using Acao = std::function<void(TF_Requisicao_Material_Novo_Detalhe&)>;
 
+    // The shared search dialogs, as the module creates them when it is loaded.
+    void SetUp() override {
+        DemoDatabase::SetUp();
+        F_PesquisaGlobal = ui::Form::create<TF_PesquisaGlobal>(nullptr);
+        F_PesquisaGlobal5 = ui::Form::create<TF_PesquisaGlobal5>(nullptr);
+    }
     void TearDown() override {
         if (browser)
             browser->free();
         browser = nullptr;
+        for (ui::Form* f :
+             {static_cast<ui::Form*>(F_PesquisaGlobal), static_cast<ui::Form*>(F_PesquisaGlobal5)})
+            if (f)
+                f->free();
+        F_PesquisaGlobal = nullptr;
+        F_PesquisaGlobal5 = nullptr;
         uitest::settle();
     }
 
