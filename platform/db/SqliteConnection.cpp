@@ -1,5 +1,6 @@
 #include "platform/db/SqliteConnection.h"
 
+#include "platform/sql/SqliteFunctions.h"
 #include "platform/sql/Translator.h"
 
 #include <QDateTime>
@@ -653,6 +654,8 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& connectio
         }
         executeNative("PRAGMA foreign_keys=ON");
         executeNative("PRAGMA case_sensitive_like=ON");
+        if (const int functions = sql::installSqliteFunctions(db_); functions != SQLITE_OK)
+            throw DatabaseError(std::string(sqlite3_errmsg(db_)), functions);
         impl_->translator =
             std::make_unique<sql::Translator>(sql::Dialect::SQLite, impl_->catalogue);
         std::function<void(SqliteConnection&)> init;

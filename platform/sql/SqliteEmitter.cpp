@@ -79,10 +79,18 @@ std::optional<std::string> strftimeFormat(const std::string& mask) {
     return out;
 }
 
+// The largest translation of a statement of `size` bytes: every construct grows by a bounded
+// factor (quoted names, NULL-safe wrappers), never by copying its operands.
+// A hard cap keeps a hostile statement from taking the memory.
+constexpr std::size_t translationLimit(std::size_t size) {
+    constexpr std::size_t kHardCap = 64u << 20;
+    return size >= kHardCap / 32 ? kHardCap : std::min(kHardCap, (64u << 10) + 32 * size);
+}
+
 class SqliteEmitter {
 public:
     SqliteEmitter(std::string_view text, const Catalogue& catalogue)
-        : text_(text), catalogue_(catalogue) {
+        : text_(text), limit_(translationLimit(text.size())), catalogue_(catalogue) {
         out_.reserve(2 * text.size() + 64);
     }
 
@@ -123,6 +131,9 @@ public:
             break;
         default:
             break;
+        }
+        if (out_.size() > limit_) {
+            raiseAt(text_, st.offset, "statement too large after translation");
         }
         out.text = std::move(out_);
         out.parameters = std::move(params_);
@@ -362,38 +373,24 @@ private:
             return;
         }
         // A real that holds a whole number prints without ".0", as Oracle prints numbers.
-        out_ += "(CASE WHEN typeof(";
+        out_ += "ora_text(";
         expr(e);
-        out_ += ") = 'real' AND (";
-        expr(e);
-        out_ += ") = CAST((";
-        expr(e);
-        out_ += ") AS INTEGER) THEN CAST(CAST((";
-        expr(e);
-        out_ += ") AS INTEGER) AS TEXT) ELSE CAST((";
-        expr(e);
-        out_ += ") AS TEXT) END)";
+        out_ += ")";
     }
 
+    // A number mask: 9s and 0s with at most one point (D), optionally after FM. Checked here
+    // so a wrong mask fails at its position; the engine's function formats the value.
     void numberMask(const Expr& e) {
-        std::string mask = e.text;
-        bool fm = false;
+        std::string_view mask = e.text;
         if (mask.size() >= 2 && (mask[0] == 'F' || mask[0] == 'f') &&
             (mask[1] == 'M' || mask[1] == 'm')) {
-            fm = true;
-            mask = mask.substr(2);
+            mask.remove_prefix(2);
         }
         int intDigits = 0, decimals = 0;
-        bool zero = false, point = false;
+        bool point = false;
         for (char c : mask) {
             if (c == '9' || c == '0') {
-                if (point) {
-                    ++decimals;
-                } else {
-                    // A leading 0 pads the whole width with zeros.
-                    zero = zero || (c == '0' && intDigits == 0);
-                    ++intDigits;
-                }
+                ++(point ? decimals : intDigits);
             } else if (c == '.' || c == 'D' || c == 'd') {
                 if (point) {
                     raiseAt(text_, e.offset, "invalid number format model");
@@ -406,36 +403,9 @@ private:
         if (intDigits == 0 && decimals == 0) {
             raiseAt(text_, e.offset, "invalid number format model");
         }
-        int width = intDigits + (point ? decimals + 1 : 0);
-        const Expr& x = *e.args[0];
-        auto value = [&] { expr(x); };
-        std::string digits = std::to_string(decimals);
-        std::string overflow(static_cast<std::size_t>(width + 1), '#');
-        out_ += "(CASE WHEN (";
-        value();
-        out_ += ") IS NULL THEN NULL WHEN abs(round((";
-        value();
-        out_ += "), " + digits + ")) >= 1e" + std::to_string(intDigits) + " THEN '" + overflow +
-                "' ELSE ";
-        if (zero) {
-            // Zero-padded digits after a sign position (blank for positive numbers).
-            out_ += "(CASE WHEN (";
-            value();
-            out_ += ") < 0 THEN '-' ELSE '" + std::string(fm ? "" : " ") + "' END) || printf('%0" +
-                    std::to_string(width) + "." + digits + "f', round(abs(";
-            value();
-            out_ += "), " + digits + "))";
-        } else {
-            std::string inner = "((CASE WHEN (";
-            out_ += fm ? "" : "printf('%" + std::to_string(width + 1) + "s', ";
-            out_ += inner;
-            value();
-            out_ += ") < 0 THEN '-' ELSE '' END) || printf('%." + digits + "f', round(abs(";
-            value();
-            out_ += "), " + digits + ")))";
-            out_ += fm ? "" : ")";
-        }
-        out_ += " END)";
+        out_ += "ora_to_char(";
+        expr(*e.args[0]);
+        out_ += ", " + quoteText(e.text) + ")";
     }
 
     void toDate(const Expr& e) {
@@ -478,31 +448,13 @@ private:
         if (!year.len || !month.len || !day.len) {
             raiseAt(text_, e.offset, "date format not recognized");
         }
-        auto piece = [&](const Part& part) {
-            if (!part.len) {
-                out_ += "0";
-                return;
-            }
-            out_ += "CAST(substr((";
-            expr(*e.args[0]);
-            out_ += "), " + std::to_string(part.pos) + ", " + std::to_string(part.len) +
-                    ") AS INTEGER)";
-        };
-        out_ += "(CASE WHEN (";
+        // The engine's function reads the text once, at the positions found here.
+        out_ += "ora_to_date(";
         expr(*e.args[0]);
-        out_ += ") IS NULL THEN NULL ELSE printf('%04d-%02d-%02d %02d:%02d:%02d', ";
-        piece(year);
-        out_ += ", ";
-        piece(month);
-        out_ += ", ";
-        piece(day);
-        out_ += ", ";
-        piece(hour);
-        out_ += ", ";
-        piece(minute);
-        out_ += ", ";
-        piece(second);
-        out_ += ") END)";
+        for (const Part* part : {&year, &month, &day, &hour, &minute, &second}) {
+            out_ += ", " + std::to_string(part->len ? part->pos : 0);
+        }
+        out_ += ")";
     }
 
     void intrinsic(const Expr& e) {
@@ -517,12 +469,7 @@ private:
         case Intrinsic::Concat:
             // NULL joins as empty text, and a result of no characters is NULL.
             out_ += "NULLIF(";
-            for (std::size_t i = 0; i < e.args.size(); ++i) {
-                out_ += i ? " || " : "";
-                out_ += "coalesce(";
-                asText(*e.args[i]);
-                out_ += ", '')";
-            }
+            concat(e, 0, e.args.size());
             out_ += ", '')";
             return;
         case Intrinsic::Upper:
@@ -541,38 +488,10 @@ private:
                  e);
             out_ += ", '')";
             return;
-        case Intrinsic::Substr: {
+        case Intrinsic::Substr:
             // Oracle counts position 0 as 1 and gives NULL for a length below 1.
-            const Expr& start = *e.args[1];
-            bool plainStart = start.kind == ExprKind::Number && start.text != "0";
-            out_ += "NULLIF(";
-            if (e.args.size() == 3) {
-                out_ += "(CASE WHEN (";
-                expr(*e.args[2]);
-                out_ += ") < 1 THEN NULL ELSE ";
-            }
-            out_ += "substr(";
-            expr(*e.args[0]);
-            out_ += ", ";
-            if (plainStart) {
-                expr(start);
-            } else {
-                out_ += "(CASE WHEN (";
-                expr(start);
-                out_ += ") = 0 THEN 1 ELSE (";
-                expr(start);
-                out_ += ") END)";
-            }
-            if (e.args.size() == 3) {
-                out_ += ", ";
-                expr(*e.args[2]);
-                out_ += ") END)";
-            } else {
-                out_ += ")";
-            }
-            out_ += ", '')";
+            call("ora_substr", e);
             return;
-        }
         case Intrinsic::Length:
             call("length", e);
             return;
@@ -622,13 +541,7 @@ private:
             out_ += ", 1, 10) || ' 00:00:00')";
             return;
         case Intrinsic::TruncAny:
-            out_ += "(CASE WHEN typeof(";
-            expr(*e.args[0]);
-            out_ += ") = 'text' THEN substr(";
-            expr(*e.args[0]);
-            out_ += ", 1, 10) || ' 00:00:00' ELSE CAST((";
-            expr(*e.args[0]);
-            out_ += ") AS INTEGER) END)";
+            call("ora_trunc", e);
             return;
         case Intrinsic::ToCharDate: {
             auto fmt = strftimeFormat(e.text);
@@ -706,28 +619,10 @@ private:
         }
         case Intrinsic::Mod:
             // Oracle: MOD(a, 0) is a; otherwise a - b * TRUNC(a / b).
-            out_ += "(CASE WHEN (";
-            expr(*e.args[1]);
-            out_ += ") = 0 THEN (";
-            expr(*e.args[0]);
-            out_ += ") ELSE (";
-            expr(*e.args[0]);
-            out_ += ") - (";
-            expr(*e.args[1]);
-            out_ += ") * CAST(CAST((";
-            expr(*e.args[0]);
-            out_ += ") AS REAL) / (";
-            expr(*e.args[1]);
-            out_ += ") AS INTEGER) END)";
+            call("ora_mod", e);
             return;
         case Intrinsic::Sign:
-            out_ += "(CASE WHEN (";
-            expr(*e.args[0]);
-            out_ += ") > 0 THEN 1 WHEN (";
-            expr(*e.args[0]);
-            out_ += ") < 0 THEN -1 WHEN (";
-            expr(*e.args[0]);
-            out_ += ") = 0 THEN 0 END)";
+            call("ora_sign", e);
             return;
         case Intrinsic::Nullif:
             call("nullif", e);
@@ -743,7 +638,141 @@ private:
         }
     }
 
+    // The WHEN/THEN pairs from `first` on, the ELSE and the end of a CASE.
+    template <typename When> void caseArms(const Expr& e, std::size_t first, When&& when) {
+        std::size_t end = e.args.size() - (e.hasElse ? 1 : 0);
+        for (std::size_t i = first; i + 1 < end; i += 2) {
+            out_ += " WHEN ";
+            when(i);
+            out_ += " THEN ";
+            expr(*e.args[i + 1]);
+        }
+        if (e.hasElse) {
+            out_ += " ELSE ";
+            expr(*e.args.back());
+        }
+        out_ += " END)";
+    }
+
+    static bool constantSearch(const Expr& s) {
+        return s.kind == ExprKind::Number || s.kind == ExprKind::String ||
+               (s.kind == ExprKind::Unary && s.text == "-" && s.args[0]->kind == ExprKind::Number);
+    }
+
+    // DECODE evaluates its operand once and lets a NULL search value match a NULL operand.
+    // With constant search values only, the engine's CASE on the operand does both (it
+    // computes the operand once and a constant never matches NULL). Otherwise ora_decode
+    // computes the operand once, compares NULL-safe and gives the number of the arm, which a
+    // CASE on that number picks; the results stay unevaluated until chosen.
+    void decode(const Expr& e) {
+        std::size_t end = e.args.size() - (e.hasElse ? 1 : 0);
+        bool constant = true;
+        std::size_t searches = 0;
+        for (std::size_t i = 1; i + 1 < end; i += 2) {
+            constant = constant && constantSearch(*e.args[i]);
+            ++searches;
+        }
+        out_ += "(CASE ";
+        if (constant) {
+            expr(*e.args[0]);
+            caseArms(e, 1, [&](std::size_t i) { expr(*e.args[i]); });
+            return;
+        }
+        if (searches > kMaxDecodeSearches) {
+            raiseAt(text_, e.offset,
+                    "DECODE with more than " + std::to_string(kMaxDecodeSearches) +
+                        " search values that are not all constants is not supported");
+        }
+        out_ += "ora_decode(";
+        expr(*e.args[0]);
+        for (std::size_t i = 1; i + 1 < end; i += 2) {
+            out_ += ", ";
+            expr(*e.args[i]);
+        }
+        out_ += ")";
+        caseArms(e, 1, [&](std::size_t i) { out_ += std::to_string((i + 1) / 2); });
+    }
+
+    // Operators of one level in a left-deep chain read the same without parentheses, and
+    // the engine's parser needs a stack entry per open parenthesis: a chain is emitted flat.
+    // A long chain of one associative operator (AND, OR, +, *) is emitted in flat groups, so
+    // the engine's expression depth (at most 1000) stays small too; Oracle's numbers add
+    // exactly, so grouping a sum differently is no change of meaning (the engine's reals may
+    // round the last digit differently). Chains of up to 32 terms keep their order exactly.
+    static bool sameLevel(const std::string& a, const std::string& b) {
+        auto additive = [](const std::string& op) { return op == "+" || op == "-"; };
+        return (a == b && (a == "AND" || a == "OR" || a == "*")) || (additive(a) && additive(b));
+    }
+
+    void binary(const Expr& e) {
+        std::vector<const Expr*> spine{&e}; // the chain's operator nodes, top first
+        const Expr* first = e.args[0].get();
+        while (first->kind == ExprKind::Binary && sameLevel(first->text, e.text)) {
+            spine.push_back(first);
+            first = first->args[0].get();
+        }
+        std::vector<const Expr*> terms{first};
+        for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+            terms.push_back((*it)->args[1].get());
+        }
+        const bool oneOperator = std::all_of(spine.begin(), spine.end(),
+                                             [&](const Expr* op) { return op->text == e.text; });
+        if (oneOperator && e.text != "-") {
+            group(e.text, terms, 0, terms.size());
+            return;
+        }
+        out_ += "(";
+        expr(*first);
+        for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+            out_ += " " + (*it)->text + " ";
+            expr(*(*it)->args[1]);
+        }
+        out_ += ")";
+    }
+
+    // Terms from..to of a concatenation, in flat groups as for group().
+    void concat(const Expr& e, std::size_t from, std::size_t to) {
+        const std::size_t n = to - from;
+        if (n <= kFlatGroup) {
+            for (std::size_t i = from; i < to; ++i) {
+                out_ += i > from ? " || " : "";
+                out_ += "coalesce(";
+                asText(*e.args[i]);
+                out_ += ", '')";
+            }
+            return;
+        }
+        const std::size_t size = (n + kFlatGroup - 1) / kFlatGroup;
+        for (std::size_t i = from; i < to; i += size) {
+            out_ += i > from ? " || (" : "(";
+            concat(e, i, std::min(to, i + size));
+            out_ += ")";
+        }
+    }
+
+    void group(const std::string& op, const std::vector<const Expr*>& terms, std::size_t from,
+               std::size_t to) {
+        out_ += "(";
+        const std::size_t n = to - from;
+        if (n <= kFlatGroup) {
+            for (std::size_t i = from; i < to; ++i) {
+                out_ += i > from ? " " + op + " " : "";
+                expr(*terms[i]);
+            }
+        } else {
+            const std::size_t size = (n + kFlatGroup - 1) / kFlatGroup;
+            for (std::size_t i = from; i < to; i += size) {
+                out_ += i > from ? " " + op + " " : "";
+                group(op, terms, i, std::min(to, i + size));
+            }
+        }
+        out_ += ")";
+    }
+
     void expr(const Expr& e) {
+        if (out_.size() > limit_) {
+            raiseAt(text_, e.offset, "statement too large after translation");
+        }
         switch (e.kind) {
         case ExprKind::Null:
             out_ += "NULL";
@@ -774,44 +803,20 @@ private:
             out_ += ")";
             return;
         case ExprKind::Binary:
-            out_ += "(";
-            expr(*e.args[0]);
-            out_ += " " + e.text + " ";
-            expr(*e.args[1]);
-            out_ += ")";
+            binary(e);
             return;
-        case ExprKind::Case: {
+        case ExprKind::Case:
+            if (e.nullSafe) {
+                decode(e);
+                return;
+            }
             out_ += "(CASE";
-            std::size_t i = 0;
-            if (e.hasOperand && !e.nullSafe) {
+            if (e.hasOperand) {
                 out_ += " ";
                 expr(*e.args[0]);
             }
-            if (e.hasOperand) {
-                i = 1;
-            }
-            std::size_t end = e.args.size() - (e.hasElse ? 1 : 0);
-            for (; i + 1 < end; i += 2) {
-                out_ += " WHEN ";
-                if (e.nullSafe) {
-                    out_ += "(";
-                    expr(*e.args[0]);
-                    out_ += ") IS (";
-                    expr(*e.args[i]);
-                    out_ += ")";
-                } else {
-                    expr(*e.args[i]);
-                }
-                out_ += " THEN ";
-                expr(*e.args[i + 1]);
-            }
-            if (e.hasElse) {
-                out_ += " ELSE ";
-                expr(*e.args.back());
-            }
-            out_ += " END)";
+            caseArms(e, e.hasOperand ? 1 : 0, [&](std::size_t i) { expr(*e.args[i]); });
             return;
-        }
         case ExprKind::Cast: {
             ColumnKind k = kindOf(e);
             out_ += "CAST((";
@@ -885,7 +890,14 @@ private:
         }
     }
 
+    // SQLite takes at most 127 arguments per function call.
+    static constexpr std::size_t kMaxDecodeSearches = 126;
+    static constexpr std::size_t kFlatGroup = 32;
+
     std::string_view text_;
+    // Every construct is emitted in a size proportional to its own text, so a translation
+    // beyond this is a fault, not a statement to run.
+    std::size_t limit_ = 0;
     [[maybe_unused]] const Catalogue& catalogue_;
     std::string out_;
     std::vector<std::string> params_;

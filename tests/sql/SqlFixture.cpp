@@ -1,5 +1,7 @@
 #include "tests/sql/SqlFixture.h"
 
+#include "platform/sql/SqliteFunctions.h"
+
 #include <stdexcept>
 
 namespace sqltest {
@@ -53,6 +55,9 @@ SqlFixture::SqlFixture(const std::vector<Table>& tables)
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     exec(db_, "PRAGMA case_sensitive_like = ON");
+    if (sql::installSqliteFunctions(db_) != SQLITE_OK) {
+        throw std::runtime_error("cannot install the translation's functions");
+    }
     for (const Table& t : tables) {
         std::string ddl = "CREATE TABLE \"" + t.name + "\" (";
         std::string insert = "INSERT INTO \"" + t.name + "\" VALUES (";
