@@ -374,6 +374,12 @@ void TF_EntryGrid2::OnCliqueTitulo(ui::GridColumn* Column) {
 
     q->sql().setLines(ordenaPorColuna(q->sql().lines(), campo));
     q->open();
+    // The title shows the order the database now returns the rows in.
+    if (ui::DatasetGrid* grade = Column->grid())
+        grade->setSortIndicator(
+            Column->index(), q->sql().text().endsWith(QLatin1String("DESC /* ORDER DESC */"))
+                                 ? Qt::DescendingOrder
+                                 : Qt::AscendingOrder);
 
     if (q == MainTableFiltro)
         ULTIMO_ORDER_BY_Filtro = u'"' + campo + u'"';

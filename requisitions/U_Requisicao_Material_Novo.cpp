@@ -308,6 +308,14 @@ void TF_Requisicao_Material_Novo::B_NovoClick(QObject* Sender) {
     if (!detalhe_)
         return;
     if (Sender == B_Novo) {
+        // A requisition belongs to a company: without one to choose there is nothing the
+        // editor could save.
+        if (!Q_Empresa.active() || Q_Empresa.isEmpty()) {
+            ui::MessageDlg(QString::fromUtf8("Nenhuma empresa disponível para este usuário: não "
+                                             "é possível incluir uma requisição."),
+                           ui::MsgDlgType::Information, ui::mbOK);
+            ui::Abort();
+        }
         novo = true;
         detalhe_->NovoRegistro(&Q_Requisicao);
         return;

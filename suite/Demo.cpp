@@ -608,7 +608,7 @@ void loadDemo(sqlite3* db, const QDate& today) {
             }
             Statement seq(db, "UPDATE \"TAVRO.SEQUENCIA\" SET ULTIMO_VALOR = ?1 "
                               "WHERE NOME = 'TAVRO_MAT.SQ_NUMERO_REQUISICAO'");
-            seq.bind(1, numero);
+            seq.bind(1, numero - 1); // the last number used: the next one is free
             seq.run();
         }
         exec(db, "RELEASE suite_demo");

@@ -2,6 +2,11 @@
 
 #include "suite/Sqlite.h"
 
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 namespace suite {
 
 namespace {
@@ -661,6 +666,67 @@ bool hasSchema(sqlite3* db) {
     return st.step();
 }
 
+namespace {
+
+// The declared maximum of a text column ("VARCHAR2(30)", "CHAR(3)"), or 0.
+int declaredLength(const std::string& type) {
+    const std::size_t open = type.find('(');
+    if (open == std::string::npos)
+        return 0;
+    std::string base = type.substr(0, open);
+    for (char& c : base)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    while (!base.empty() && base.back() == ' ')
+        base.pop_back();
+    if (base != "VARCHAR2" && base != "VARCHAR" && base != "CHAR" && base != "NVARCHAR2")
+        return 0;
+    return std::atoi(type.c_str() + open + 1);
+}
+
+// SQLite stores a text of any length in any column; the server refuses one longer than the
+// column's declared size, whatever statement writes it. One guard per table and statement
+// kind, naming the column and its size the way the server's message does.
+void createLengthGuards(sqlite3* db) {
+    std::vector<std::string> tables;
+    {
+        Statement st(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name LIKE "
+                         "'TAVRO%' ORDER BY name");
+        while (st.step())
+            tables.push_back(st.text(0));
+    }
+    for (const std::string& table : tables) {
+        std::string checks, columns;
+        const std::size_t dot = table.find('.');
+        const std::string owner = table.substr(0, dot);
+        const std::string name = table.substr(dot + 1);
+        Statement info(db, "SELECT name, type FROM pragma_table_info(?1)");
+        info.bind(1, table);
+        while (info.step()) {
+            const std::string column = info.text(0);
+            const int size = declaredLength(info.text(1));
+            if (size <= 0)
+                continue;
+            const std::string limit = std::to_string(size);
+            checks += "  SELECT RAISE(ABORT, 'ORA-12899: valor grande demais para a coluna "
+                      "\"" +
+                      owner + "\".\"" + name + "\".\"" + column + "\" (máximo: " + limit +
+                      ")') WHERE length(NEW.\"" + column + "\") > " + limit + ";\n";
+            columns += (columns.empty() ? "\"" : ", \"") + column + "\"";
+        }
+        if (checks.empty())
+            continue;
+        const std::string quoted = "\"" + table + "\"";
+        const std::string sql = "CREATE TRIGGER \"" + owner + ".TRG_TAMANHO_" + name +
+                                "_BI\" BEFORE INSERT ON " + quoted + " BEGIN\n" + checks +
+                                "END;\n" + "CREATE TRIGGER \"" + owner + ".TRG_TAMANHO_" + name +
+                                "_BU\" BEFORE UPDATE OF " + columns + " ON " + quoted + " BEGIN\n" +
+                                checks + "END;";
+        exec(db, sql.c_str());
+    }
+}
+
+} // namespace
+
 void createSchema(sqlite3* db) {
     if (hasSchema(db))
         throw SuiteError("the database already holds the suite's tables");
@@ -669,6 +735,7 @@ void createSchema(sqlite3* db) {
         exec(db, tableDefinitions());
         exec(db, viewDefinitions());
         exec(db, triggerDefinitions());
+        createLengthGuards(db);
         exec(db, "RELEASE suite_schema");
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK TO suite_schema; RELEASE suite_schema", nullptr, nullptr,

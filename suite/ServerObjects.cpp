@@ -386,6 +386,14 @@ std::string mensagemErro(const std::string& rawText) {
         return QStringLiteral("O campo %1 de %2 deve ser preenchido.")
             .arg(m.captured(2), m.captured(1))
             .toStdString();
+    static const QRegularExpression tamanho(
+        QStringLiteral("ORA-12899: [^\"]*\"([A-Z_0-9]+)\"\\.\"([A-Z_0-9]+)\"\\.\"([A-Z_0-9]+)\" "
+                       "\\(máximo: (\\d+)\\)"));
+    if ((m = tamanho.match(raw)).hasMatch())
+        return QStringLiteral("O texto do campo %1 de %2.%3 é longo demais: cabem no máximo %4 "
+                              "caracteres.")
+            .arg(m.captured(3), m.captured(1), m.captured(2), m.captured(4))
+            .toStdString();
     if (raw.contains(QStringLiteral("CHECK constraint failed")))
         return "Valor inválido: o registro não atende às regras do cadastro.";
     if (raw.contains(QStringLiteral("database is locked")) ||

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -198,7 +199,21 @@ QString formatNumber(double value, const QString& mask, const QLocale& locale) {
     if (std::isnan(value) || std::isinf(value))
         return QString::number(value);
     if (mask.isEmpty()) {
+        // Up to 15 significant digits, never in exponent form: a long code is shown whole.
         QString s = QString::number(value, 'g', 15);
+        if (s.contains(QLatin1Char('e'))) {
+            if (std::fabs(value) >= 1) {
+                s = QString::number(value, 'f', 0);
+            } else {
+                const int decimals =
+                    14 - static_cast<int>(std::floor(std::log10(std::fabs(value))));
+                s = QString::number(value, 'f', std::min(decimals, 340));
+                while (s.endsWith(QLatin1Char('0')))
+                    s.chop(1);
+                if (s.endsWith(QLatin1Char('.')))
+                    s.chop(1);
+            }
+        }
         s.replace(QLatin1Char('.'), locale.decimalPoint());
         if (s.startsWith(QLatin1Char('-')))
             s.replace(0, 1, locale.negativeSign());

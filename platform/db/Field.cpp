@@ -3,6 +3,8 @@
 #include "platform/db/DisplayFormat.h"
 #include "platform/db/Query.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace db {
@@ -57,6 +59,12 @@ QString qtDateMask(const QString& mask) {
     return out;
 }
 
+// A value the field cannot take, said in the user's language (Portuguese is the source
+// text) and naming the field by its label.
+QString conversionMessage(const char* text, const QString& value, const QString& label) {
+    return QCoreApplication::translate("db::Field", text).arg(value, label);
+}
+
 } // namespace
 
 Field::Field(Query* query, QString name, DataType type, int size, bool calculated)
@@ -109,8 +117,8 @@ double Field::asFloat() const {
         if (ok)
             return d;
     }
-    throw DatabaseError(QStringLiteral("'%1' is not a valid floating point value for field '%2'")
-                            .arg(v.toString(), name_));
+    throw DatabaseError(conversionMessage("'%1' não é um número válido para o campo %2.",
+                                          v.toString(), displayLabel()));
 }
 
 qlonglong Field::asInteger() const {
@@ -139,8 +147,8 @@ QDateTime Field::asDateTime() const {
         if (dt.isValid())
             return dt;
     }
-    throw DatabaseError(QStringLiteral("'%1' is not a valid date and time for field '%2'")
-                            .arg(v.toString(), name_));
+    throw DatabaseError(conversionMessage("'%1' não é uma data válida para o campo %2.",
+                                          v.toString(), displayLabel()));
 }
 
 QByteArray Field::asBytes() const {
@@ -181,11 +189,11 @@ void Field::setAsString(const QString& text) {
     case DataType::Integer: {
         double d = 0;
         if (!parseNumber(text, d))
-            throw DatabaseError(
-                QStringLiteral("'%1' is not a valid number for field '%2'").arg(text, name_));
+            throw DatabaseError(conversionMessage("'%1' não é um número válido para o campo %2.",
+                                                  text, displayLabel()));
         if (type_ == DataType::Integer && d != std::trunc(d))
-            throw DatabaseError(
-                QStringLiteral("'%1' is not a valid integer for field '%2'").arg(text, name_));
+            throw DatabaseError(conversionMessage(
+                "'%1' não é um número inteiro válido para o campo %2.", text, displayLabel()));
         write(type_ == DataType::Integer ? QVariant(static_cast<qlonglong>(d)) : QVariant(d));
         return;
     }
@@ -193,8 +201,8 @@ void Field::setAsString(const QString& text) {
     case DataType::DateTime: {
         QDateTime dt;
         if (!parseDateTime(text, dt))
-            throw DatabaseError(
-                QStringLiteral("'%1' is not a valid date for field '%2'").arg(text, name_));
+            throw DatabaseError(conversionMessage("'%1' não é uma data válida para o campo %2.",
+                                                  text, displayLabel()));
         write(QVariant(dt));
         return;
     }

@@ -4,6 +4,8 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Menus.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QIcon>
 #include <QPainter>
@@ -141,10 +143,14 @@ void arrangeChildren(QWidget* parent) {
 }
 
 void setFontColor(QWidget* control, const QColor& color) {
+    // The colour of an enabled control: a disabled one keeps the style's greyed text, so
+    // that it looks as unavailable as it is.
     QPalette pal = control->palette();
-    pal.setColor(QPalette::WindowText, color);
-    pal.setColor(QPalette::Text, color);
-    pal.setColor(QPalette::ButtonText, color);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::WindowText, color);
+        pal.setColor(group, QPalette::Text, color);
+        pal.setColor(group, QPalette::ButtonText, color);
+    }
     control->setPalette(pal);
 }
 
@@ -288,6 +294,12 @@ void Label::setCaption(const QString& caption) {
     setText(buddy() ? caption : withoutAccelerator(caption));
     if (autoSize_)
         adjustSize();
+}
+
+void Label::setFocusControl(QWidget* control) {
+    setBuddy(control);
+    // A caption set before its control was shown without its accelerator: show it again.
+    setCaption(caption_);
 }
 
 void Label::changeEvent(QEvent* event) {
@@ -528,7 +540,16 @@ void SpeedButton::click() {
 }
 
 void SpeedButton::userClick() {
+    QPointer<SpeedButton> self = this;
     guarded(this, [this] { click(); });
+    // A modal window the click showed took the pointer's leave with it: a flat button the
+    // pointer is no longer over drops its raised frame.
+    if (self && underMouse() && !rect().contains(mapFromGlobal(QCursor::pos()))) {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(this, &leave);
+        setAttribute(Qt::WA_UnderMouse, false);
+        update();
+    }
 }
 
 bool SpeedButton::event(QEvent* event) {

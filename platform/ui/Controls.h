@@ -45,6 +45,10 @@ public:
     // refuses to let the focus go puts it back and raises or returns without onExit.
     virtual void doExit();
 
+    // Whether the control holds input that reaches its record only when the control is
+    // left (a data-aware edit's typed text); closing a form takes it first.
+    virtual bool pendingInput() const { return false; }
+
     // Focus bookkeeping of the dispatch: exit runs only for a control that was entered.
     bool entered() const { return entered_; }
     void setEntered(bool on) { entered_ = on; }
@@ -125,7 +129,8 @@ public:
     QString caption() const { return caption_; }
     // An '&' marks the accelerator that focuses the focus control.
     void setCaption(const QString& caption);
-    void setFocusControl(QWidget* control) { setBuddy(control); }
+    // The accelerator works whichever of caption and focus control is set first.
+    void setFocusControl(QWidget* control);
     bool autoSize() const { return autoSize_; }
     void setAutoSize(bool on);
 

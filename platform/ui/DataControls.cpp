@@ -6,16 +6,45 @@
 #include "platform/ui/Form.h"
 
 #include <QKeyEvent>
+#include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace ui {
 
+namespace {
+// QLineEdit's own default: no limit.
+constexpr int kNoLengthLimit = 32767;
+
+// A caption's '&' marks an accelerator; "&&" is a literal ampersand.
+QString withoutAccelerator(const QString& caption) {
+    QString out;
+    for (int i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&') {
+            if (i + 1 < caption.size() && caption[i + 1] == u'&') {
+                out += u'&';
+                ++i;
+            }
+            continue;
+        }
+        out += caption[i];
+    }
+    return out;
+}
+} // namespace
+
 QString displayText(const db::Field& field, const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return {};
-    auto number = [&field](double v) { return db::formatNumber(v, field.displayFormat()); };
+    auto number = [&field, &value](double v) {
+        // A whole number read as such is shown with all its digits (a double holds 15).
+        if (field.displayFormat().isEmpty() &&
+            (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int))
+            return QLocale().toString(value.toLongLong()).remove(QLocale().groupSeparator());
+        return db::formatNumber(v, field.displayFormat());
+    };
     switch (field.dataType()) {
     case db::DataType::Float:
     case db::DataType::Integer:
@@ -143,6 +172,11 @@ db::Field* DBEdit::field() const {
 void DBEdit::showField() {
     showing_ = true;
     db::Field* f = field();
+    // A text field takes no more characters than its column holds.
+    const int limit =
+        f && f->dataType() == db::DataType::String && f->size() > 0 ? f->size() : kNoLengthLimit;
+    if (maxLength() != limit)
+        setMaxLength(limit);
     setText(f ? fieldText(*f) : QString());
     showing_ = false;
     modified_ = false;
@@ -173,7 +207,35 @@ QString DBEdit::fieldText(db::Field& field) const {
     return hasFocus() ? field.asString() : field.displayText();
 }
 
+QString DBEdit::caption() const {
+    // The label the user reads beside the edit (the one whose accelerator focuses it).
+    if (QWidget* form = window())
+        for (Label* label : form->findChildren<Label*>())
+            if (label->buddy() == this && !label->caption().isEmpty())
+                return withoutAccelerator(label->caption());
+    db::Field* f = field();
+    return f ? f->displayLabel() : dataField_;
+}
+
+bool DBEdit::numeric() const {
+    db::Field* f = field();
+    return f && (f->dataType() == db::DataType::Float || f->dataType() == db::DataType::Integer);
+}
+
 void DBEdit::writeField(db::Field& field) {
+    if (numeric()) {
+        // A text that is no number (pasted, or set in code) is refused in the user's
+        // language, naming the field as the form labels it.
+        double value = 0;
+        const QString typed = text();
+        if (!typed.trimmed().isEmpty() && !db::parseNumber(typed, value))
+            throw db::DatabaseError(
+                tr("'%1' não é um número válido para o campo %2.").arg(typed, caption()));
+        if (!typed.trimmed().isEmpty() && field.dataType() == db::DataType::Integer &&
+            value != std::trunc(value))
+            throw db::DatabaseError(
+                tr("'%1' não é um número inteiro válido para o campo %2.").arg(typed, caption()));
+    }
     field.setAsString(text());
 }
 
@@ -201,6 +263,32 @@ void DBEdit::keyPressEvent(QKeyEvent* event) {
     if (changes && !canModify()) {
         event->accept();
         return;
+    }
+    const bool typed = !ch.isNull() && ch.isPrint() && !(event->modifiers() & Qt::ControlModifier);
+    if (typed && numeric()) {
+        // A number field takes digits, a sign and the decimal separator; either decimal key
+        // ('.' or ',') types the locale's separator, so "7,5" and "7.5" both mean 7.5.
+        const QLocale locale;
+        const QString decimal = locale.decimalPoint();
+        QString insert;
+        if (ch.isDigit())
+            insert = ch;
+        else if (ch == u'-' || ch == u'+' || QString(ch) == locale.negativeSign())
+            insert = ch;
+        else if ((ch == u'.' || ch == u',' || QString(ch) == decimal) &&
+                 field()->dataType() == db::DataType::Float && !text().contains(decimal))
+            insert = decimal;
+        if (insert.isEmpty()) {
+            beep();
+            event->accept();
+            return;
+        }
+        if (insert != QString(ch)) {
+            QKeyEvent replaced(event->type(), event->key(), event->modifiers(), insert);
+            Edit::keyPressEvent(&replaced);
+            event->accept();
+            return;
+        }
     }
     Edit::keyPressEvent(event);
 }

@@ -71,10 +71,17 @@ public:
     void reset();
 
     void doExit() override;
+    bool pendingInput() const override { return modified_; }
+
+    // How messages name the field: the caption of the label that focuses this edit, else
+    // the field's display label.
+    QString caption() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void dataChanged(db::Query& query, const db::DatasetChange& change) override;
+    // Whether the field holds numbers (typing is then limited to what a number can hold).
+    bool numeric() const;
     // The field's text as the edit shows it, and how the typed text goes into the field.
     virtual QString fieldText(db::Field& field) const;
     virtual void writeField(db::Field& field);

@@ -92,13 +92,8 @@ void Form::checkModalClose() {
     if (!inModal_ || closed_ || modalResult_ == ModalResult::None)
         return;
     const bool ok = guarded(this, [this] {
-        if (!closeQuery()) {
-            modalResult_ = ModalResult::None;
-            return;
-        }
         CloseAction action = CloseAction::Hide;
-        fire(onClose, this, action);
-        if (action == CloseAction::None) {
+        if (!closeSteps(action)) {
             modalResult_ = ModalResult::None;
             return;
         }
@@ -119,10 +114,9 @@ void Form::close() {
         setModalResult(ModalResult::Cancel);
         return;
     }
-    if (!closeQuery())
-        return;
     CloseAction action = CloseAction::Hide;
-    fire(onClose, this, action);
+    if (!closeSteps(action))
+        return;
     switch (action) {
     case CloseAction::None:
         return;
@@ -135,6 +129,41 @@ void Form::close() {
         hide();
         return;
     }
+}
+
+bool Form::closeSteps(CloseAction& action) {
+    // What was typed into the focused control reaches its record only when the control is
+    // left: leave it first, exit step included, so that the close query and the close
+    // handler see the change (and a text the field cannot take stops the close).
+    QPointer<QWidget> control = activeControl();
+    takePendingInput();
+    bool canClose = closeQuery();
+    if (canClose) {
+        fire(onClose, this, action);
+        canClose = action != CloseAction::None;
+    }
+    // The form stays open: the user goes on where they were.
+    if (!canClose && control && control->isEnabled() && control->isVisible() &&
+        control->focusPolicy() != Qt::NoFocus)
+        setActiveControl(control);
+    return canClose;
+}
+
+void Form::takePendingInput() {
+    QWidget* control = activeControl();
+    auto* c = dynamic_cast<Control*>(control);
+    // Nothing typed since the control was entered or last written: leaving it would change
+    // nothing, and its exit step has run already where it had to (a save runs it).
+    if (!c || !c->pendingInput())
+        return;
+    if (control->hasFocus()) {
+        leaveActiveControl();
+        return;
+    }
+    // The form is not the active window (its close button or code closed it): the control
+    // never lost the focus it holds inside the form, so run its exit step here.
+    if (c->entered())
+        c->doExit();
 }
 
 bool Form::closeQuery() {

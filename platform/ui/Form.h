@@ -84,6 +84,10 @@ public:
     void close();
     // Asks onCloseQuery; true when the form may close.
     virtual bool closeQuery();
+    // Takes the focused control's pending input (text typed and not yet in its record) as
+    // leaving it would, exit step included; every close does this before asking. An error of
+    // the exit step propagates.
+    void takePendingInput();
 
     // Frees the form once the events pending now have run (safe inside its own handlers).
     void release();
@@ -127,6 +131,9 @@ protected:
 
 private:
     friend ModalResult runModal(Form& form);
+    // The close steps shared by every way of closing: pending input, close query, close
+    // handler; false when the form stays open.
+    bool closeSteps(CloseAction& action);
     void applyWindowFlags();
     void centre();
     void releaseOwnedForms();

@@ -48,7 +48,11 @@ void DrawCellArgs::defaultDraw() const {
     painter->fillRect(rect, brushColor);
     painter->setFont(font);
     painter->setPen(fontColor);
-    painter->drawText(rect.adjusted(2, 0, -2, 0), column->alignment | Qt::TextSingleLine, text());
+    // A text wider than its cell ends in an ellipsis, so a cut is never taken for the end.
+    const QRect area = rect.adjusted(2, 0, -2, 0);
+    const QString shown =
+        QFontMetrics(font).elidedText(text(), Qt::ElideRight, std::max(0, area.width()));
+    painter->drawText(area, column->alignment | Qt::TextSingleLine, shown);
     painter->restore();
 }
 
@@ -199,6 +203,14 @@ public:
         if (cell.selected && cell.focused) {
             cell.brushColor = option.palette.color(QPalette::Active, QPalette::Highlight);
             cell.fontColor = option.palette.color(QPalette::Active, QPalette::HighlightedText);
+        } else if (cell.selected) {
+            // Without the focus the current cell keeps a light highlight under its own text
+            // colour: the row stays visible and the text readable.
+            const QColor h = option.palette.color(QPalette::Inactive, QPalette::Highlight);
+            const QColor b = cell.brushColor;
+            cell.brushColor =
+                QColor((h.red() * 2 + b.red() * 3) / 5, (h.green() * 2 + b.green() * 3) / 5,
+                       (h.blue() * 2 + b.blue() * 3) / 5);
         }
         if (grid_->onDrawColumnCell) {
             guarded(grid_, [&] { grid_->onDrawColumnCell(grid_, cell); });
@@ -210,6 +222,47 @@ public:
 private:
     DatasetGrid* grid_;
 };
+
+// ---- indicator column ------------------------------------------------------------------
+
+namespace {
+
+// The plain data grid's indicator column: a narrow strip left of the rows with an arrow at
+// the current row, drawn whether or not the grid has the focus.
+class IndicatorHeader : public QHeaderView {
+public:
+    explicit IndicatorHeader(DatasetGrid* grid) : QHeaderView(Qt::Vertical, grid), grid_(grid) {
+        setSectionResizeMode(QHeaderView::Fixed);
+        setSectionsClickable(false);
+        setHighlightSections(false);
+    }
+    QSize sizeHint() const override { return {kWidth, QHeaderView::sizeHint().height()}; }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        painter->save();
+        painter->fillRect(rect, palette().color(QPalette::Button));
+        painter->setPen(palette().color(QPalette::Mid));
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        if (logicalIndex == grid_->currentIndex().row()) {
+            const QPoint c = rect.center();
+            const QPolygon arrow{QPoint(c.x() - 2, c.y() - 4), QPoint(c.x() + 2, c.y()),
+                                 QPoint(c.x() - 2, c.y() + 4)};
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(palette().color(QPalette::ButtonText));
+            painter->drawPolygon(arrow);
+        }
+        painter->restore();
+    }
+
+private:
+    static constexpr int kWidth = 12;
+    DatasetGrid* grid_;
+};
+
+} // namespace
 
 // ---- DatasetGrid -----------------------------------------------------------------------
 
@@ -223,8 +276,14 @@ DatasetGrid::DatasetGrid(QWidget* parent, const QString& name, const char* cls)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
     setTabKeyNavigation(false);
-    verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 5);
+    const int rowHeight = fontMetrics().height() + 5;
+    if (qstrcmp(cls, "TDBGrid") == 0) {
+        setVerticalHeader(new IndicatorHeader(this));
+        verticalHeader()->setMinimumSectionSize(1);
+    } else {
+        verticalHeader()->hide();
+    }
+    verticalHeader()->setDefaultSectionSize(rowHeight);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
@@ -350,8 +409,15 @@ void DatasetGrid::syncCurrentRow() {
     syncing_ = false;
 }
 
+void DatasetGrid::setSortIndicator(int column, Qt::SortOrder order) {
+    horizontalHeader()->setSortIndicatorShown(column >= 0);
+    horizontalHeader()->setSortIndicator(column, order);
+}
+
 void DatasetGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
+    if (verticalHeader()->isVisible())
+        verticalHeader()->viewport()->update();
     if (syncing_ || !current.isValid())
         return;
     selectedIndex_ = current.column();
@@ -366,7 +432,15 @@ void DatasetGrid::currentChanged(const QModelIndex& current, const QModelIndex& 
 void DatasetGrid::dataChanged(db::Query& query, const db::DatasetChange& change) {
     if (change.event == db::DatasetEvent::Opened || change.event == db::DatasetEvent::DataReset)
         rebuildAutoColumns();
-    model_->changed(query, change);
+    {
+        // Rows coming and going move the view's current index by themselves (a removed
+        // current row hands it to its neighbour); that is no choice of the user, and the
+        // dataset has already placed its current row, which the view follows below.
+        const bool wasSyncing = syncing_;
+        syncing_ = true;
+        model_->changed(query, change);
+        syncing_ = wasSyncing;
+    }
     switch (change.event) {
     case db::DatasetEvent::Opened:
     case db::DatasetEvent::DataReset:

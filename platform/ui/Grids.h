@@ -86,6 +86,8 @@ public:
     bool readOnly() const { return readOnly_; }
     void setReadOnly(bool on) { readOnly_ = on; }
     void setTitleBold(bool on);
+    // Shows in the column's title the order the rows come in (a column of -1: none).
+    void setSortIndicator(int column, Qt::SortOrder order);
 
     TitleClickEvent onTitleClick;
     DrawColumnCellEvent onDrawColumnCell;

@@ -44,16 +44,28 @@ MenuItem::MenuItem(QObject* parent, QWidget* owner, const QString& name) : QActi
 }
 
 void MenuItem::setCaption(const QString& caption) {
+    caption_ = caption;
     setSeparator(caption == QLatin1String("-"));
-    setText(caption);
+    showText();
 }
 
 void MenuItem::setShortCut(const QKeySequence& key) {
+    // The key is dispatched by the application (see Menus.h), never by Qt's shortcut map, so
+    // it cannot fire twice or in the wrong window; the menu only shows it.
     shortcut_ = key;
-    // Shown in the menu; the key itself is dispatched by the application (see Menus.h),
-    // never by Qt's shortcut map, so it cannot fire twice or in the wrong window.
-    setShortcut(key);
-    setShortcutContext(Qt::WidgetShortcut);
+    showText();
+}
+
+void MenuItem::showText() {
+    // A separator is a line and nothing else. A shortcut is shown after a tab, in the words
+    // users know: the Return key is "Enter" on their keyboards and in the designs.
+    if (isSeparator()) {
+        setText(QString());
+        return;
+    }
+    QString key = shortcut_.toString(QKeySequence::NativeText);
+    key.replace(QStringLiteral("Return"), QStringLiteral("Enter"));
+    setText(key.isEmpty() ? caption_ : caption_ + u'\t' + key);
 }
 
 void MenuItem::click() {

@@ -24,7 +24,7 @@ public:
     // `owner` is the form (or widget inside it) the item belongs to as a component.
     MenuItem(QObject* parent, QWidget* owner, const QString& name);
 
-    QString caption() const { return text(); }
+    QString caption() const { return caption_; }
     // "-" makes the item a separator.
     void setCaption(const QString& caption);
     QKeySequence shortCut() const { return shortcut_; }
@@ -36,6 +36,8 @@ public:
     void click();
 
 private:
+    void showText();
+    QString caption_;
     QKeySequence shortcut_;
 };
 

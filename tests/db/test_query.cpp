@@ -386,7 +386,7 @@ TEST_F(DbTest, TextAndNumbersFollowTheLocale) {
     preco.setAsString(QStringLiteral("1.000,25"));
     EXPECT_EQ(preco.asFloat(), 1000.25);
     EXPECT_EQ(errorOf([&] { preco.setAsString(QStringLiteral("1,2,3")); }),
-              "'1,2,3' is not a valid number for field '" + preco.name().toStdString() + "'");
+              "'1,2,3' não é um número válido para o campo " + preco.name().toStdString() + ".");
     EXPECT_EQ(preco.asFloat(), 1000.25);
     q.field(1).setAsString(QStringLiteral("5/3/2024 14:30"));
     EXPECT_EQ(q.field(1).asDateTime(), QDateTime(QDate(2024, 3, 5), QTime(14, 30)));

@@ -8,9 +8,13 @@
 #include "platform/db/StatementObserver.h"
 #include "platform/ui/Application.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
+#include <QTest>
 
 #include <functional>
 
@@ -252,8 +256,9 @@ TEST_F(Browser, NewRequisitionTakesYearAndDateFromTheServerAndIsSavedServed) {
     EXPECT_FALSE(cursor->fetch(row)) << "one requisition only";
 }
 
-// Letters typed into a number field cannot go into it: the save stops there, with the
-// user's record still being edited, instead of saving what the field held before.
+// A text a number field cannot take (pasted, since typing refuses letters) stops the save,
+// with the user's record still being edited, instead of saving what the field held
+// before; the message is Portuguese and names the field by its label.
 TEST_F(Browser, ATextTheFieldCannotTakeStopsTheSave) {
     abreBrowser();
     uitest::ModalScript modal;
@@ -266,16 +271,16 @@ TEST_F(Browser, ATextTheFieldCannotTakeStopsTheSave) {
         ed.DBEdit6->setFocus();
         uitest::typeText(QStringLiteral("10"));
         ed.DBEdit4->setFocus();
-        ed.DBEdit4->selectAll();
-        uitest::typeText(QStringLiteral("abc"));
+        ed.DBEdit4->setText(QStringLiteral("abc")); // as a paste puts it there
         uitest::click(ed.B_Grava);
         uitest::settle();
         EXPECT_EQ(browser->Q_Requisicao.state(), db::DatasetState::Insert);
         EXPECT_EQ(uitest::focused(), ed.DBEdit4);
         EXPECT_FALSE(database->inTransaction());
-        ASSERT_EQ(dialogs.texts().size(), 1);
-        EXPECT_TRUE(dialogs.texts().first().contains(QStringLiteral("CODIGO_FUNCIONARIO")));
+        EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8(
+                                       "'abc' não é um número válido para o campo Solicitante.")});
         dialogs.answer(ui::mrNo); // the close prompt: leave without saving
+        ed.DBEdit4->setText(QStringLiteral("7"));
         ed.close();
     });
     uitest::click(browser->B_Novo);
@@ -285,6 +290,38 @@ TEST_F(Browser, ATextTheFieldCannotTakeStopsTheSave) {
     std::vector<QVariant> row;
     ASSERT_TRUE(cursor->fetch(row));
     EXPECT_EQ(row[0].toInt(), 0);
+}
+
+// A number field refuses letters as they are typed and takes a decimal number written
+// with a comma or a point, whatever the locale's separator is.
+TEST_F(Browser, NumberFieldsTakeDigitsAndEitherDecimalKey) {
+    const QLocale salvo;
+    abreBrowser();
+    for (const QLocale& local : {QLocale::c(), QLocale(QLocale::Portuguese, QLocale::Brazil)}) {
+        SCOPED_TRACE(local.name().toStdString());
+        QLocale::setDefault(local);
+        dialogs.clear();
+        uitest::ModalScript modal;
+        modal.then(QStringLiteral("F_Requisicao_Material_Novo_Detalhe"), [&](ui::Form& f) {
+            auto& ed = static_cast<TF_Requisicao_Material_Novo_Detalhe&>(f);
+            ed.DBEdit4->setFocus();
+            const int bipes = ui::app().beepCount();
+            uitest::typeText(QStringLiteral("7x,5"));
+            EXPECT_EQ(ui::app().beepCount(), bipes + 1);
+            EXPECT_EQ(ed.DBEdit4->text(), QStringLiteral("7") + local.decimalPoint() + u'5');
+            ed.DBEdit5->setFocus();
+            EXPECT_DOUBLE_EQ(
+                browser->Q_Requisicao.fieldByName(QStringLiteral("CODIGO_FUNCIONARIO")).asFloat(),
+                7.5);
+            dialogs.answer(ui::mrNo);
+            uitest::click(ed.B_Sair);
+        });
+        uitest::click(browser->B_Novo);
+        EXPECT_EQ(modal.pending(), 0u);
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{QStringLiteral("Dados alterados. Deseja gravar o registro?")});
+    }
+    QLocale::setDefault(salvo);
 }
 
 // Each save rule refuses with its own message, leaves the record being edited and writes
@@ -562,6 +599,222 @@ TEST_F(Browser, WithoutUpdateRightsADoubleClickOpensTheRequisitionForViewing) {
                         .arg(ano()))
                   .toString(),
               QStringLiteral("RASCUNHO"));
+}
+
+// What was typed into the field that still has the focus reaches the close prompt, by
+// every way of leaving the editor, and "Sim" saves it.
+TEST_F(Browser, ClosingTheEditorTakesTheTextOfTheFocusedField) {
+    struct Caso {
+        const char* nome;
+        std::function<void(TF_Requisicao_Material_Novo_Detalhe&)> fecha;
+    };
+    const std::vector<Caso> casos = {
+        {"Esc", [](TF_Requisicao_Material_Novo_Detalhe&) { uitest::pressKey(Qt::Key_Escape); }},
+        {"Sair", [](TF_Requisicao_Material_Novo_Detalhe& ed) { uitest::click(ed.B_Sair); }},
+        {"botão fechar da janela",
+         [](TF_Requisicao_Material_Novo_Detalhe& ed) {
+             QCloseEvent ev;
+             QApplication::sendEvent(&ed, &ev);
+         }},
+    };
+    abreBrowser();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogs.clear();
+        ASSERT_TRUE(vaiPara(4));
+        const QString texto = QStringLiteral("Conferir lote ") + QString::fromUtf8(c.nome);
+        uitest::ModalScript modal;
+        modal.then(QStringLiteral("F_Requisicao_Material_Novo_Detalhe"), [&](ui::Form& f) {
+            auto& ed = static_cast<TF_Requisicao_Material_Novo_Detalhe&>(f);
+            ed.DBEdit3->setFocus();
+            ed.DBEdit3->selectAll();
+            uitest::typeText(texto);
+            dialogs.answer(ui::mrYes);
+            c.fecha(ed);
+            uitest::settle();
+        });
+        uitest::click(browser->B_Altera);
+        EXPECT_EQ(modal.pending(), 0u);
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{QStringLiteral("Dados alterados. Deseja gravar o registro?")});
+        EXPECT_EQ(valor(QStringLiteral("SELECT OBSERVACOES FROM TAVRO_MAT.REQUISICAO WHERE "
+                                       "ANO_REQUISICAO = %1 AND NUMERO_REQUISICAO = 4")
+                            .arg(ano()))
+                      .toString(),
+                  texto);
+        EXPECT_FALSE(database->inTransaction());
+        situacao(true, true);
+    }
+}
+
+// Cancelling a new requisition returns to the one selected before, so Alter and Delete act
+// on it and not on a neighbour.
+TEST_F(Browser, CancellingANewRequisitionReturnsToTheRowSelectedBefore) {
+    abreBrowser();
+    situacao(true, true);
+    QTableView* grade = browser->DBGrid1;
+    ASSERT_GE(numeros().size(), 3);
+    const int linha = 1;
+    uitest::click(grade->viewport()); // focus
+    QTest::mouseClick(grade->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grade->visualRect(grade->model()->index(linha, 1)).center());
+    const int antes = numeros().at(linha);
+    ASSERT_EQ(q().currentRow(), linha);
+
+    uitest::ModalScript modal;
+    modal.then(QStringLiteral("F_Requisicao_Material_Novo_Detalhe"), [&](ui::Form&) {
+        dialogs.answer(ui::mrNo); // the new record is not to be kept
+        uitest::pressKey(Qt::Key_Escape);
+    });
+    uitest::click(browser->B_Novo);
+    EXPECT_EQ(modal.pending(), 0u);
+    EXPECT_EQ(q().state(), db::DatasetState::Browse);
+    EXPECT_EQ(q().fieldByName(QStringLiteral("NUMERO_REQUISICAO")).asInteger(), antes);
+    EXPECT_EQ(grade->currentIndex().row(), q().currentRow());
+}
+
+// A user without a permitted company is told so by New, and nothing is inserted.
+TEST_F(Browser, NewWithoutACompanyToChooseSaysSoAndInsertsNothing) {
+    abre(QStringLiteral("user=ALMOX3&empresa=1"));
+    executa(QStringLiteral("DELETE FROM TAVRO.USUARIO_EMPRESA WHERE USERNAME = 'ALMOX3'"));
+    abreBrowser();
+    ASSERT_EQ(browser->Combo_Empresa->count(), 0);
+    const QVariant antes =
+        valor(QStringLiteral("SELECT MAX(NUMERO_REQUISICAO) FROM TAVRO_MAT.REQUISICAO"));
+    uitest::ModalScript modal; // no editor may be shown
+    uitest::click(browser->B_Novo);
+    EXPECT_TRUE(modal.shown().isEmpty());
+    EXPECT_EQ(q().state(), db::DatasetState::Browse);
+    EXPECT_FALSE(q().updatesPending());
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages().front().text,
+              QString::fromUtf8("Nenhuma empresa disponível para este usuário: não é possível "
+                                "incluir uma requisição."));
+    EXPECT_EQ(valor(QStringLiteral("SELECT MAX(NUMERO_REQUISICAO) FROM TAVRO_MAT.REQUISICAO")),
+              antes);
+}
+
+// The first new requisition takes the number after the demo's last one, and a text field
+// takes no more than its column holds; the database refuses a longer text on any path.
+TEST_F(Browser, ANewRequisitionTakesTheNextNumberAndItsTextsFitTheirColumns) {
+    const long long ultimo =
+        valor(QStringLiteral("SELECT MAX(NUMERO_REQUISICAO) FROM TAVRO_MAT.REQUISICAO"))
+            .toLongLong();
+    abreBrowser();
+    uitest::ModalScript modal;
+    modal.then(QStringLiteral("F_Requisicao_Material_Novo_Detalhe"), [&](ui::Form& f) {
+        auto& ed = static_cast<TF_Requisicao_Material_Novo_Detalhe&>(f);
+        EXPECT_EQ(ed.DBText4->text(), QString::number(ultimo + 1));
+        EXPECT_EQ(ed.DBEdit5->maxLength(), 30);
+        EXPECT_EQ(ed.DBEdit3->maxLength(), 200);
+        ed.DBEdit4->setFocus();
+        uitest::typeText(QStringLiteral("7"));
+        ed.DBEdit6->setFocus();
+        uitest::typeText(QStringLiteral("10"));
+        ed.DBEdit5->setFocus();
+        uitest::typeText(QString(43, u'D'));
+        ed.DBEdit3->setFocus();
+        uitest::typeText(QString(260, u'O'));
+        uitest::click(ed.B_Grava);
+    });
+    uitest::click(browser->B_Novo);
+    EXPECT_EQ(modal.pending(), 0u);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    const QString onde = QStringLiteral(" FROM TAVRO_MAT.REQUISICAO WHERE ANO_REQUISICAO = %1 AND "
+                                        "NUMERO_REQUISICAO = %2")
+                             .arg(ano())
+                             .arg(ultimo + 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT DOCUMENTO") + onde).toString(), QString(30, u'D'));
+    EXPECT_EQ(valor(QStringLiteral("SELECT OBSERVACOES") + onde).toString(), QString(200, u'O'));
+
+    for (const char* comando :
+         {"UPDATE TAVRO_MAT.REQUISICAO SET DOCUMENTO = '%1' WHERE NUMERO_REQUISICAO = 4",
+          "INSERT INTO TAVRO_MAT.REQUISICAO (ANO_REQUISICAO, NUMERO_REQUISICAO, DATA, "
+          "CODIGO_EMPRESA, DOCUMENTO) VALUES (2000, 1, SYSDATE, 1, '%1')"}) {
+        SCOPED_TRACE(comando);
+        QString erro;
+        try {
+            executa(QString::fromLatin1(comando).arg(QString(43, u'X')));
+        } catch (const db::DatabaseError& e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        EXPECT_TRUE(erro.contains(QStringLiteral("\"DOCUMENTO\"")) &&
+                    erro.contains(QString::fromUtf8("máximo: 30")))
+            << erro.toStdString();
+        // What the error form shows.
+        db::Query m;
+        m.sql().add(QStringLiteral("SELECT TAVRO.PKG_ERRO.MENSAGEM_ERRO(:TEXTO) M FROM DUAL"));
+        m.paramByName(QStringLiteral("TEXTO")).setAsString(erro);
+        m.open();
+        EXPECT_EQ(m.fieldByName(QStringLiteral("M")).asString(),
+                  QString::fromUtf8("O texto do campo DOCUMENTO de TAVRO_MAT.REQUISICAO é longo "
+                                    "demais: cabem no máximo 30 caracteres."));
+    }
+}
+
+// Codes longer than fifteen digits are shown whole, not in exponent form.
+TEST_F(Browser, LongNumbersAreShownWhole) {
+    executa(QStringLiteral("INSERT INTO TAVRO_MAT.REQUISICAO (ANO_REQUISICAO, NUMERO_REQUISICAO, "
+                           "DATA, ATENDIDA, USO_INTERNO, CODIGO_EMPRESA, AUTOMATICO) VALUES (%1, "
+                           "10000000000000000000, SYSDATE, 0, 'MANUAL', 1, 0)")
+                .arg(ano()));
+    executa(QStringLiteral("INSERT INTO TAVRO_MAT.REQUISICAO (ANO_REQUISICAO, NUMERO_REQUISICAO, "
+                           "DATA, ATENDIDA, USO_INTERNO, CODIGO_EMPRESA, AUTOMATICO) VALUES (%1, "
+                           "1234567890123456, SYSDATE, 0, 'MANUAL', 1, 0)")
+                .arg(ano()));
+    abreBrowser();
+    QAbstractItemModel* m = browser->DBGrid1->model();
+    const int coluna =
+        browser->DBGrid1->columnByField(QStringLiteral("NUMERO_REQUISICAO"))->index();
+    QStringList textos;
+    for (int linha = 0; linha < m->rowCount(); ++linha)
+        textos << m->data(m->index(linha, coluna)).toString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("10000000000000000000")))
+        << textos.join(u' ').toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("1234567890123456")))
+        << textos.join(u' ').toStdString();
+}
+
+// The current row is there from the first show and stays visible when the grid loses the
+// focus; the indicator column marks it.
+TEST_F(Browser, TheCurrentRowIsVisibleFocusedOrNot) {
+    abreBrowser();
+    situacao(true, true);
+    QTableView* grade = browser->DBGrid1;
+    ASSERT_GE(grade->model()->rowCount(), 2);
+    EXPECT_EQ(q().currentRow(), 0);
+    EXPECT_EQ(grade->currentIndex().row(), 0);
+    EXPECT_TRUE(grade->verticalHeader()->isVisible());
+    EXPECT_GT(grade->verticalHeader()->width(), 0);
+
+    browser->Combo_Empresa->setFocus();
+    uitest::settle();
+    ASSERT_FALSE(grade->hasFocus());
+    const QImage img = grade->viewport()->grab().toImage();
+    const QColor fundo = grade->palette().color(QPalette::Base);
+    auto cor = [&](int linha) {
+        const QRect r = grade->visualRect(grade->model()->index(linha, 0));
+        return img.pixelColor(r.left() + 1, r.center().y());
+    };
+    EXPECT_NE(cor(0), fundo);
+    EXPECT_EQ(cor(1), fundo);
+}
+
+// Disabled buttons look disabled, and the company label's accelerator focuses the combo box
+// although its caption was set before its focus control.
+TEST_F(Browser, DisabledButtonsLookDisabledAndTheCompanyAcceleratorWorks) {
+    abre(QStringLiteral("user=ALMOX2"));
+    abreBrowser();
+    ASSERT_FALSE(browser->B_Exclui->isEnabled());
+    const QPalette p = browser->B_Exclui->palette();
+    EXPECT_EQ(p.color(QPalette::Active, QPalette::ButtonText), QColor(0, 0, 128));
+    EXPECT_NE(p.color(QPalette::Disabled, QPalette::ButtonText), QColor(0, 0, 128));
+
+    EXPECT_EQ(browser->Label2->text(), QStringLiteral("E&mpresa"));
+    browser->DBGrid1->setFocus();
+    uitest::settle();
+    uitest::pressKey(Qt::Key_M, Qt::AltModifier);
+    EXPECT_EQ(uitest::focused(), browser->Combo_Empresa);
 }
 
 } // namespace

@@ -312,17 +312,16 @@ TEST_F(DataControls, LeavingTheActiveControlInCodeHandsTheFieldErrorToTheCaller)
     showActive(&form);
     qtd->setFocus();
     settle();
-    qtd->selectAll();
-    typeText("abc");
+    qtd->setText("abc"); // as a paste puts it there: typing refuses letters
     EXPECT_ANY_THROW(form.leaveActiveControl());
     EXPECT_EQ(focused(), qtd) << "the edit keeps the focus";
     EXPECT_EQ(exits, 0);
     EXPECT_TRUE(dialogs.messages().empty()) << "the caller decides what to show";
     EXPECT_DOUBLE_EQ(q.fieldByName("QTD").asFloat(), 10);
-    qtd->selectAll();
-    typeText("12,5");
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    qtd->selectAll();
+    typeText("12,5");
     form.leaveActiveControl();
     QLocale::setDefault(saved);
     EXPECT_DOUBLE_EQ(q.fieldByName("QTD").asFloat(), 12.5);
