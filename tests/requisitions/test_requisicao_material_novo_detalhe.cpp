@@ -4,6 +4,9 @@
 #include "tests/requisitions/EditorFixture.h"
 
 #include "platform/db/StatementObserver.h"
+#include "platform/lang/LangDispatcher.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -376,6 +379,61 @@ TEST_F(Editor, NewFromAChangedRequisitionMarksTheNextAsNew) {
                         .arg(ano()))
                   .toString(),
               QStringLiteral("DOC-4"));
+}
+
+} // namespace
+
+namespace {
+
+// A Spanish or English user sees the editor, its item editor and the record edit form's
+// commands in that language, also when the language changes while the editor is open.
+TEST_F(Editor, CaptionsFollowTheLanguage) {
+    executa(QStringLiteral("UPDATE TAVRO.CONFIG_TAVRO SET PLANO_CONTAS_UNIFICADO = 1"));
+    struct Caso {
+        int idioma;
+        QStringList esperado;
+    };
+    const Caso casos[] = {
+        {lang::LangDispatcher::Spanish,
+         {"Detalle de la Salida de Material", "Fecha", "Requisición", "Movimiento",
+          "Orden de Servicio (Mant. Ind.)", "&Agrega", "&Elimina", "Exis&tencias", "&Nuevo",
+          "&Graba", "&Salir", "&Imprime", "Cantidad", "Cuenta Contable", "Ítem de la Salida"}},
+        {lang::LangDispatcher::English,
+         {"Material Issue Detail", "Date", "Requisition", "Movement", "Service Order (Ind. Maint.)",
+          "&Add", "&Delete", "S&tock", "&New", "&Save", "E&xit", "&Print", "Quantity",
+          "Ledger Account", "Issue Item"}},
+    };
+    lang::LangDispatcher idiomas;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.idioma);
+        altera(2, [&](Detalhe& ed) {
+            idiomas.setActiveLanguage(c.idioma);
+            QCoreApplication::processEvents();
+            const QStringList vistos = {
+                ed.caption(),
+                ed.Label_Data->caption(),
+                ed.Label_Requisicao->caption(),
+                ed.Label_Movimentacao->caption(),
+                ed.Label_OrdemServicoManutencaoIndustrial->caption(),
+                ed.SpeedButton2->caption(),
+                ed.SpeedButton4->caption(),
+                ed.SpeedButton5->caption(),
+                ed.B_Novo->caption(),
+                ed.B_Grava->caption(),
+                ed.B_Sair->caption(),
+                ed.B_Print->caption(),
+                ed.DBGrid1->model()->headerData(2, Qt::Horizontal).toString(),
+                ed.DBGrid1->model()->headerData(7, Qt::Horizontal).toString(),
+                ed.itemEditor()->caption(),
+            };
+            EXPECT_EQ(vistos, c.esperado);
+            idiomas.setActiveLanguage(lang::LangDispatcher::Portuguese);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(ed.caption(), QString::fromUtf8("Detalhe da Saída de Material"));
+            EXPECT_EQ(ed.DBGrid1->column(7)->title, QString::fromUtf8("Conta Contábil"));
+            ed.close();
+        });
+    }
 }
 
 } // namespace
