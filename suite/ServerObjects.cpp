@@ -3,6 +3,8 @@
 #include "suite/Schema.h"
 #include "suite/Sqlite.h"
 
+#include "platform/sql/SqliteFunctions.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDate>
@@ -50,8 +52,11 @@ void add(sqlite3* db, const std::shared_ptr<Session>& session, const char* name,
 bool isNull(sqlite3_value* v) {
     return sqlite3_value_type(v) == SQLITE_NULL;
 }
+// A numeric argument as Oracle reads it: a text must spell a number as a whole, or the
+// call fails with the invalid-number error (never the number 0). NULL reads as 0; callers
+// that give NULL a meaning test it first.
 double number(sqlite3_value* v) {
-    return sqlite3_value_double(v);
+    return sql::numberOf(v).value_or(0.0);
 }
 std::string text(sqlite3_value* v) {
     const auto* p = sqlite3_value_text(v);
@@ -453,6 +458,16 @@ std::vector<std::string> sequenceNames() {
     return {"TAVRO_MAT.SQ_NUMERO_REQUISICAO"};
 }
 
+void Session::setEmpresa(double codigo) {
+    if (codigo != 0) { // 0 stands for every company
+        Statement st(db, "SELECT 1 FROM \"TAVRO_FIS.EMPRESA\" WHERE CODIGO_EMPRESA = ?1");
+        st.bind(1, codigo);
+        if (!st.step())
+            throw SuiteError("TAVRO-20004: empresa " + shortNumber(codigo) + " não cadastrada");
+    }
+    empresa = codigo;
+}
+
 void installServerObjects(sqlite3* db, const std::shared_ptr<Session>& s) {
     createSessionTables(db);
 
@@ -476,16 +491,7 @@ void installServerObjects(sqlite3* db, const std::shared_ptr<Session>& s) {
         [](sqlite3_context* c, int, sqlite3_value** v, Session& ss) {
             if (isNull(v[0]))
                 throw SuiteError("TAVRO-20004: informe a empresa");
-            const double empresa = number(v[0]);
-            if (empresa != 0) { // 0 stands for every company
-                Statement st(ss.db,
-                             "SELECT 1 FROM \"TAVRO_FIS.EMPRESA\" WHERE CODIGO_EMPRESA = ?1");
-                st.bind(1, empresa);
-                if (!st.step())
-                    throw SuiteError("TAVRO-20004: empresa " + shortNumber(empresa) +
-                                     " não cadastrada");
-            }
-            ss.empresa = empresa;
+            ss.setEmpresa(number(v[0]));
             sqlite3_result_null(c);
         });
     for (const auto& [fn, column] : {std::pair{"tavro__get_no_insert", "NO_INSERT"},

@@ -41,6 +41,9 @@ struct Session {
     std::set<std::string> roles;
     std::vector<Inconsistencia> pendentes;
 
+    // Makes a company current: an existing one, or 0 for every company; refuses any other.
+    // Every way of choosing the company (SET_EMPRESA, the connection option) goes through it.
+    void setEmpresa(double codigo);
     // Server date and time, "YYYY-MM-DD HH:MM:SS".
     std::string now() const;
     // Draws the next value of a sequence: unique across connections and processes; a draw is

@@ -52,7 +52,7 @@ void install() {
         auto session =
             attach(c.handle(), c.userName().toStdString(), optionNumber(c, "clock_offset"));
         if (!c.option(QStringLiteral("empresa")).isEmpty())
-            session->empresa = static_cast<double>(optionNumber(c, "empresa"));
+            session->setEmpresa(static_cast<double>(optionNumber(c, "empresa")));
         c.setAttachment(kSessionKey, session);
         c.setCatalogue(catalogue());
     });

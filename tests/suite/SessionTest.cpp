@@ -88,6 +88,30 @@ TEST_F(TwoConnections, CurrentCompanyIsPerConnection) {
     EXPECT_EQ(scalar(*a, get).toInt(), 0);
 }
 
+// A text that is not a number never reads as 0 (every company); every way of choosing the
+// company checks it the same way.
+TEST_F(TwoConnections, CompanyIsCheckedHoweverItIsChosen) {
+    const QString get = QStringLiteral("select TAVRO.PKG_TAVRO.Get_Empresa EMPRESA from dual");
+    const QString set = QStringLiteral("BEGIN TAVRO.PKG_TAVRO.SET_EMPRESA(:empresa); END;");
+    a->execute(set, {num("EMPRESA", 2)});
+    for (const char* bad : {"abc", "1x", " "}) {
+        SCOPED_TRACE(bad);
+        const std::string error = errorOf(*a, set, {txt("EMPRESA", QString::fromLatin1(bad))});
+        EXPECT_NE(error, "");
+        EXPECT_EQ(scalar(*a, get).toInt(), 2);
+    }
+    EXPECT_NE(errorOf(*a, set, {txt("EMPRESA", QStringLiteral("abc"))}).find("número inválido"),
+              std::string::npos);
+    a->execute(set, {txt("EMPRESA", QStringLiteral(" 1 "))}); // a text spelling a number
+    EXPECT_EQ(scalar(*a, get).toInt(), 1);
+
+    const QString path = dir.filePath(QStringLiteral("suite.db"));
+    EXPECT_THROW(connect(path, QStringLiteral("user=ALMOX1&empresa=999")), std::exception);
+    EXPECT_THROW(connect(path, QStringLiteral("user=ALMOX1&empresa=abc")), std::exception);
+    auto chosen = connect(path, QStringLiteral("user=ALMOX1&empresa=2"));
+    EXPECT_EQ(scalar(*chosen, get).toInt(), 2);
+}
+
 TEST_F(TwoConnections, RolePasswordIsCheckedAgainstItsSaltedHash) {
     suite::setRolePassword(handle(*a), "TAVRO_USER", "PedraAzul42");
     suite::Statement stored(handle(*a), "SELECT SALT, HASH FROM \"TAVRO.ROLE_SENHA\"");
