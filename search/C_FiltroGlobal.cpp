@@ -425,15 +425,12 @@ void TF_FiltroGlobal::B_OKClick(QObject*) {
     setModalResult(ui::mrOk);
 }
 
-namespace {
-
-// The browse form's Filter command shows this dialog.
-const bool registrado = [] {
+// The browse form's Filter command shows this dialog. The flag is what a module that links
+// this library plainly names to keep the registration.
+bool FiltroGlobal_Registrado = [] {
     setFiltroGlobalFactory([](QWidget* owner) -> std::unique_ptr<IFiltroGlobal> {
         auto* dialogo = ui::Form::create<TF_FiltroGlobal>(owner);
         return std::unique_ptr<IFiltroGlobal>(dialogo);
     });
     return true;
 }();
-
-} // namespace

@@ -118,3 +118,6 @@ private:
 // The chosen order as comma text: an entry with a blank, a control character, a double
 // quote or a comma between double quotes (inner double quotes doubled).
 QString textoVirgulas(const QStringList& entries);
+
+// True once the filter builder is the browse form's filter dialog (set at load).
+extern bool FiltroGlobal_Registrado;
