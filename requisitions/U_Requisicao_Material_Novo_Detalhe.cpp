@@ -273,6 +273,7 @@ TF_Requisicao_Material_Novo_Detalhe::TF_Requisicao_Material_Novo_Detalhe(
     DBText3 = new ui::DBText(Panel1, QStringLiteral("DBText3"));
     texto(DBText3, "ANO_REQUISICAO", 126, 27, 40);
     Label_Barra = rotulo(Panel1, "Label_Barra", 166, 29);
+    Label_Barra->setCaption(QStringLiteral("/"));
     DBText4 = new ui::DBText(Panel1, QStringLiteral("DBText4"));
     texto(DBText4, "NUMERO_REQUISICAO", 176, 27, 80);
     ui::setFontBold(DBText3);
@@ -310,8 +311,8 @@ TF_Requisicao_Material_Novo_Detalhe::TF_Requisicao_Material_Novo_Detalhe(
     // its search button and the description, lined up with the header's fields.
     auto linhaOpcional = [&](ui::Panel* p, ui::Label*& l, const char* nomeRotulo, ui::DBEdit* e,
                              const char* field, int largura) {
-        l = rotulo(p, nomeRotulo, 12, 9);
-        campo(e, field, 170, 6, largura);
+        l = rotulo(p, nomeRotulo, 12, 10);
+        campo(e, field, 212, 6, largura);
         l->setFocusControl(e);
     };
     PnlOrdemServicoFrotas = painelOpcional(this, "PnlOrdemServicoFrotas");
@@ -319,9 +320,9 @@ TF_Requisicao_Material_Novo_Detalhe::TF_Requisicao_Material_Novo_Detalhe(
     linhaOpcional(PnlOrdemServicoFrotas, Label_OrdemServicoFrotas, "Label_OrdemServicoFrotas",
                   DBEdit1, "SEQUENCIAL_ORDEM_SERVICO", 100);
     b_pesquisaOrdemServicoFrotas =
-        requisicoes::botaoPesquisa(PnlOrdemServicoFrotas, "b_pesquisaOrdemServicoFrotas", 272, 6);
+        requisicoes::botaoPesquisa(PnlOrdemServicoFrotas, "b_pesquisaOrdemServicoFrotas", 314, 6);
     DBText5 = new ui::DBText(PnlOrdemServicoFrotas, QStringLiteral("DBText5"));
-    texto(DBText5, "DESC_OS_FROTAS", 300, 7, 480);
+    texto(DBText5, "DESC_OS_FROTAS", 342, 7, 440);
     azul(DBText5);
 
     PnlOrdemServicoManutencaoIndustrial =
@@ -331,9 +332,9 @@ TF_Requisicao_Material_Novo_Detalhe::TF_Requisicao_Material_Novo_Detalhe(
                   "Label_OrdemServicoManutencaoIndustrial", DBEdit2, "NUM_OS_MANUTENCAO_INDUSTRIAL",
                   100);
     b_pesquisaOrdemServicoManutencaoIndustrial = requisicoes::botaoPesquisa(
-        PnlOrdemServicoManutencaoIndustrial, "b_pesquisaOrdemServicoManutencaoIndustrial", 272, 6);
+        PnlOrdemServicoManutencaoIndustrial, "b_pesquisaOrdemServicoManutencaoIndustrial", 314, 6);
     DBText6 = new ui::DBText(PnlOrdemServicoManutencaoIndustrial, QStringLiteral("DBText6"));
-    texto(DBText6, "DESC_OS_MANUTENCAO_INDUSTRIAL", 300, 7, 480);
+    texto(DBText6, "DESC_OS_MANUTENCAO_INDUSTRIAL", 342, 7, 440);
     azul(DBText6);
 
     pnlOrdemProducao = painelOpcional(this, "pnlOrdemProducao");
@@ -341,9 +342,9 @@ TF_Requisicao_Material_Novo_Detalhe::TF_Requisicao_Material_Novo_Detalhe(
     linhaOpcional(pnlOrdemProducao, Label_OrdemProducao, "Label_OrdemProducao", DBEdit7,
                   "ID_TABELA_PCP", 100);
     b_pesquisaOrdemProducao =
-        requisicoes::botaoPesquisa(pnlOrdemProducao, "b_pesquisaOrdemProducao", 272, 6);
+        requisicoes::botaoPesquisa(pnlOrdemProducao, "b_pesquisaOrdemProducao", 314, 6);
     DBText7 = new ui::DBText(pnlOrdemProducao, QStringLiteral("DBText7"));
-    texto(DBText7, "DESC_ORDEM_PRODUCAO", 300, 7, 480);
+    texto(DBText7, "DESC_ORDEM_PRODUCAO", 342, 7, 440);
     azul(DBText7);
 
     pnlDocumentoIntegracao = painelOpcional(this, "pnlDocumentoIntegracao");
@@ -376,14 +377,14 @@ TF_Requisicao_Material_Novo_Detalhe::TF_Requisicao_Material_Novo_Detalhe(
         bool destaque; // quantity and unit on the info background
     };
     const Coluna colunas[] = {
-        {"CODIGO_MATERIAL", 70, true, false},
-        {"Nome Material", 250, false, false},
+        {"CODIGO_MATERIAL", 62, true, false},
+        {"Nome Material", 202, false, false},
         {"QUANTIDADE_DIGITADA_RET", 80, true, true},
         {"CODIGO_UNIDADE_DIGITADA_RET", 40, false, true},
         {"CODIGO_ALMOXARIFADO", 84, true, false},
-        {"ENDERECO_ALMOXARIFADO", 160, false, false},
-        {"CODIGO_OBJETO_CUSTO", 80, true, false},
-        {"CODIGO_EMPENHO", 90, true, false},
+        {"ENDERECO_ALMOXARIFADO", 130, false, false},
+        {"CODIGO_OBJETO_CUSTO", 92, true, false},
+        {"CODIGO_EMPENHO", 84, true, false},
     };
     for (const Coluna& c : colunas) {
         ui::GridColumn* col =
