@@ -1,17 +1,25 @@
 #include "suite/Sqlite.h"
 
+#include <string>
+
 namespace suite {
 
 namespace {
+// A lock another process holds past the wait is said in plain words after the engine's text.
+std::string plain(sqlite3* db, std::string text) {
+    if ((sqlite3_extended_errcode(db) & 0xff) == SQLITE_BUSY)
+        text += ": another process is writing to this database; try again when it finishes";
+    return text;
+}
 [[noreturn]] void fail(sqlite3* db) {
-    throw SuiteError(sqlite3_errmsg(db));
+    throw SuiteError(plain(db, sqlite3_errmsg(db)));
 }
 } // namespace
 
 void exec(sqlite3* db, const char* sql) {
     char* message = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        std::string text = message ? message : sqlite3_errmsg(db);
+        std::string text = plain(db, message ? message : sqlite3_errmsg(db));
         sqlite3_free(message);
         throw SuiteError(text);
     }
@@ -70,7 +78,7 @@ bool Statement::step() {
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    std::string text = sqlite3_errmsg(db_);
+    std::string text = plain(db_, sqlite3_errmsg(db_));
     sqlite3_reset(stmt_);
     throw SuiteError(text);
 }

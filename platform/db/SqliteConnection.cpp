@@ -19,7 +19,17 @@ namespace db {
 
 namespace {
 
-constexpr int kDefaultBusyTimeoutMs = 5000;
+// A long writer (the bulk generator, a big save) holds the write lock for a while: wait for
+// it well beyond a usual save before giving up.
+constexpr int kDefaultBusyTimeoutMs = 30000;
+
+// The engine's text for an error; a lock held by another process past the wait says so in
+// plain words (the engine's own text stays first, the error texts of the suite key on it).
+std::string plainError(std::string message, int code) {
+    if ((code & 0xff) == SQLITE_BUSY)
+        message += ": another process is writing to this database; try again when it finishes";
+    return message;
+}
 constexpr std::size_t kMaxCachedStatements = 256;
 
 std::mutex& initializerMutex() {
@@ -539,7 +549,7 @@ private:
         const std::string message = sqlite3_errmsg(sqlite3_db_handle(stmt_));
         const int code = sqlite3_extended_errcode(sqlite3_db_handle(stmt_));
         release();
-        throw DatabaseError(message, code);
+        throw DatabaseError(plainError(message, code), code);
     }
 
     void release();
@@ -588,7 +598,8 @@ struct SqliteConnection::Impl {
                                           SQLITE_PREPARE_PERSISTENT, &s, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(s);
-            throw DatabaseError(std::string(sqlite3_errmsg(db)), sqlite3_extended_errcode(db));
+            throw DatabaseError(plainError(sqlite3_errmsg(db), sqlite3_extended_errcode(db)),
+                                sqlite3_extended_errcode(db));
         }
         if (s == nullptr)
             throw DatabaseError(std::string("empty statement"));
@@ -721,7 +732,8 @@ void SqliteConnection::executeNative(const std::string& sqlText) {
     if (rc != SQLITE_OK) {
         std::string message = error != nullptr ? error : sqlite3_errmsg(db_);
         sqlite3_free(error);
-        throw DatabaseError(message, sqlite3_extended_errcode(db_));
+        throw DatabaseError(plainError(message, sqlite3_extended_errcode(db_)),
+                            sqlite3_extended_errcode(db_));
     }
 }
 
@@ -739,7 +751,8 @@ void SqliteConnection::begin() {
         if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK)
             return;
     }
-    throw DatabaseError(std::string(sqlite3_errmsg(db_)), sqlite3_extended_errcode(db_));
+    throw DatabaseError(plainError(sqlite3_errmsg(db_), sqlite3_extended_errcode(db_)),
+                        sqlite3_extended_errcode(db_));
 }
 
 void SqliteConnection::drainCursors() {
@@ -939,7 +952,7 @@ std::unique_ptr<Cursor> SqliteConnection::runQuery(const QString& statement,
         const std::string message = sqlite3_errmsg(db_);
         const int code = sqlite3_extended_errcode(db_);
         cursor.reset();
-        throw DatabaseError(message, code);
+        throw DatabaseError(plainError(message, code), code);
     }
     return cursor;
 }
@@ -970,7 +983,7 @@ long long SqliteConnection::executeOne(const sql::EngineStatement& es, const Bou
         const std::string message = sqlite3_errmsg(db_);
         const int code = sqlite3_extended_errcode(db_);
         impl_->giveBack(es.text, stmt);
-        throw DatabaseError(message, code);
+        throw DatabaseError(plainError(message, code), code);
     }
     impl_->giveBack(es.text, stmt);
     // Where the engine's count is not the server's (an update of DUAL), the translation says.

@@ -3,6 +3,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <vector>
+
 using dbtest::scalar;
 
 TEST(DbTwoProcesses, WritingOneFileNeitherCorruptNorDeadlock) {
@@ -40,4 +43,34 @@ TEST(DbTwoProcesses, WritingOneFileNeitherCorruptNorDeadlock) {
     EXPECT_EQ(
         scalar(*c, QStringLiteral("select count(*) from registro where writer > 0")).toLongLong(),
         2 * iterations);
+}
+
+// A writer that holds the write lock past the wait (the bulk generator) makes the others fail
+// with a text that says why, not the engine's bare "database is locked".
+TEST(DbTwoProcesses, WriterBlockedByAnotherSaysSoPlainly) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("busy.db"));
+    auto holder = db::Connection::open(QStringLiteral("sqlite:") + path);
+    dbtest::sqlite(*holder).executeNative("CREATE TABLE t (x NUMBER)");
+    dbtest::describeSchema(*holder);
+    auto waiting = db::Connection::open(QStringLiteral("sqlite:") + path);
+    dbtest::describeSchema(*waiting);
+    dbtest::sqlite(*waiting).setBusyTimeout(100);
+    holder->begin();
+    holder->execute(QStringLiteral("insert into t (x) values (1)"));
+    for (const auto& attempt : std::vector<std::function<void()>>{
+             [&] { waiting->execute(QStringLiteral("insert into t (x) values (2)")); },
+             [&] { waiting->begin(); }}) {
+        try {
+            attempt();
+            ADD_FAILURE() << "the write went through a held lock";
+        } catch (const db::DatabaseError& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find("database is locked"), std::string::npos) << text;
+            EXPECT_NE(text.find("another process is writing"), std::string::npos) << text;
+        }
+    }
+    holder->rollback();
+    waiting->execute(QStringLiteral("insert into t (x) values (3)"));
+    EXPECT_EQ(scalar(*waiting, QStringLiteral("select count(*) from t")).toInt(), 1);
 }
