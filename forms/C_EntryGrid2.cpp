@@ -1,6 +1,7 @@
 #include "forms/C_EntryGrid2.h"
 
 #include "forms/C_Global_Form.h"
+#include "forms/U_Listagem.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Application.h"
 
@@ -14,7 +15,7 @@ FiltroGlobalFactory& filtroFactory() {
 }
 
 ListagemPreview& listagemPreview() {
-    static ListagemPreview preview;
+    static ListagemPreview preview = MostraListagem;
     return preview;
 }
 

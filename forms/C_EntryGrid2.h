@@ -59,8 +59,8 @@ using FiltroGlobalFactory = std::function<std::unique_ptr<IFiltroGlobal>(QWidget
 FiltroGlobalFactory setFiltroGlobalFactory(FiltroGlobalFactory factory);
 
 // The column listing of a grid: builds it for `grid` (a plain data grid, a table view or a
-// banded view), titles it `titulo` and shows its print preview. Registered by the report
-// component; until then Print has nothing to show.
+// banded view), titles it `titulo` and shows its print preview. The listings of
+// forms/U_Listagem.h by default; an empty function makes Print do nothing.
 using ListagemPreview = std::function<void(ui::DatasetGrid& grid, const QString& titulo)>;
 ListagemPreview setListagemPreview(ListagemPreview preview);
 

@@ -11,6 +11,10 @@
 namespace db {
 class Query;
 }
+namespace report {
+class Label;
+class Report;
+} // namespace report
 namespace ui {
 class DataSource;
 class GridTableView;
@@ -31,20 +35,28 @@ public:
     ui::GridTableView* cxGrid1DBTableView1;
     db::Query* Q_Inconsistencia;
     ui::DataSource* DS_Inconsistencia;
+    // The printed list of the inconsistencies, over DS_Inconsistencia's query.
+    report::Report* Relatorio;
+    report::Label* pplbEmpresa;
+    report::Label* pplbPeriodo;
 
     // The company and the period the printed report names.
     QString sEmpresaContabil;
     QString sPeriodoContabil;
 
     void FormCreate(QObject* Sender) override;
+    // Prints the report on a printer chosen in the print dialog.
     void B_ImprimeClick(QObject* Sender);
+    void RelatorioBeforePrint();
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void retranslateUi();
+    void montaRelatorio();
     std::unique_ptr<db::Query> query_;
+    std::unique_ptr<report::Report> relatorio_;
 };
 
 // The window of the accounting error being handled, while it is handled.

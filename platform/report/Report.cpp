@@ -55,24 +55,18 @@ QString fallbackFamily() {
     return family;
 }
 
-// The text cut to the characters that fit `width`: a left-aligned text keeps its start, a
-// right-aligned one its end (as a box that clips its drawing shows it). Cutting the text
-// itself, not only the drawing, keeps hidden characters out of a PDF's text.
-QString fitText(const QString& text, const QFontMetricsF& metrics, double width,
-                Qt::Alignment alignment) {
-    if (metrics.horizontalAdvance(text) <= width)
-        return text;
-    const bool keepEnd = alignment & Qt::AlignRight;
+// The start of the text that fits `width`. Cutting the text itself, not only its drawing,
+// keeps hidden characters out of a PDF's text.
+QString fitText(const QString& text, const QFontMetricsF& metrics, double width) {
     int lo = 0, hi = static_cast<int>(text.size());
     while (lo < hi) {
         const int mid = (lo + hi + 1) / 2;
-        const QString part = keepEnd ? text.right(mid) : text.left(mid);
-        if (metrics.horizontalAdvance(part) <= width)
+        if (metrics.horizontalAdvance(text.left(mid)) <= width)
             lo = mid;
         else
             hi = mid - 1;
     }
-    return keepEnd ? text.right(lo) : text.left(lo);
+    return text.left(lo);
 }
 
 } // namespace
@@ -119,27 +113,53 @@ int TextElement::textWidth(const PaintContext& context) const {
     return qCeil(QFontMetricsF(font).horizontalAdvance(text(context)));
 }
 
+int TextElement::neededHeight(const PaintContext& context) const {
+    if (!wordWrap)
+        return height;
+    const QString value = text(context);
+    if (value.isEmpty())
+        return height;
+    const QRectF needed = QFontMetricsF(font).boundingRect(
+        QRectF(0, 0, width, 1e6), static_cast<int>(Qt::AlignLeft | Qt::TextWordWrap), value);
+    return std::max(height, qCeil(needed.height()));
+}
+
 void TextElement::paint(QPainter& painter, const PaintContext& context, int bandWidth) const {
     const QString value = text(context);
     const QFontMetricsF metrics(font);
-    int boxLeft = left;
-    int boxWidth = autoSize ? std::max(width, qCeil(metrics.horizontalAdvance(value)) + 1) : width;
-    if (alignToBand) {
-        boxWidth = std::max(0, bandWidth - left);
+    if (wordWrap) {
+        const QRectF box(left, top, width, neededHeight(context));
+        if (background.isValid())
+            painter.fillRect(box, background);
+        painter.setFont(font);
+        painter.setPen(color);
+        painter.drawText(box,
+                         static_cast<int>((alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop |
+                                          Qt::TextWordWrap),
+                         value);
+        return;
     }
-    const QRectF box(boxLeft, top, boxWidth, height);
+    int boxWidth = autoSize ? std::max(width, qCeil(metrics.horizontalAdvance(value)) + 1) : width;
+    if (alignToBand)
+        boxWidth = std::max(0, bandWidth - left);
+    const QRectF box(left, top, boxWidth, height);
     if (background.isValid())
         painter.fillRect(box, background);
     if (value.isEmpty())
         return;
-    const QString shown =
-        autoSize ? value : fitText(value, metrics, box.width(), alignment | Qt::AlignLeft);
+    QString shown = value;
+    Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
+    if (!autoSize && metrics.horizontalAdvance(value) > box.width()) {
+        if (numeric(context)) {
+            shown = fitText(QString(value.size(), QLatin1Char('#')), metrics, box.width());
+        } else {
+            shown = fitText(value, metrics, box.width());
+            horizontal = Qt::AlignLeft;
+        }
+    }
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(box,
-                     static_cast<int>((alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop |
-                                      Qt::TextSingleLine),
-                     shown);
+    painter.drawText(box, static_cast<int>(horizontal | Qt::AlignTop | Qt::TextSingleLine), shown);
 }
 
 QString DataText::text(const PaintContext& context) const {
@@ -152,6 +172,14 @@ QString DataText::text(const PaintContext& context) const {
     if (context.report && dataset == context.report->dataset && context.row >= 0)
         return formatValue(dataset->rowValue(context.row, field->index()), mask);
     return formatValue(field->value(), mask);
+}
+
+bool DataText::numeric(const PaintContext&) const {
+    if (!dataset || !dataset->active())
+        return false;
+    const db::Field* field = dataset->findField(fieldName);
+    return field &&
+           (field->dataType() == db::DataType::Float || field->dataType() == db::DataType::Integer);
 }
 
 QString SysData::text(const PaintContext& context) const {
@@ -272,10 +300,18 @@ int Band::rightMostEdge() const {
     return edge;
 }
 
+int Band::heightFor(const PaintContext& context) const {
+    int h = height;
+    for (const auto& e : elements_)
+        if (e->enabled)
+            h = std::max(h, e->top + e->neededHeight(context));
+    return h;
+}
+
 void Band::paint(QPainter& painter, const PaintContext& context) const {
     const int w = width();
     if (color.isValid())
-        painter.fillRect(QRectF(0, 0, w, height), color);
+        painter.fillRect(QRectF(0, 0, w, heightFor(context)), color);
     for (const auto& e : elements_)
         if (e->enabled)
             e->paint(painter, context, w);
@@ -361,12 +397,14 @@ int Report::render(QPagedPaintDevice& device) {
     auto paintBand = [&](const Band* b) {
         if (!usable(b))
             return;
+        const int h = b->heightFor(context);
         painter.save();
         painter.translate(0, y);
-        painter.setClipRect(QRectF(0, 0, b->width(), b->height));
+        // A band never paints past the page's body (a memo taller than a page is cut).
+        painter.setClipRect(QRectF(0, 0, b->width(), std::min(h, limit - y)));
         b->paint(painter, context);
         painter.restore();
-        y += b->height;
+        y += h;
     };
     auto startPage = [&] {
         y = 0;
@@ -392,7 +430,7 @@ int Report::render(QPagedPaintDevice& device) {
     if (detail && detail->enabled) {
         for (int row = 0; ensureRow(dataset, row); ++row) {
             context.row = row;
-            if (y + detail->height > limit - footerHeight && y > 0)
+            if (y + detail->heightFor(context) > limit - footerHeight && y > 0)
                 newPage();
             ++context.detailCount;
             paintBand(detail);
@@ -427,6 +465,21 @@ Report::PreviewHook Report::setPreviewHook(PreviewHook hook) {
     PreviewHook previous = std::move(previewHook());
     previewHook() = std::move(hook);
     return previous;
+}
+
+void Report::printWithDialog(QWidget* parent) {
+    if (const PreviewHook& hook = previewHook()) {
+        hook(*this);
+        return;
+    }
+    if (!printIfEmpty && !hasRows())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(pageLayout());
+    printer.setDocName(title);
+    QPrintDialog ask(&printer, parent);
+    if (ask.exec() == QDialog::Accepted)
+        print(printer);
 }
 
 void Report::preview(QWidget* parent) {

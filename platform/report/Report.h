@@ -73,13 +73,17 @@ public:
 
     // The band's width at paint time is handed down for elements that follow it.
     virtual void paint(QPainter& painter, const PaintContext& context, int bandWidth) const = 0;
+    // The height the element needs for this context (a memo's grows with its text).
+    virtual int neededHeight(const PaintContext&) const { return height; }
 
 private:
     QString name_;
 };
 
-// Texts: a fixed caption, a field, system data or a count. Each is cut at its box unless it
-// sizes itself to its text (autoSize), and never wraps.
+// Texts: a fixed caption, a field, system data or a count. A text wider than its box shows
+// its start, whatever its alignment; a number that does not fit shows '#' marks rather
+// than a wrong value. A box may size itself to its text (autoSize) instead; only a memo
+// (wordWrap) wraps.
 class TextElement : public Element {
 public:
     using Element::Element;
@@ -92,10 +96,16 @@ public:
     bool alignToBand = false;
     // Number mask (db::formatNumber) or, for dates, a Qt date format; empty: the default.
     QString format;
+    // A memo: the text wraps at the box's width and the band grows with it.
+    bool wordWrap = false;
 
     virtual QString text(const PaintContext& context) const = 0;
+    // Whether the text is a number (one too wide for its box prints as '#' marks).
+    virtual bool numeric(const PaintContext&) const { return false; }
     // The width the text needs in design pixels.
     int textWidth(const PaintContext& context) const;
+    // The height the text needs: its box's unless it wraps.
+    int neededHeight(const PaintContext& context) const override;
     void paint(QPainter& painter, const PaintContext& context, int bandWidth) const override;
 };
 
@@ -114,6 +124,7 @@ public:
     db::Query* dataset = nullptr;
     QString fieldName;
     QString text(const PaintContext& context) const override;
+    bool numeric(const PaintContext& context) const override;
 };
 
 // A value as printed: numbers through the mask, dates in the short date format (or `format`).
@@ -189,6 +200,8 @@ public:
     Element* find(const QString& name) const;
     // The right edge of the right-most element, or -1 without elements.
     int rightMostEdge() const;
+    // The height the band takes for this context: more than `height` when a memo grows.
+    int heightFor(const PaintContext& context) const;
 
     void paint(QPainter& painter, const PaintContext& context) const;
 
@@ -245,10 +258,14 @@ public:
     // The dataset rows the last render printed and when.
     long long printedRows() const { return printedRows_; }
 
-    // Replaces what preview() does (tests render to a PDF instead of a window). Returns the
-    // previous hook; an empty hook restores the preview window.
+    // Replaces what preview() and printWithDialog() do (tests render to a PDF instead of a window).
+    // Returns the previous hook; an empty hook restores the preview window.
     using PreviewHook = std::function<void(Report&)>;
     static PreviewHook setPreviewHook(PreviewHook hook);
+
+    // Asks for a printer with the print dialog and prints on it (the hook replaces this as
+    // well). Nothing happens for an empty dataset without printIfEmpty.
+    void printWithDialog(QWidget* parent = nullptr);
 
     // Whether the dataset has a row to print.
     bool hasRows() const;

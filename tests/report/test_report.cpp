@@ -114,8 +114,35 @@ TEST_F(ReportEngine, TextsAreCutAtTheirBoxNeverWrapped) {
     const QString all = printed.all();
     EXPECT_TRUE(all.contains("ABCDEFGHIJ KLM")) << all.toStdString();
     EXPECT_FALSE(all.contains("UVWXYZ")) << "the rest of the name is cut, not wrapped";
-    EXPECT_FALSE(all.contains("98.765")) << "a right-aligned text keeps its end";
-    EXPECT_TRUE(all.contains(",500"));
+    EXPECT_FALSE(all.contains("98.765")) << "no part of a number that does not fit";
+    EXPECT_TRUE(all.contains("####")) << "but marks saying it did not fit";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReportEngine, AMemoWrapsWholeAndItsBandGrowsSoTheNextLineDoesNotOverlap) {
+    dynamic_cast<db::SqliteConnection&>(*conn).executeNative(
+        "insert into ITEM values (1, 'alfa beta gama delta epsilon zeta eta theta iota kappa "
+        "lambda mu nu xi omicron pi rho sigma tau', 1), (2, 'SEGUNDA', 2)");
+    q.open();
+    auto* nome = dynamic_cast<report::DataText*>(r.findElement("Nome"));
+    nome->wordWrap = true;
+    const auto printed = uitest::printToPdf(r);
+    ASSERT_EQ(printed.pages, 1);
+    const QString all = printed.all();
+    EXPECT_TRUE(all.simplified().contains("alfa beta")) << all.toStdString();
+    EXPECT_TRUE(all.contains("sigma tau")) << "nothing of a memo is cut";
+    const QStringList lines = all.split('\n');
+    int memoEnd = -1, next = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains("sigma tau"))
+            memoEnd = i;
+        if (lines[i].contains("SEGUNDA"))
+            next = i;
+    }
+    EXPECT_GT(next, memoEnd) << "the next row prints below the memo's last line";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tests/session/SessionFixture.h"
 
+#include "forms/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/db/Query.h"
 #include "platform/db/StatementObserver.h"
 #include "platform/ui/Application.h"
@@ -8,7 +9,7 @@
 #include "platform/ui/Menus.h"
 #include "session/U_Datamodule_Library.h"
 #include "session/U_Erro.h"
-#include "forms/U_ProcessarContabilizacaoInconsistencia.h"
+#include "tests/support/PdfText.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -138,6 +139,7 @@ TEST_F(ErroTest, AccountingErrorListsTheInconsistenciesAndClearsThem) {
     ASSERT_GT(marker, 0u) << "the marker comes after the error number";
 
     tavro_test::RecordingDialogs dialogs;
+    uitest::PreviewCatcher printed;
     int reportShown = 0;
     QString footer;
     QString caption;
@@ -153,7 +155,6 @@ TEST_F(ErroTest, AccountingErrorListsTheInconsistenciesAndClearsThem) {
         EXPECT_EQ(report->sEmpresaContabil, QString::fromUtf8("METALÚRGICA VALE DO AÇO LTDA"));
         const QString today = QDate::currentDate().toString("dd/MM/yyyy");
         EXPECT_EQ(report->sPeriodoContabil, today + " a " + today);
-        // Printing waits for the report engine and says so.
         report->B_Imprime->click();
         report->B_Sair->click();
     });
@@ -165,8 +166,18 @@ TEST_F(ErroTest, AccountingErrorListsTheInconsistenciesAndClearsThem) {
     EXPECT_EQ(caption, QString::fromUtf8("Inconsistências Contábeis"));
     EXPECT_EQ(footer, "Total:1");
     EXPECT_EQ(F_ProcessarContabilizacaoInconsistencia, nullptr);
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].type, ui::MsgDlgType::Information);
+    EXPECT_TRUE(dialogs.messages.empty());
+    ASSERT_EQ(printed.previews, 1) << "Imprime prints the list";
+    ASSERT_EQ(printed.last.texts.size(), 1);
+    const QString page = printed.last.texts[0];
+    const QString today = QDate::currentDate().toString("dd/MM/yyyy");
+    for (const QString& expected :
+         {QString::fromUtf8("Relação Inconsistências Contabilização"),
+          QString::fromUtf8("Empresa: METALÚRGICA VALE DO AÇO LTDA"),
+          QString::fromUtf8("Período: ") + today + " a " + today, QString::fromUtf8("Empresa Data"),
+          QString("2026/15"), QString::fromUtf8("Emissão: ") + today, QString("Pag.:")})
+        EXPECT_TRUE(page.simplified().contains(expected)) << expected.toStdString() << "\n"
+                                                          << page.toStdString();
     const QStringList texts = recorder.texts();
     EXPECT_EQ(inconsistencias(), 0) << "the inconsistencies are cleared afterwards";
     EXPECT_EQ(texts.front(),

@@ -1,0 +1,242 @@
+// Report frames and column listings, read back from their PDF: placing, the turn to
+// landscape, dropped columns, hidden columns by kind of grid, empty datasets and the logo.
+
+#include "forms/C_EntryGrid2.h"
+#include "forms/U_Listagem.h"
+#include "tests/requisitions/RequisitionFixture.h"
+#include "tests/support/PdfText.h"
+
+#include "platform/db/StatementObserver.h"
+#include "platform/ui/DataControls.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+using Colunas = std::vector<std::pair<QString, int>>; // field and on-screen width
+
+// A browse form listing materials in a plain data grid.
+class Materiais : public TF_EntryGrid2 {
+public:
+    explicit Materiais(QWidget* owner) : TF_EntryGrid2(owner) {
+        setObjectName(QStringLiteral("F_Materiais"));
+        setCaption(QStringLiteral("Materiais"));
+        Q.sql().add(QStringLiteral("SELECT CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA"));
+        Q.sql().add(QStringLiteral("  FROM TAVRO_MAT.MATERIAL ORDER BY CODIGO_MATERIAL"));
+        DS = new ui::DataSource(this, QStringLiteral("DS"), &Q);
+        G = new ui::DBGrid(this, QStringLiteral("G"));
+        G->setDataSource(DS);
+        ui::setAlign(G, ui::Align::Client);
+        G->addColumn(QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("Código"), 60)->alignment =
+            Qt::AlignRight;
+        G->addColumn(QStringLiteral("NOME"), QStringLiteral("Material"), 300);
+        G->addColumn(QStringLiteral("CODIGO_UNIDADE_MEDIDA"), QStringLiteral("Und"), 40);
+        G->columnsChanged();
+    }
+    ~Materiais() override { DS->setDataSet(nullptr); }
+    void FormCreate(QObject* s) override {
+        TF_EntryGrid2::FormCreate(s);
+        MainTable = &Q;
+        Grid = G;
+    }
+    db::Query Q;
+    ui::DataSource* DS;
+    ui::DBGrid* G;
+};
+
+class Listagem : public reqtest::DemoDatabase {
+protected:
+    void SetUp() override {
+        reqtest::DemoDatabase::SetUp();
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        form = std::make_unique<ui::Form>();
+        ds = new ui::DataSource(form.get(), QStringLiteral("DS"), &q);
+        q.sql().add(QStringLiteral(
+            "SELECT CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, ESTOQUE_MINIMO, XYZ "
+            "FROM TAVRO_MAT.MATERIAL ORDER BY CODIGO_MATERIAL"));
+    }
+    void TearDown() override {
+        form.reset();
+        q.close();
+        QLocale::setDefault(QLocale::c());
+    }
+    template <class G> G* grade(const Colunas& colunas) {
+        auto* g = new G(form.get(), QStringLiteral("Grade"));
+        g->setDataSource(ds);
+        for (const auto& [campo, largura] : colunas)
+            g->addColumn(campo, campo, largura);
+        g->columnsChanged();
+        return g;
+    }
+    static QStringList titulos(const report::Band* banda) {
+        QStringList t;
+        for (const auto& e : banda->elements())
+            t << QStringLiteral("%1@%2")
+                     .arg(dynamic_cast<report::Label*>(e.get())->caption)
+                     .arg(e->left);
+        return t;
+    }
+
+    db::Query q;
+    std::unique_ptr<ui::Form> form;
+    ui::DataSource* ds;
+};
+
+TEST_F(Listagem, ColumnsAreSetSideBySideTurningThePageOnceAndDroppingWhatFitsNeither) {
+    struct Caso {
+        const char* nome;
+        Colunas colunas;
+        QStringList esperado; // title@left of the printed columns
+        bool paisagem;
+    };
+    const QString cod = QStringLiteral("CODIGO_MATERIAL"), nome = QStringLiteral("NOME"),
+                  und = QStringLiteral("CODIGO_UNIDADE_MEDIDA");
+    const Caso casos[] = {
+        {"fits portrait",
+         {{cod, 100}, {nome, 200}, {und, 150}},
+         {"CODIGO_MATERIAL@0", "NOME@110", "CODIGO_UNIDADE_MEDIDA@320"},
+         false},
+        {"exactly the portrait width",
+         {{cod, 308}, {nome, 400}},
+         {"CODIGO_MATERIAL@0", "NOME@318"},
+         false},
+        {"turns once, third column dropped",
+         {{cod, 400}, {nome, 400}, {und, 400}},
+         {"CODIGO_MATERIAL@0", "NOME@410"},
+         true},
+        {"too wide for landscape, a narrower one takes its place",
+         {{cod, 300}, {nome, 1100}, {und, 200}},
+         {"CODIGO_MATERIAL@0", "CODIGO_UNIDADE_MEDIDA@310"},
+         true},
+    };
+    q.open();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto* g = grade<ui::DBGrid>(c.colunas);
+        TF_Listagem l;
+        const int emissao = l.QRLabel5->left, pagina = l.QRSysData2->left;
+        l.CriaRelatorio(g);
+        EXPECT_EQ(titulos(l.ColumnHeaderBand1), c.esperado);
+        EXPECT_EQ(l.DetailBand1->elements().size(), c.esperado.size());
+        EXPECT_EQ(l.orientation == QPageLayout::Landscape, c.paisagem);
+        const int desvio = c.paisagem ? 328 : 0;
+        EXPECT_EQ(l.QRLabel5->left, emissao + desvio);
+        EXPECT_EQ(l.QRSysData2->left, pagina + desvio);
+        EXPECT_LE(l.QRSysData2->right(), l.QRBand4->width()) << "the page number stays on the page";
+        delete g;
+    }
+}
+
+TEST_F(Listagem, HiddenColumnsPrintOnlyInATableViewAndAlignmentFollowsTheVariant) {
+    q.open();
+    const Colunas colunas = {{QStringLiteral("CODIGO_MATERIAL"), 60},
+                             {QStringLiteral("NOME"), 300},
+                             {QStringLiteral("XYZ"), 40}};
+    auto esconde = [](ui::DatasetGrid* g) {
+        g->columnByField(QStringLiteral("XYZ"))->visible = false;
+        g->columnsChanged();
+    };
+    auto* plain = grade<ui::DBGrid>(colunas);
+    esconde(plain);
+    TF_Listagem l1;
+    l1.CriaRelatorio(plain);
+    EXPECT_EQ(l1.ColumnHeaderBand1->elements().size(), 2u);
+    const auto* nomePlain = dynamic_cast<report::TextElement*>(l1.DetailBand1->elements()[1].get());
+    EXPECT_EQ(nomePlain->alignment, Qt::AlignLeft) << "the grid's alignment of a text column";
+
+    auto* tabela = grade<ui::GridTableView>(colunas);
+    esconde(tabela);
+    TF_Listagem5 l2;
+    l2.CriaRelatorio(tabela);
+    ASSERT_EQ(l2.ColumnHeaderBand1->elements().size(), 3u);
+    const auto* nome5 = dynamic_cast<report::TextElement*>(l2.DetailBand1->elements()[1].get());
+    EXPECT_EQ(nome5->alignment, Qt::AlignRight) << "text right-justified in the suite's listing";
+
+    auto* bandas = grade<ui::BandedTableView>(colunas);
+    esconde(bandas);
+    TF_Listagem5 l3;
+    l3.CriaRelatorio(bandas);
+    EXPECT_EQ(l3.ColumnHeaderBand1->elements().size(), 2u);
+
+    const auto impresso = uitest::printToPdf(l2);
+    ASSERT_GE(impresso.texts.size(), 1);
+    EXPECT_TRUE(impresso.texts[0].contains(
+        QRegularExpression("1001\\s+ROLAMENTO RÍGIDO DE ESFERAS 6205 2RS\\s+X")))
+        << impresso.texts[0].toStdString();
+    EXPECT_TRUE(impresso.texts[0].contains(
+        QRegularExpression("^\\s*CODIGO", QRegularExpression::MultilineOption)))
+        << "a title too wide for its column shows its start";
+}
+
+TEST_F(Listagem, AnEmptyDatasetPrintsNothingOnThePlainFrameAndAnEmptyPageOnTheSuiteFrame) {
+    q.sql().add(QStringLiteral(" ")); // keep the statement, filter every row out below
+    q.sql().setText(QStringLiteral("SELECT CODIGO_MATERIAL, NOME FROM TAVRO_MAT.MATERIAL "
+                                   "WHERE CODIGO_MATERIAL < 0"));
+    q.open();
+    const Colunas colunas = {{QStringLiteral("CODIGO_MATERIAL"), 60},
+                             {QStringLiteral("NOME"), 200}};
+    TF_Listagem l1;
+    l1.CriaRelatorio(grade<ui::DBGrid>(colunas));
+    EXPECT_EQ(uitest::printToPdf(l1).pages, 0);
+    TF_Listagem5 l2;
+    l2.CriaRelatorio(grade<ui::GridTableView>(colunas));
+    const auto impresso = uitest::printToPdf(l2);
+    ASSERT_GE(impresso.texts.size(), 1);
+    EXPECT_TRUE(impresso.texts[0].contains(QStringLiteral("NOME")));
+    EXPECT_TRUE(impresso.all().contains(QStringLiteral("Página:")));
+
+    TF_Listagem semDados;
+    semDados.CriaRelatorio(new ui::DBGrid(form.get(), QStringLiteral("SemFonte")));
+    EXPECT_EQ(semDados.dataset, nullptr);
+    EXPECT_TRUE(semDados.ColumnHeaderBand1->elements().empty());
+}
+
+TEST_F(Listagem, TheLogoIsFetchedOncePerReportAndAMissingOneLeavesTheAreaEmpty) {
+    // Tall lines make several pages of ten rows, each page asking for the logo before its
+    // header.
+    q.sql().setText(
+        QStringLiteral("SELECT NOME FROM TAVRO_MAT.MATERIAL WHERE CODIGO_MATERIAL < 1011"));
+    q.open();
+    TF_Listagem5 l;
+    l.CriaRelatorio(grade<ui::GridTableView>({{QStringLiteral("NOME"), 300}}));
+    l.DetailBand1->height = 300;
+    db::StatementRecorder gravador;
+    const auto impresso = uitest::printToPdf(l);
+    ASSERT_GT(impresso.pages, 1);
+    EXPECT_EQ(gravador.texts().filter(QStringLiteral("LOGOTIPO")).size(), 1);
+    EXPECT_FALSE(l.QRImage1->image.isNull());
+    uitest::printToPdf(l);
+    EXPECT_EQ(gravador.texts().filter(QStringLiteral("LOGOTIPO")).size(), 1)
+        << "a second print of the same report reuses it";
+
+    q.close(); // the write must not wait for an open read
+    executa(QStringLiteral("UPDATE TAVRO_FIS.EMPRESA SET LOGOTIPO = NULL"));
+    q.open();
+    TF_Listagem semLogo;
+    semLogo.CriaRelatorio(grade<ui::DBGrid>({{QStringLiteral("NOME"), 300}}));
+    semLogo.QRImage1->image = QImage(10, 10, QImage::Format_RGB32); // the design-time picture
+    EXPECT_GT(uitest::printToPdf(semLogo).pages, 0);
+    EXPECT_TRUE(semLogo.QRImage1->image.isNull());
+}
+
+TEST_F(Listagem, CtrlPInTheBrowseFormPreviewsTheGridAsAListingTitledWithItsCaption) {
+    setListagemPreview(MostraListagem); // the browse form's own, whatever ran before
+    uitest::PreviewCatcher preview;
+    auto* f = ui::Form::create<Materiais>(nullptr);
+    uitest::showActive(f);
+    f->G->setFocus();
+    uitest::pressKey(Qt::Key_P, Qt::ControlModifier);
+    ASSERT_EQ(preview.previews, 1);
+    ASSERT_GE(preview.last.pages, 1);
+    const QString& pagina = preview.last.texts[0];
+    EXPECT_TRUE(pagina.contains(QStringLiteral("Listagem Materiais")));
+    EXPECT_TRUE(pagina.contains(QRegularExpression("Código\\s+Material\\s+Und")));
+    EXPECT_TRUE(
+        pagina.contains(QRegularExpression("1001\\s+ROLAMENTO RÍGIDO DE ESFERAS 6205 2RS\\s+UN")))
+        << pagina.toStdString();
+    EXPECT_TRUE(pagina.contains(QRegularExpression("Emissão:\\s+\\d\\d/\\d\\d/\\d{4}")));
+    EXPECT_TRUE(pagina.contains(QRegularExpression("Página:\\s+1")));
+    f->free();
+}
+
+} // namespace
