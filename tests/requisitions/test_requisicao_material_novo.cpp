@@ -6,6 +6,7 @@
 #include "tests/requisitions/RequisitionFixture.h"
 
 #include "platform/db/StatementObserver.h"
+#include "platform/lang/LangDispatcher.h"
 #include "platform/ui/Application.h"
 
 #include <QApplication>
@@ -290,6 +291,29 @@ TEST_F(Browser, ATextTheFieldCannotTakeStopsTheSave) {
     std::vector<QVariant> row;
     ASSERT_TRUE(cursor->fetch(row));
     EXPECT_EQ(row[0].toInt(), 0);
+}
+
+// The message follows the language, the field named by its translated label.
+TEST_F(Browser, TheConversionMessageFollowsTheLanguage) {
+    lang::LangDispatcher idiomas;
+    idiomas.setActiveLanguage(lang::LangDispatcher::English);
+    abreBrowser();
+    uitest::ModalScript modal;
+    modal.then(QStringLiteral("F_Requisicao_Material_Novo_Detalhe"), [&](ui::Form& f) {
+        auto& ed = static_cast<TF_Requisicao_Material_Novo_Detalhe&>(f);
+        ed.DBEdit4->setFocus();
+        ed.DBEdit4->setText(QStringLiteral("abc"));
+        uitest::click(ed.B_Grava);
+        uitest::settle();
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral(
+                                       "'abc' is not a valid number for the field Requester.")});
+        ed.DBEdit4->setText(QString());
+        dialogs.answer(ui::mrNo);
+        ed.close();
+    });
+    uitest::click(browser->B_Novo);
+    idiomas.setActiveLanguage(lang::LangDispatcher::Portuguese);
+    EXPECT_EQ(modal.pending(), 0u);
 }
 
 // A number field refuses letters as they are typed and takes a decimal number written
@@ -675,7 +699,7 @@ TEST_F(Browser, CancellingANewRequisitionReturnsToTheRowSelectedBefore) {
 
 // A user without a permitted company is told so by New, and nothing is inserted.
 TEST_F(Browser, NewWithoutACompanyToChooseSaysSoAndInsertsNothing) {
-    abre(QStringLiteral("user=ALMOX3&empresa=1"));
+    abre(QStringLiteral("user=ALMOX3"));
     executa(QStringLiteral("DELETE FROM TAVRO.USUARIO_EMPRESA WHERE USERNAME = 'ALMOX3'"));
     abreBrowser();
     ASSERT_EQ(browser->Combo_Empresa->count(), 0);
