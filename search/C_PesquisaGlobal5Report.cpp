@@ -253,7 +253,8 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open() {
             if (coluna < 1 + kColunasDados || (multipla_ && coluna == 0)) {
                 ui::GridColumn* c = cxGrid1DBTableView1->column(coluna);
                 c->fieldName = nome;
-                c->title = coluna == 0 ? QString() : nome;
+                // The check-box column has no title (an empty one would show the name).
+                c->title = coluna == 0 ? QStringLiteral(" ") : nome;
                 c->visible = coluna != 0 || multipla_;
             }
         }
