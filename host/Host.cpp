@@ -33,15 +33,9 @@ std::runtime_error failure(const QString& text) {
 }
 
 // The connection string as the module may see it: a password never travels in the clear
-// through the session table.
+// through the session table (nor, with it, through the statement trace).
 QString withoutPassword(const QString& connection) {
-    const QUrl url(connection);
-    if (url.isValid() && !url.password().isEmpty()) {
-        QUrl clean = url;
-        clean.setPassword(QString());
-        return clean.toString();
-    }
-    return connection;
+    return db::Connection::withoutSecrets(connection);
 }
 
 // Adds the login to a connection string as its `user` option.

@@ -3,21 +3,59 @@
 #include "platform/db/SqliteConnection.h"
 #include "platform/db/StatementObserver.h"
 
-#include <QRegularExpression>
+#include <QStringList>
 #include <QUrl>
 
 namespace db {
 
 namespace {
 
-// Connection strings may one day carry passwords: never repeat one in a message.
+bool secretOption(const QString& rawKey) {
+    const QString key = QUrl::fromPercentEncoding(rawKey.trimmed().toUtf8()).toLower();
+    return key.contains(QLatin1String("password")) || key.contains(QLatin1String("passwd")) ||
+           key.contains(QLatin1String("secret")) || key == QLatin1String("pwd");
+}
+
 QString safeForMessage(const QString& connectionString) {
+    return Connection::withoutSecrets(connectionString);
+}
+
+} // namespace
+
+QString Connection::withoutSecrets(const QString& connectionString) {
     QString out = connectionString;
-    static const QRegularExpression password(QStringLiteral("(password=)[^&]*"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    out.replace(password, QStringLiteral("\\1********"));
+    qsizetype query = out.indexOf(QLatin1Char('?'));
+    // scheme://user:password@host...: the password goes, the user stays.
+    const qsizetype scheme = out.indexOf(QLatin1String("://"));
+    if (scheme >= 0 && (query < 0 || scheme < query)) {
+        const qsizetype from = scheme + 3;
+        qsizetype end = out.indexOf(QLatin1Char('/'), from);
+        if (end < 0 || (query >= 0 && query < end))
+            end = query >= 0 ? query : out.size();
+        const qsizetype at = out.lastIndexOf(QLatin1Char('@'), end - 1);
+        if (at >= from) {
+            const qsizetype colon = out.indexOf(QLatin1Char(':'), from);
+            if (colon >= 0 && colon < at) {
+                out.remove(colon, at - colon);
+                query = out.indexOf(QLatin1Char('?'));
+            }
+        }
+    }
+    if (query < 0)
+        return out;
+    QStringList kept;
+    for (const QString& pair : out.mid(query + 1).split(QLatin1Char('&'))) {
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        if (!secretOption(eq < 0 ? pair : pair.left(eq)))
+            kept << pair;
+    }
+    out.truncate(query);
+    if (!kept.isEmpty())
+        out += QLatin1Char('?') + kept.join(QLatin1Char('&'));
     return out;
 }
+
+namespace {
 
 [[noreturn]] void badString(const QString& connectionString, const QString& why) {
     throw DatabaseError(QStringLiteral("Invalid connection string \"%1\": %2. Expected "

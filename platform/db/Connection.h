@@ -38,6 +38,13 @@ public:
     // are percent-decoded. A string that does not parse raises DatabaseError saying so.
     static std::unique_ptr<Connection> open(const QString& connectionString);
 
+    // The connection string without its secrets, for anything that shows, stores or hands
+    // on the string (messages, the session table, traces): the password of a
+    // `scheme://user:password@host` form and every option whose name says it is a secret
+    // (password, passwd, pwd, secret, role_password, ...) are left out. The one place that
+    // decides what is secret in a connection string.
+    static QString withoutSecrets(const QString& connectionString);
+
     virtual ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

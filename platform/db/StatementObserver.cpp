@@ -1,8 +1,10 @@
 #include "platform/db/StatementObserver.h"
 
-#include <QDateTime>
-#include <QRegularExpression>
+#include "platform/sql/Lexer.h"
 
+#include <QDateTime>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -102,13 +104,38 @@ QStringList StatementRecorder::texts() const {
 QString maskSecrets(const QString& statement) {
     if (!statement.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive))
         return statement;
-    // The secret is the token after IDENTIFIED BY: a word, or a quoted identifier or text.
-    static const QRegularExpression secret(
-        QStringLiteral(R"((\bIDENTIFIED\s+BY\s+)("[^"]*"?|'[^']*'?|[^\s;]+))"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString out = statement;
-    out.replace(secret, QStringLiteral("\\1********"));
-    return out;
+    // The secret is the token after IDENTIFIED BY, found by the dialect's own lexer so that
+    // comments or line breaks between the words hide nothing. What cannot be lexed after
+    // IDENTIFIED BY (an unterminated quote) is masked to the end.
+    const QByteArray text = statement.toUtf8();
+    const std::string_view view(text.constData(), static_cast<std::size_t>(text.size()));
+    const std::vector<sql::Token> tokens = sql::tokenize(view, /*lenient=*/true);
+    std::string out;
+    std::size_t copied = 0;
+    auto word = [&](std::size_t i, const char* w) {
+        return i < tokens.size() && tokens[i].kind == sql::TokenKind::Identifier &&
+               tokens[i].text == w;
+    };
+    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+        if (tokens[i].offset < copied || !word(i, "IDENTIFIED") || !word(i + 1, "BY"))
+            continue;
+        const std::size_t from = tokens[i + 1].offset + tokens[i + 1].length;
+        std::size_t to = view.size();
+        const sql::Token* next = i + 2 < tokens.size() ? &tokens[i + 2] : nullptr;
+        if (next && next->kind != sql::TokenKind::End && next->kind != sql::TokenKind::Operator) {
+            // A character the lexer skips does not end the secret: it runs on to a blank or ';'.
+            const std::size_t blank = view.find_first_of(" \t\r\n;", next->offset);
+            to =
+                std::max(next->offset + next->length, blank == std::string_view::npos ? to : blank);
+        }
+        out.append(view.substr(copied, from - copied));
+        out += " ********";
+        copied = to;
+    }
+    if (copied == 0)
+        return statement;
+    out.append(view.substr(copied));
+    return QString::fromStdString(out);
 }
 
 void notifyStatement(const QString& statement, const BoundParams& params) {

@@ -59,6 +59,26 @@ TEST(DbConnectionString, NeverRepeatsAPassword) {
     EXPECT_EQ(what.find("s3cret"), std::string::npos) << what;
 }
 
+// One function decides what is secret in a connection string; the host's session table and
+// every message use it.
+TEST(DbConnectionString, SecretsAreLeftOutWhateverTheirForm) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"sqlite:/d.db?user=A&password=s3cret", "sqlite:/d.db?user=A"},
+        {"sqlite:/d.db?PassWord=s3cret&user=A", "sqlite:/d.db?user=A"},
+        {"sqlite:/d.db?user=A&role_password=s3cret&pwd=s3cret&pass%77ord=s3cret",
+         "sqlite:/d.db?user=A"},
+        {"sqlite:/d.db?password=s3cret", "sqlite:/d.db"},
+        {"postgresql://almox:s3cret@host:5432/tavro?user=A",
+         "postgresql://almox@host:5432/tavro?user=A"},
+        {"sqlite:/d@b.db?user=A&clock_offset=5", "sqlite:/d@b.db?user=A&clock_offset=5"},
+        {"sqlite::memory:", "sqlite::memory:"},
+    };
+    for (const auto& [raw, clean] : cases) {
+        EXPECT_EQ(db::Connection::withoutSecrets(QString::fromUtf8(raw)), QString::fromUtf8(clean))
+            << raw;
+    }
+}
+
 TEST_F(DbTest, EngineErrorsArriveWhole) {
     // A double-quoted unknown name is an error, never a string literal.
     EXPECT_EQ(errorOf([&] { sqlite(*conn).executeNative("select \"NOPE\" from material"); }),

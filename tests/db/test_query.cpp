@@ -368,6 +368,18 @@ TEST_F(DbTest, RoleSecretNeverReachesTheObserver) {
               QStringLiteral("set role r identified by ********;"));
     EXPECT_EQ(db::maskSecrets(QStringLiteral("select 1 from dual")),
               QStringLiteral("select 1 from dual"));
+    // Comments and line breaks between the words, characters the lexer skips, a quote left
+    // open: the secret never shows.
+    const std::pair<const char*, const char*> cases[] = {
+        {"SET ROLE R IDENTIFIED /* c */ BY Segredo42", "SET ROLE R IDENTIFIED /* c */ BY ********"},
+        {"SET ROLE R IDENTIFIED BY /* c */ Segredo42", "SET ROLE R IDENTIFIED BY ********"},
+        {"SET ROLE R IDENTIFIED --x\n BY\nSegredo42", "SET ROLE R IDENTIFIED --x\n BY ********"},
+        {"set role r identified by Seg@redo42;", "set role r identified by ********;"},
+        {"set role r identified by 'Segredo42", "set role r identified by ********"},
+    };
+    for (const auto& [statement, masked] : cases) {
+        EXPECT_EQ(db::maskSecrets(QString::fromUtf8(statement)), QString::fromUtf8(masked));
+    }
 }
 
 TEST_F(DbTest, TextAndNumbersFollowTheLocale) {
