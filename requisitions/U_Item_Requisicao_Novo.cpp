@@ -109,18 +109,22 @@ void TF_Item_Requisicao_Novo::FormShow(QObject* Sender) {
     plano_contas_unificado = GetConfiguracao(QStringLiteral("plano_contas_unificado")).toInt();
 
     db::Query* cabecalho = editor_ ? editor_->MainTable : nullptr;
-    const bool automatico = cabecalho && cabecalho->active() &&
-                            cabecalho->fieldByName(QStringLiteral("AUTOMATICO")).asFloat() == 1;
-    // The material and the warehouse address the item: open on a new item, locked on a
-    // change; everything is locked on an item of an automatic requisition.
+    auto vale1 = [cabecalho](const char* campo) {
+        return cabecalho && cabecalho->active() &&
+               cabecalho->fieldByName(QString::fromLatin1(campo)).asFloat() == 1;
+    };
+    const bool automatico = vale1("AUTOMATICO");
     const bool novoItem = MainTable && MainTable->state() == db::DatasetState::Insert;
+    // An item of a served automatic requisition is only looked at. Otherwise the material
+    // and the warehouse, which address the item, are open on a new item only.
+    const bool travado = vale1("ATENDIDA") && !novoItem && automatico;
     for (QWidget* w : {static_cast<QWidget*>(DBEdit1), static_cast<QWidget*>(b_material),
                        static_cast<QWidget*>(DBEdit4), static_cast<QWidget*>(b_almoxarifado)})
-        trava(w, novoItem && !automatico);
+        trava(w, novoItem && !travado);
     for (QWidget* w : {static_cast<QWidget*>(DBEdit2), static_cast<QWidget*>(DBEdit11)})
-        trava(w, !automatico);
-    PopupMenu1->setAutoPopup(!automatico);
-    PopupMenu2->setAutoPopup(!automatico);
+        trava(w, !travado);
+    PopupMenu1->setAutoPopup(!travado);
+    PopupMenu2->setAutoPopup(!travado);
     B_Grava->setEnabled(!automatico);
     B_Novo->setEnabled(!automatico);
 

@@ -622,7 +622,17 @@ void TF_Requisicao_Material_Novo_Detalhe::FormClose(QObject* Sender, ui::CloseAc
 }
 
 void TF_Requisicao_Material_Novo_Detalhe::B_NovoClick(QObject* Sender) {
-    if (browser_ && browser_->novo) {
+    if (cabecalhoAutomatico()) {
+        // A requisition generated elsewhere is never saved from here: saving it would mark
+        // it served and manual. It is let go as it is and the new one starts.
+        Cancela();
+        Novo();
+        ui::fire(onShow, Sender);
+        if (emEdicao(MainTable))
+            MainTable->fieldByName(QStringLiteral("RETIRANTE")).setAsString(GetUsuario());
+        if (browser_)
+            browser_->novo = true;
+    } else if (browser_ && browser_->novo) {
         if (emEdicao(MainTable))
             MainTable->fieldByName(QStringLiteral("RETIRANTE")).setAsString(GetUsuario());
         TF_DetailGrid2::B_NovoClick(Sender);
@@ -698,8 +708,14 @@ void TF_Requisicao_Material_Novo_Detalhe::Q_Item_RequisicaoAfterInsert(db::Query
     }
 }
 
+bool TF_Requisicao_Material_Novo_Detalhe::cabecalhoAutomatico() const {
+    return MainTable && MainTable->active() &&
+           MainTable->fieldByName(QStringLiteral("AUTOMATICO")).asFloat() == 1;
+}
+
 void TF_Requisicao_Material_Novo_Detalhe::gravaCabecalho() {
-    if (!emEdicao(MainTable))
+    // An automatic requisition is only looked at: its header is never saved from here.
+    if (!emEdicao(MainTable) || cabecalhoAutomatico())
         return;
     Grava(); // the header's save rules run; a refusal ends the command here
     Altera();

@@ -152,6 +152,8 @@ private:
     void mostraPainel(ui::Panel* painel, bool mostra);
     // Saves a header being edited and puts it back into edit state.
     void gravaCabecalho();
+    // The header is a requisition generated elsewhere in the suite (AUTOMATICO 1).
+    bool cabecalhoAutomatico() const;
     QPointer<TF_Requisicao_Material_Novo> browser_;
     QPointer<TF_Item_Requisicao_Novo> itemEditor_;
     // The commitment column holds accounting accounts (unified chart of accounts).

@@ -113,35 +113,66 @@ TEST_F(Editor, ItemCommandsFollowTheAlterPermissionAndTheStatus) {
 }
 
 TEST_F(Editor, AnAutomaticRequisitionIsOnlyLookedAt) {
-    altera(5, [&](Detalhe& ed) {
-        EXPECT_EQ(materiais(ed.Q_Item_Requisicao), (QList<int>{1001, 1003}));
-        for (QLineEdit* e :
-             {static_cast<QLineEdit*>(ed.DBEdit4), static_cast<QLineEdit*>(ed.DBEdit5),
-              static_cast<QLineEdit*>(ed.DBEdit3), static_cast<QLineEdit*>(ed.DBEdit6),
-              static_cast<QLineEdit*>(ed.DBEdit2)})
-            EXPECT_TRUE(e->isReadOnly()) << e->objectName().toStdString();
-        EXPECT_FALSE(ed.DBDateEdit1->isEnabled());
-        for (QWidget* b : {static_cast<QWidget*>(ed.B_Sair), static_cast<QWidget*>(ed.b_altera),
-                           static_cast<QWidget*>(ed.B_Novo), static_cast<QWidget*>(ed.B_Print)})
-            EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
-        for (QWidget* b :
-             {static_cast<QWidget*>(ed.B_Grava), static_cast<QWidget*>(ed.SpeedButton2),
-              static_cast<QWidget*>(ed.SpeedButton4), static_cast<QWidget*>(ed.SpeedButton5),
-              static_cast<QWidget*>(ed.b_solicitante), static_cast<QWidget*>(ed.b_movimentacao)})
-            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-        EXPECT_FALSE(ed.PopupMenu1->autoPopup());
-        EXPECT_FALSE(ed.PopupMenu2->autoPopup());
-        // Leaving the movement type changes nothing on an automatic requisition.
-        const QVariant sequencial = cabecalho(ed, "SEQUENCIAL_ORDEM_SERVICO");
-        ed.DBEdit6Exit(ed.DBEdit6);
-        EXPECT_EQ(cabecalho(ed, "SEQUENCIAL_ORDEM_SERVICO"), sequencial);
-        ed.MainTable->fieldByName(QStringLiteral("OBSERVACOES")).setAsString(QStringLiteral("x"));
-        uitest::click(ed.B_Sair);
-    });
+    altera(
+        5,
+        [&](Detalhe& ed) {
+            EXPECT_EQ(materiais(ed.Q_Item_Requisicao), (QList<int>{1001, 1003}));
+            for (QLineEdit* e :
+                 {static_cast<QLineEdit*>(ed.DBEdit4), static_cast<QLineEdit*>(ed.DBEdit5),
+                  static_cast<QLineEdit*>(ed.DBEdit3), static_cast<QLineEdit*>(ed.DBEdit6),
+                  static_cast<QLineEdit*>(ed.DBEdit2)})
+                EXPECT_TRUE(e->isReadOnly()) << e->objectName().toStdString();
+            EXPECT_FALSE(ed.DBDateEdit1->isEnabled());
+            for (QWidget* b : {static_cast<QWidget*>(ed.B_Sair), static_cast<QWidget*>(ed.b_altera),
+                               static_cast<QWidget*>(ed.B_Novo), static_cast<QWidget*>(ed.B_Print)})
+                EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+            for (QWidget* b :
+                 {static_cast<QWidget*>(ed.B_Grava), static_cast<QWidget*>(ed.SpeedButton2),
+                  static_cast<QWidget*>(ed.SpeedButton4), static_cast<QWidget*>(ed.SpeedButton5),
+                  static_cast<QWidget*>(ed.b_solicitante),
+                  static_cast<QWidget*>(ed.b_movimentacao)})
+                EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+            EXPECT_FALSE(ed.PopupMenu1->autoPopup());
+            EXPECT_FALSE(ed.PopupMenu2->autoPopup());
+            // Leaving the movement type changes nothing on an automatic requisition.
+            const QVariant sequencial = cabecalho(ed, "SEQUENCIAL_ORDEM_SERVICO");
+            ed.DBEdit6Exit(ed.DBEdit6);
+            EXPECT_EQ(cabecalho(ed, "SEQUENCIAL_ORDEM_SERVICO"), sequencial);
+            // Looking at an item never saves the requisition.
+            uitest::click(ed.b_altera);
+            ed.MainTable->fieldByName(QStringLiteral("OBSERVACOES"))
+                .setAsString(QStringLiteral("x"));
+            uitest::click(ed.B_Sair);
+        },
+        [&] {
+            modal.then(QStringLiteral("F_Item_Requisicao_Novo"), [&](ui::Form& f) {
+                auto& item = static_cast<TF_Item_Requisicao_Novo&>(f);
+                EXPECT_FALSE(item.B_Grava->isEnabled());
+                EXPECT_FALSE(item.B_Novo->isEnabled());
+                uitest::click(item.B_Sair);
+            });
+        });
     // Closed without a prompt; the change is gone.
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
     EXPECT_FALSE(browser->Q_Requisicao.updatesPending());
     EXPECT_EQ(browser->Q_Requisicao.state(), db::DatasetState::Browse);
+
+    // "Novo" from it starts a manual requisition without saving the automatic one.
+    altera(5, [&](Detalhe& ed) {
+        uitest::click(ed.B_Novo);
+        EXPECT_EQ(ed.MainTable->state(), db::DatasetState::Insert);
+        EXPECT_EQ(cabecalho(ed, "RETIRANTE").toString(), QStringLiteral("ALMOX1"));
+        EXPECT_FALSE(ed.DBEdit4->isReadOnly()) << "the new requisition is a manual one";
+        EXPECT_TRUE(ed.B_Grava->isEnabled());
+        descarta(ed);
+    });
+    EXPECT_TRUE(browser->novo);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT ATENDIDA || TIPO_REQUISICAO || AUTORIZANTE || "
+                                   "OBSERVACOES FROM TAVRO_MAT.REQUISICAO WHERE "
+                                   "NUMERO_REQUISICAO = 5"))
+                  .toString(),
+              QString::fromUtf8("0APLANO PREVENTIVOGERADA PELO PLANO DE MANUTENÇÃO PREVENTIVA"));
 }
 
 TEST_F(Editor, DeletingFromAnEmptyListIsRefused) {
