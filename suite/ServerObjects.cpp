@@ -399,6 +399,13 @@ std::string mensagemErro(const std::string& rawText) {
                               "caracteres.")
             .arg(m.captured(3), m.captured(1), m.captured(2), m.captured(4))
             .toStdString();
+    static const QRegularExpression faixa(QStringLiteral(
+        R"(CHECK constraint failed: ([A-Z_0-9]+)\.([A-Z_0-9]+)\.([A-Z_0-9]+) NUMBER\((\d+),(\d+)\))"));
+    if ((m = faixa.match(raw)).hasMatch())
+        return QStringLiteral("O valor do campo %1 de %2.%3 está fora da faixa permitida: um "
+                              "número de até %4 dígitos, %5 deles decimais.")
+            .arg(m.captured(3), m.captured(1), m.captured(2), m.captured(4), m.captured(5))
+            .toStdString();
     if (raw.contains(QStringLiteral("CHECK constraint failed")))
         return "Valor inválido: o registro não atende às regras do cadastro.";
     if (raw.contains(QStringLiteral("database is locked")) ||

@@ -51,14 +51,14 @@ protected:
             .toLongLong();
     }
 
-    // Stock records whose balance differs from the sum of their ledger.
+    // Stock records whose balance differs from the sum of their ledger (or is no number).
     long long ledgerMismatches() {
         suite::Statement st(
             handle(*c),
             "SELECT COUNT(*) FROM \"TAVRO_MAT.ESTOQUE\" E WHERE ABS(E.QUANTIDADE - COALESCE(("
             "SELECT SUM(CASE M.OPERACAO WHEN 'E' THEN M.QUANTIDADE ELSE -M.QUANTIDADE END) FROM "
             "\"TAVRO_MAT.MOVIMENTO_ESTOQUE\" M WHERE M.CODIGO_MATERIAL = E.CODIGO_MATERIAL AND "
-            "M.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO), 0)) > 0.0000001");
+            "M.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO), 0)) <= 0.0000001 IS NOT 1");
         st.step();
         return st.integer(0);
     }
@@ -88,6 +88,42 @@ TEST_F(StockLedger, InsertOfServedItemIssuesAtAverageCost) {
     ASSERT_EQ(insert(2, 10, 1, 4), "");
     EXPECT_DOUBLE_EQ(balance(10, 1), 36);
     EXPECT_EQ(movements(), 1);
+}
+
+// A quantity beyond NUMBER(15,3) is refused on every write path, with a message naming the
+// column; nothing moves. (Stored, 1e308 issued twice left the balance at -inf, and 1e20 issued
+// and given back lost the balance's digits.)
+TEST_F(StockLedger, QuantitiesOutsideTheirPrecisionAreRefused) {
+    for (double q : {1e308, 1e20, 1e12, -1e12}) {
+        SCOPED_TRACE(q);
+        const std::string error = insert(1, 10, 1, q);
+        EXPECT_NE(error.find("QUANTIDADE_REQUISITADA NUMBER(15,3)"), std::string::npos) << error;
+        EXPECT_DOUBLE_EQ(balance(10, 1), 40);
+    }
+    EXPECT_EQ(movements(), 0);
+    const QString where = QStringLiteral(" where CODIGO_MATERIAL = 10 and CODIGO_ALMOXARIFADO = 1");
+    for (const QString& write :
+         {QStringLiteral("update TAVRO_MAT.ESTOQUE set QUANTIDADE = QUANTIDADE - 1e308") + where,
+          QStringLiteral("update TAVRO_MAT.ESTOQUE set QUANTIDADE = 'muito'") + where,
+          QStringLiteral("insert into TAVRO_MAT.MOVIMENTO_ESTOQUE (DATA, CODIGO_EMPRESA, "
+                         "CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, OPERACAO, ORIGEM, QUANTIDADE) "
+                         "values (SYSDATE, 1, 1, 10, 'E', 'AJUSTE', 1e20)")}) {
+        SCOPED_TRACE(write.toStdString());
+        const std::string error = errorOf(*c, write);
+        EXPECT_NE(error.find("NUMBER(15,3)"), std::string::npos) << error;
+    }
+    EXPECT_DOUBLE_EQ(balance(10, 1), 40);
+    EXPECT_EQ(ledgerMismatches(), 0);
+    // The module shows it in plain words.
+    const QString shown =
+        scalar(*c, QStringLiteral("select TAVRO.PKG_ERRO.MENSAGEM_ERRO(:t) from dual"),
+               {txt("t", QString::fromStdString(insert(1, 10, 1, 1e20)))})
+            .toString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("QUANTIDADE_REQUISITADA")) &&
+                shown.contains(QStringLiteral("fora da faixa")))
+        << shown.toStdString();
+    // The largest quantity the type holds is taken.
+    EXPECT_EQ(insert(2, 10, 1, 999999999999.999), "");
 }
 
 TEST_F(StockLedger, ChangeAdjustsAndDeleteReverses) {
