@@ -70,6 +70,9 @@ int main(int argc, char** argv) {
     navegador->b_executa->click();
     navegador->DBGrid1->setFocus();
     salva(navegador, saida.filePath(QStringLiteral("browser-todas.png")));
+    // The current row while another control has the focus.
+    navegador->Combo_Empresa->setFocus();
+    salva(navegador, saida.filePath(QStringLiteral("browser-grade-sem-foco.png")));
 
     ui::setModalHook([&](ui::Form& f) {
         auto& ed = static_cast<TF_Requisicao_Material_Novo_Detalhe&>(f);
@@ -77,7 +80,9 @@ int main(int argc, char** argv) {
         digita(ed.DBEdit4, QStringLiteral("7"));
         ed.DBEdit5->setFocus();
         digita(ed.DBEdit5, QStringLiteral("SOL-3001"));
-        digita(ed.DBEdit3, QString::fromUtf8("TROCA DOS ROLAMENTOS DA ESTEIRA 2"));
+        digita(ed.DBEdit3, QString::fromUtf8("TROCA DOS ROLAMENTOS DA ESTEIRA 2 E REVISÃO "
+                                             "COMPLETA DO REDUTOR, CONFORME LAUDO DA "
+                                             "MANUTENÇÃO PREDITIVA DE NOVEMBRO"));
         digita(ed.DBEdit6, QStringLiteral("10"));
         ed.DBEdit5->setFocus();
         salva(&ed, saida.filePath(QStringLiteral("editor-preenchido.png")));

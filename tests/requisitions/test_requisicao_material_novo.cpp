@@ -803,7 +803,6 @@ TEST_F(Browser, LongNumbersAreShownWhole) {
 // focus; the indicator column marks it.
 TEST_F(Browser, TheCurrentRowIsVisibleFocusedOrNot) {
     abreBrowser();
-    situacao(true, true);
     QTableView* grade = browser->DBGrid1;
     ASSERT_GE(grade->model()->rowCount(), 2);
     EXPECT_EQ(q().currentRow(), 0);
