@@ -34,8 +34,19 @@ struct SharedForm {
     QString name;
     QPointer<ui::Form> form;
 };
-std::vector<SharedForm> sharedForms;
-QPointer<ui::Form> browser;
+// The unload step runs from the exit handlers, possibly after the statics of this file are
+// destroyed; so the module's forms live on the heap behind a plain pointer, which has nothing
+// to destroy, and the unload step frees them itself.
+struct ModuleForms {
+    std::vector<SharedForm> shared;
+    QPointer<ui::Form> browser;
+};
+ModuleForms* moduleFormsHeld = nullptr;
+ModuleForms& moduleForms() {
+    if (!moduleFormsHeld)
+        moduleFormsHeld = new ModuleForms;
+    return *moduleFormsHeld;
+}
 
 const char* const kBrowser = "F_Requisicao_Material_Novo";
 
@@ -63,7 +74,7 @@ State state() {
 }
 
 ui::Form* requisitionBrowser() {
-    return browser.data();
+    return moduleForms().browser.data();
 }
 
 bool relogioConfere(const QDateTime& servidor, const QDateTime& local) {
@@ -79,10 +90,10 @@ void load() {
                                  "interface gráfica já criada pelo hospedeiro");
     ui::Application& app = ui::app();
 
-    sharedForms.clear();
+    moduleForms().shared.clear();
     for (const char* name : kSharedSearchForms)
         if (const auto* factory = session::findForm(QString::fromLatin1(name)))
-            sharedForms.push_back({QString::fromLatin1(name), factory->create(nullptr)});
+            moduleForms().shared.push_back({QString::fromLatin1(name), factory->create(nullptr)});
 
     F_Erro = ui::Form::create<TF_Erro>(nullptr);
     DataModule_Library = new TDataModule_Library(&app, [&app](const std::exception&) {
@@ -139,7 +150,7 @@ void executaRequisicaoManual(bool modal) {
     }
 
     ui::Form* form = factory->create(nullptr);
-    browser = form;
+    moduleForms().browser = form;
     if (!modal) {
         form->show();
         return;
@@ -154,13 +165,13 @@ void executaRequisicaoManual(bool modal) {
                                "Data/hora do servidor é muito diferente do computador local."),
                            ui::MsgDlgType::Warning, ui::mbOK);
     } catch (...) {
-        freeForm(browser.data());
+        freeForm(moduleForms().browser.data());
         if (factory->forget)
             factory->forget();
         throw;
     }
     // The browser of a modal call ends with it; its library's reference must not outlive it.
-    freeForm(browser.data());
+    freeForm(moduleForms().browser.data());
     if (factory->forget)
         factory->forget();
 }
@@ -168,7 +179,7 @@ void executaRequisicaoManual(bool modal) {
 void libExit() {
     requireUsable();
     for (const char* name : kFreedAtExit) {
-        for (auto& shared : sharedForms) {
+        for (auto& shared : moduleForms().shared) {
             if (shared.name != QLatin1String(name))
                 continue;
             if (const auto* factory = session::findForm(shared.name); factory && factory->forget)
@@ -200,11 +211,17 @@ void unload() {
         return;
     if (current != State::Finished && current != State::NotLoaded)
         libExit();
-    for (auto& shared : sharedForms)
+    for (auto& shared : moduleForms().shared)
         freeForm(shared.form.data());
-    sharedForms.clear();
+    delete moduleFormsHeld;
+    moduleFormsHeld = nullptr;
+    // Freeing one form may free others it owns (the editor its item editor): each is
+    // watched, so that none is freed twice.
+    QList<QPointer<ui::Form>> remaining;
     for (ui::Form* form : ui::app().forms())
-        freeForm(form);
+        remaining.append(form);
+    for (const QPointer<ui::Form>& form : remaining)
+        freeForm(form.data());
     // The application object and its owner window are the module's own: nothing of the
     // module may outlive it in the host's QApplication.
     delete ui::app().ownerWindow();
