@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace suite {
@@ -697,6 +698,14 @@ int declaredLength(const std::string& type) {
     return std::atoi(type.c_str() + open + 1);
 }
 
+// Joins the pieces of a statement in one allocation.
+template <typename... Pieces> std::string concat(const Pieces&... pieces) {
+    std::string out;
+    out.reserve((std::string_view(pieces).size() + ...));
+    (out.append(pieces), ...);
+    return out;
+}
+
 // SQLite stores a text of any length in any column; the server refuses one longer than the
 // column's declared size, whatever statement writes it. One guard per table and statement
 // kind, naming the column and its size the way the server's message does.
@@ -721,20 +730,19 @@ void createLengthGuards(sqlite3* db) {
             if (size <= 0)
                 continue;
             const std::string limit = std::to_string(size);
-            checks += "  SELECT RAISE(ABORT, 'ORA-12899: valor grande demais para a coluna "
-                      "\"" +
-                      owner + "\".\"" + name + "\".\"" + column + "\" (máximo: " + limit +
-                      ")') WHERE length(NEW.\"" + column + "\") > " + limit + ";\n";
-            columns += (columns.empty() ? "\"" : ", \"") + column + "\"";
+            checks += concat("  SELECT RAISE(ABORT, 'ORA-12899: valor grande demais para a coluna "
+                             "\"",
+                             owner, "\".\"", name, "\".\"", column, "\" (máximo: ", limit,
+                             ")') WHERE length(NEW.\"", column, "\") > ", limit, ";\n");
+            columns += concat(columns.empty() ? "\"" : ", \"", column, "\"");
         }
         if (checks.empty())
             continue;
-        const std::string quoted = "\"" + table + "\"";
-        const std::string sql = "CREATE TRIGGER \"" + owner + ".TRG_TAMANHO_" + name +
-                                "_BI\" BEFORE INSERT ON " + quoted + " BEGIN\n" + checks +
-                                "END;\n" + "CREATE TRIGGER \"" + owner + ".TRG_TAMANHO_" + name +
-                                "_BU\" BEFORE UPDATE OF " + columns + " ON " + quoted + " BEGIN\n" +
-                                checks + "END;";
+        const std::string quoted = concat("\"", table, "\"");
+        const std::string sql = concat(
+            "CREATE TRIGGER \"", owner, ".TRG_TAMANHO_", name, "_BI\" BEFORE INSERT ON ", quoted,
+            " BEGIN\n", checks, "END;\n", "CREATE TRIGGER \"", owner, ".TRG_TAMANHO_", name,
+            "_BU\" BEFORE UPDATE OF ", columns, " ON ", quoted, " BEGIN\n", checks, "END;");
         exec(db, sql.c_str());
     }
 }

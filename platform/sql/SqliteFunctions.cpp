@@ -204,8 +204,8 @@ void oraToChar(sqlite3_context* ctx, int, sqlite3_value** argv) {
             out += digits;
         } else {
             std::string signedDigits = (value < 0 ? "-" : "") + digits;
-            if (!fm && signedDigits.size() < static_cast<std::size_t>(width + 1)) {
-                out.append(static_cast<std::size_t>(width + 1) - signedDigits.size(), ' ');
+            if (!fm && signedDigits.size() < static_cast<std::size_t>(width) + 1) {
+                out.append(static_cast<std::size_t>(width) + 1 - signedDigits.size(), ' ');
             }
             out += signedDigits;
         }

@@ -271,9 +271,7 @@ void DBEdit::keyPressEvent(QKeyEvent* event) {
         const QLocale locale;
         const QString decimal = locale.decimalPoint();
         QString insert;
-        if (ch.isDigit())
-            insert = ch;
-        else if (ch == u'-' || ch == u'+' || QString(ch) == locale.negativeSign())
+        if (ch.isDigit() || ch == u'-' || ch == u'+' || QString(ch) == locale.negativeSign())
             insert = ch;
         else if ((ch == u'.' || ch == u',' || QString(ch) == decimal) &&
                  field()->dataType() == db::DataType::Float && !text().contains(decimal))
