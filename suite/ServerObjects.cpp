@@ -344,6 +344,12 @@ long long Session::nextval(const std::string& sequence) {
 void setRolePassword(sqlite3* db, const std::string& role, const std::string& password) {
     if (password.empty())
         throw SuiteError("the role password must not be empty");
+    // The module sends the password inside SET ROLE as a name: one it could not send (a double
+    // quote, a control character) is refused here too, so no stored password is unusable.
+    for (const QChar ch : QString::fromStdString(password))
+        if (ch == QLatin1Char('"') || ch.category() == QChar::Other_Control)
+            throw SuiteError("the role password must not contain double quotes or control "
+                             "characters");
     QByteArray salt(16, Qt::Uninitialized);
     for (auto& c : salt)
         c = static_cast<char>(QRandomGenerator::system()->bounded(256));

@@ -1,13 +1,15 @@
 // tavro-db: creates and fills the suite database and runs Oracle-dialect SQL against it.
 //
-//   tavro-db [--user NAME] [--role-password SECRET] init DB
-//   tavro-db [--user NAME] [--role-password SECRET] demo DB
+//   tavro-db [--user NAME] [--role-password-stdin] init DB
+//   tavro-db [--user NAME] [--role-password-stdin] demo DB
 //   tavro-db [--user NAME] bulk DB [MATERIALS [STOCK [REQUISITIONS [ITEMS]]]]
 //   tavro-db [--user NAME] query DB SQL
 //   tavro-db translate SQL
 //
-// DB is a connection string (sqlite:PATH[?options]) or a plain path. The role password may
-// also come from the environment variable TAVRO_ROLE_PASSWORD; it is never printed.
+// DB is a connection string (sqlite:PATH[?options]) or a plain path. The role password comes
+// from the environment variable TAVRO_ROLE_PASSWORD or, with --role-password-stdin, from the
+// first line of standard input; never from the command line, which every local user can read
+// in the process list. It is never printed.
 
 #include "suite/Demo.h"
 #include "suite/Schema.h"
@@ -42,7 +44,7 @@ struct UsageError : std::runtime_error {
 };
 
 const char* const kUsage =
-    "usage: tavro-db [--user NAME] [--role-password SECRET] init DB | demo DB |\n"
+    "usage: tavro-db [--user NAME] [--role-password-stdin] init DB | demo DB |\n"
     "                bulk DB [MATERIALS [STOCK [REQUISITIONS [ITEMS]]]] | query DB SQL |\n"
     "                translate SQL\n"
     "       DB is sqlite:PATH[?options] or a plain path\n";
@@ -138,12 +140,20 @@ int run(const std::vector<std::string>& all) {
     std::string rolePassword = qEnvironmentVariable("TAVRO_ROLE_PASSWORD").toStdString();
     std::vector<std::string> args;
     for (size_t i = 0; i < all.size(); ++i) {
-        if (all[i] == "--user" || all[i] == "--role-password") {
+        if (all[i] == "--user") {
             if (i + 1 >= all.size())
                 throw UsageError(all[i] + " needs a value");
-            std::string& target = all[i] == "--user" ? user : rolePassword;
-            target = all[i + 1];
+            user = all[i + 1];
             ++i;
+        } else if (all[i] == "--role-password" || all[i].rfind("--role-password=", 0) == 0) {
+            throw UsageError("a password on the command line is visible to every user of this "
+                             "machine: give it in TAVRO_ROLE_PASSWORD or on standard input "
+                             "with --role-password-stdin");
+        } else if (all[i] == "--role-password-stdin") {
+            if (!std::getline(std::cin, rolePassword))
+                throw UsageError("--role-password-stdin: no password on standard input");
+            if (!rolePassword.empty() && rolePassword.back() == '\r')
+                rolePassword.pop_back();
         } else if (all[i] == "--help" || all[i] == "-h") {
             std::cout << kUsage;
             return 0;
@@ -189,8 +199,8 @@ int run(const std::vector<std::string>& all) {
             throw;
         }
         if (rolePassword.empty())
-            std::cerr << "tavro-db: no role password set (use --role-password or "
-                         "TAVRO_ROLE_PASSWORD); SET ROLE TAVRO_USER will be refused\n";
+            std::cerr << "tavro-db: no role password set (use TAVRO_ROLE_PASSWORD or "
+                         "--role-password-stdin); SET ROLE TAVRO_USER will be refused\n";
         return 0;
     }
 

@@ -15,6 +15,9 @@
 #include <mutex>
 #include <unordered_map>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace db {
 
 namespace {
@@ -645,6 +648,13 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& connectio
                  std::move(options)),
       path_(path), impl_(std::make_unique<Impl>()) {
     const QByteArray file = path.toUtf8();
+    // A new database file (and the journal files the engine makes beside it, which take its
+    // mode) is readable by its owner only: it holds the suite's data and the role's hash.
+    if (path != QLatin1String(":memory:") && !path.isEmpty()) {
+        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {

@@ -64,6 +64,47 @@ TEST(Tool, InitQueryAndErrors) {
         << translate.out.toStdString();
 }
 
+ToolRun toolWithInput(const QStringList& args, const QByteArray& input) {
+    QProcess p;
+    p.start(QStringLiteral(TAVRO_DB_TOOL), args);
+    p.write(input);
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(120000));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// The role password never travels on the command line (the process list shows it to every
+// local user); a password the module could not send is refused; a new database file is its
+// owner's only.
+TEST(Tool, RolePasswordStaysOffTheCommandLine) {
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("r.db"));
+    const ToolRun refused = tool({QStringLiteral("--role-password"), QStringLiteral("PedraAzul42"),
+                                  QStringLiteral("init"), db});
+    EXPECT_NE(refused.code, 0);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("TAVRO_ROLE_PASSWORD")))
+        << refused.err.toStdString();
+    EXPECT_FALSE(refused.err.contains(QStringLiteral("PedraAzul42")));
+    EXPECT_FALSE(QFileInfo::exists(db));
+
+    const QStringList init = {QStringLiteral("--role-password-stdin"), QStringLiteral("init"), db};
+    EXPECT_NE(toolWithInput(init, "Pedra\"Azul\n").code, 0);
+    const ToolRun made = toolWithInput(init, "PedraAzul42\n");
+    ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                        QFileDevice::WriteOther;
+    EXPECT_EQ(QFileInfo(db).permissions() & others, QFileDevice::Permissions());
+    EXPECT_EQ(tool({QStringLiteral("query"), db,
+                    QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY PedraAzul42")})
+                  .code,
+              0);
+    EXPECT_NE(tool({QStringLiteral("query"), db,
+                    QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY PedraAzul41")})
+                  .code,
+              0);
+}
+
 TEST(Tool, BulkFillsAConsistentDatabase) {
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("bulk.db"));
