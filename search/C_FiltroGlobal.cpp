@@ -43,7 +43,7 @@ TF_FiltroGlobal::TF_FiltroGlobal(QWidget* owner) : ui::Form(owner) {
     setObjectName(QStringLiteral("F_FiltroGlobal"));
     setBorderStyle(ui::BorderStyle::Dialog);
     setPosition(ui::Position::ScreenCenter);
-    resize(660, 450);
+    resize(700, 450);
 
     buildToolBarStrip(this, Panel_ToolBar, Panel_TopToolBar, ToolBar1, Bevel_Panel, 67);
     B_OK = search::botaoBarra(ToolBar1, "B_OK");
@@ -57,19 +57,19 @@ TF_FiltroGlobal::TF_FiltroGlobal(QWidget* owner) : ui::Form(owner) {
     Label1 = new ui::Label(TabSheet1, QStringLiteral("Label1"));
     Label1->move(8, 6);
     ListFieldWhere = new ui::ListBox(TabSheet1, QStringLiteral("ListFieldWhere"));
-    ListFieldWhere->setGeometry(8, 24, 200, 330);
+    ListFieldWhere->setGeometry(8, 24, 240, 330);
     ListFieldWhere->setSortingEnabled(true);
     Label1->setFocusControl(ListFieldWhere);
     Label2 = new ui::Label(TabSheet1, QStringLiteral("Label2"));
-    Label2->move(216, 6);
+    Label2->move(256, 6);
     MemoWhere = new ui::Memo(TabSheet1, QStringLiteral("MemoWhere"));
-    MemoWhere->setGeometry(216, 24, 424, 150);
+    MemoWhere->setGeometry(256, 24, 424, 150);
     Label2->setFocusControl(MemoWhere);
-    SpeedButton1 = botaoOperador(TabSheet1, "SpeedButton1", 216, 180, 90);
-    SpeedButton2 = botaoOperador(TabSheet1, "SpeedButton2", 312, 180, 90);
+    SpeedButton1 = botaoOperador(TabSheet1, "SpeedButton1", 256, 180, 90);
+    SpeedButton2 = botaoOperador(TabSheet1, "SpeedButton2", 352, 180, 90);
 
     GroupBox1 = new ui::GroupBox(TabSheet1, QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(216, 212, 424, 142);
+    GroupBox1->setGeometry(256, 212, 424, 142);
     const int y1 = 22, y2 = 58, y3 = 94;
     SpeedButton3 = botaoOperador(GroupBox1, "SpeedButton3", 10, y1, 60);
     SpeedButton6 = botaoOperador(GroupBox1, "SpeedButton6", 78, y1, 60);
@@ -90,17 +90,17 @@ TF_FiltroGlobal::TF_FiltroGlobal(QWidget* owner) : ui::Form(owner) {
     Label3 = new ui::Label(TabSheet2, QStringLiteral("Label3"));
     Label3->move(8, 6);
     ListFieldOrder = new ui::ListBox(TabSheet2, QStringLiteral("ListFieldOrder"));
-    ListFieldOrder->setGeometry(8, 24, 240, 330);
+    ListFieldOrder->setGeometry(8, 24, 260, 330);
     ListFieldOrder->setSortingEnabled(true);
     Label3->setFocusControl(ListFieldOrder);
-    B_adiciona = botaoOperador(TabSheet2, "B_adiciona", 258, 120, 130);
-    B_Remove = botaoOperador(TabSheet2, "B_Remove", 258, 156, 130);
+    B_adiciona = botaoOperador(TabSheet2, "B_adiciona", 278, 120, 130);
+    B_Remove = botaoOperador(TabSheet2, "B_Remove", 278, 156, 130);
     ckDesc = new ui::CheckBox(TabSheet2, QStringLiteral("ckDesc"));
-    ckDesc->setGeometry(262, 194, 130, 22);
+    ckDesc->setGeometry(282, 194, 130, 22);
     Label4 = new ui::Label(TabSheet2, QStringLiteral("Label4"));
-    Label4->move(398, 6);
+    Label4->move(418, 6);
     ListFieldOrderSelect = new ui::ListBox(TabSheet2, QStringLiteral("ListFieldOrderSelect"));
-    ListFieldOrderSelect->setGeometry(398, 24, 240, 330);
+    ListFieldOrderSelect->setGeometry(418, 24, 260, 330);
     Label4->setFocusControl(ListFieldOrderSelect);
 
     Query1.setName(QStringLiteral("Query1"));
