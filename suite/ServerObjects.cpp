@@ -14,9 +14,13 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <openssl/evp.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 namespace suite {
 
@@ -253,11 +257,30 @@ std::optional<double> usuarioFlag(Session& s, const char* column) {
     return firstNumber(st);
 }
 
+// Role passwords are stored with PBKDF2-HMAC-SHA256 at a high count, so a copied file does
+// not give its password away at millions of guesses a second. The stored salt says how:
+// "pbkdf2-sha256:COUNT:HEX". A salt of hex alone is a hash of the first release (one round of
+// salted SHA-256): still checked, and replaced by the slow form whenever the password is set.
+constexpr int kPbkdf2Rounds = 600000;
+const std::string kPbkdf2Prefix = "pbkdf2-sha256:";
+
 std::string hashSenha(const std::string& salt, const std::string& password) {
-    return QCryptographicHash::hash(QByteArray::fromStdString(salt + password),
-                                    QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
+    if (salt.rfind(kPbkdf2Prefix, 0) != 0)
+        return QCryptographicHash::hash(QByteArray::fromStdString(salt + password),
+                                        QCryptographicHash::Sha256)
+            .toHex()
+            .toStdString();
+    const std::size_t colon = salt.find(':', kPbkdf2Prefix.size());
+    const int rounds = std::atoi(salt.c_str() + kPbkdf2Prefix.size());
+    if (colon == std::string::npos || rounds < 1)
+        throw SuiteError("TAVRO-01979: senha da role gravada em formato desconhecido");
+    unsigned char out[32];
+    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                          reinterpret_cast<const unsigned char*>(salt.data()),
+                          static_cast<int>(salt.size()), rounds, EVP_sha256(), sizeof out,
+                          out) != 1)
+        throw SuiteError("the role password could not be hashed");
+    return QByteArray(reinterpret_cast<const char*>(out), sizeof out).toHex().toStdString();
 }
 
 bool constantTimeEqual(const std::string& a, const std::string& b) {
@@ -353,7 +376,8 @@ void setRolePassword(sqlite3* db, const std::string& role, const std::string& pa
     QByteArray salt(16, Qt::Uninitialized);
     for (auto& c : salt)
         c = static_cast<char>(QRandomGenerator::system()->bounded(256));
-    const std::string saltHex = salt.toHex().toStdString();
+    const std::string saltHex =
+        kPbkdf2Prefix + std::to_string(kPbkdf2Rounds) + ":" + salt.toHex().toStdString();
     Statement st(db, "INSERT OR REPLACE INTO \"TAVRO.ROLE_SENHA\" (ROLE, SALT, HASH) "
                      "VALUES (?1, ?2, ?3)");
     st.bind(1, upper(role)).bind(2, saltHex).bind(3, hashSenha(saltHex, password));

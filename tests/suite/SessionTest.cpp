@@ -6,6 +6,7 @@
 #include "suite/ServerObjects.h"
 #include "suite/Sqlite.h"
 
+#include <QCryptographicHash>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -119,6 +120,12 @@ TEST_F(TwoConnections, RolePasswordIsCheckedAgainstItsSaltedHash) {
     const std::string salt = stored.text(0), hash = stored.text(1);
     EXPECT_EQ(hash.find("PedraAzul42"), std::string::npos);
     EXPECT_EQ(hash.size(), 64u);
+    // A slow hash with its count, not one round of salted SHA-256.
+    EXPECT_EQ(salt.rfind("pbkdf2-sha256:600000:", 0), 0u) << salt;
+    EXPECT_NE(hash, QCryptographicHash::hash(QByteArray::fromStdString(salt + "PedraAzul42"),
+                                             QCryptographicHash::Sha256)
+                        .toHex()
+                        .toStdString());
 
     const std::string wrong =
         errorOf(*b, QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY PedraAzul41"));
