@@ -3,6 +3,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "requisitions/LookupButton.h"
+#include "requisitions/U_Consulta_Estoque.h"
+#include "requisitions/U_Imprime_Requisicao_Manual.h"
 #include "requisitions/U_Item_Requisicao_Novo.h"
 #include "requisitions/U_Requisicao_Material_Novo.h"
 #include "search/C_PesquisaGlobal.h"
@@ -10,6 +12,8 @@
 #include "session/U_Funcoes_Banco.h"
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <cmath>
 #include <utility>
@@ -444,6 +448,8 @@ TF_Requisicao_Material_Novo_Detalhe::TF_Requisicao_Material_Novo_Detalhe(
     SpeedButton2->onClick = [this](QObject* s) { SpeedButton2Click(s); };
     b_altera->onClick = [this](QObject* s) { b_alteraClick(s); };
     SpeedButton4->onClick = [this](QObject* s) { SpeedButton4Click(s); };
+    SpeedButton5->onClick = [this](QObject* s) { SpeedButton5Click(s); };
+    B_Print->onClick = [this](QObject* s) { B_PrintClick(s); };
     Adiciona1->onClick = [this](QObject* s) { SpeedButton2Click(s); };
     Modifica1->onClick = [this](QObject* s) { b_alteraClick(s); };
     Exclui1->onClick = [this](QObject* s) { SpeedButton4Click(s); };
@@ -1127,4 +1133,34 @@ void TF_Requisicao_Material_Novo_Detalhe::DBEdit7KeyDown(QObject*, int& Key,
                                                          Qt::KeyboardModifiers) {
     if (Key == Qt::Key_F3)
         b_pesquisaOrdemProducao->click();
+}
+
+void TF_Requisicao_Material_Novo_Detalhe::SpeedButton5Click(QObject* Sender) {
+    auto* consulta = ui::Form::create<TF_Consulta_Estoque>(this);
+    F_Consulta_Estoque = consulta;
+    const auto libera = qScopeGuard([consulta] { consulta->free(); });
+    if (Q_Item_Requisicao.active() && !Q_Item_Requisicao.isEmpty()) {
+        const double material =
+            Q_Item_Requisicao.fieldByName(QStringLiteral("CODIGO_MATERIAL")).asFloat();
+        consulta->NumEdit1->SetValue(material);
+        consulta->Label15->setCaption(
+            Q_Item_Requisicao.fieldByName(QStringLiteral("Nome Material")).asString());
+        consulta->NumEdit1Exit(Sender);
+        consulta->abreConsultas(std::trunc(material));
+        consulta->SpeedButton2->setEnabled(!consulta->Q_Almoxarifado.isEmpty());
+    }
+    consulta->showModal();
+}
+
+void TF_Requisicao_Material_Novo_Detalhe::B_PrintClick(QObject*) {
+    TF_Imprime_Requisicao_Manual impressao(&Q_Item_Requisicao, MainTable);
+    const QString titulo =
+        QCoreApplication::translate("TF_Imprime_Requisicao_Manual", "Requisição : ") +
+        MainTable->fieldByName(QStringLiteral("ANO_REQUISICAO")).asString() +
+        QStringLiteral(" / ") +
+        MainTable->fieldByName(QStringLiteral("NUMERO_REQUISICAO")).asString();
+    impressao.QRLabel1->caption = titulo;
+    impressao.title = titulo;
+    if (Q_Item_Requisicao.active() && !Q_Item_Requisicao.isEmpty())
+        impressao.preview(this);
 }

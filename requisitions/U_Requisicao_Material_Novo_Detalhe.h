@@ -101,6 +101,10 @@ public:
     void SpeedButton2Click(QObject* Sender);
     void b_alteraClick(QObject* Sender);
     void SpeedButton4Click(QObject* Sender);
+    // "E&stoque": the stock consultation of the selected item's material.
+    void SpeedButton5Click(QObject* Sender);
+    // "&Imprime": the requisition's printout, previewed when it has items.
+    void B_PrintClick(QObject* Sender);
     void DBGrid1DblClick(QObject* Sender);
 
     void Q_Item_RequisicaoAfterOpen(db::Query& DataSet);

@@ -23,6 +23,26 @@
 <context>
     <name>TF_ProcessarContabilizacaoInconsistencia</name>
     <message>
+        <source>Relação Inconsistências Contabilização</source>
+        <translation>Accounting Posting Inconsistencies</translation>
+    </message>
+    <message>
+        <source>Empresa:</source>
+        <translation>Company:</translation>
+    </message>
+    <message>
+        <source>Período:</source>
+        <translation>Period:</translation>
+    </message>
+    <message>
+        <source>Emissão:</source>
+        <translation>Issued:</translation>
+    </message>
+    <message>
+        <source>Pag.:</source>
+        <translation>Page:</translation>
+    </message>
+    <message>
         <source>Inconsistências Contábeis</source>
         <translation>Accounting Inconsistencies</translation>
     </message>
@@ -68,6 +88,179 @@
     <message>
         <source>Data/hora do servidor é muito diferente do computador local.</source>
         <translation>The server's date/time is very different from the local computer's.</translation>
+    </message>
+</context>
+<context>
+    <name>TF_EntryGrid2</name>
+    <message>
+        <source>&amp;Novo</source>
+        <translation>&amp;New</translation>
+    </message>
+    <message>
+        <source>Cria um novo registro</source>
+        <translation>Creates a new record</translation>
+    </message>
+    <message>
+        <source>&amp;Altera</source>
+        <translation>&amp;Change</translation>
+    </message>
+    <message>
+        <source>&amp;Visualiza</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>Altera o registro corrente</source>
+        <translation>Changes the current record</translation>
+    </message>
+    <message>
+        <source>&amp;Exclui</source>
+        <translation>&amp;Delete</translation>
+    </message>
+    <message>
+        <source>Exclui o registro corrente</source>
+        <translation>Deletes the current record</translation>
+    </message>
+    <message>
+        <source>&amp;Filtro</source>
+        <translation>&amp;Filter</translation>
+    </message>
+    <message>
+        <source>Filtra os dados</source>
+        <translation>Filters the data</translation>
+    </message>
+    <message>
+        <source>&amp;Imprime</source>
+        <translation>&amp;Print</translation>
+    </message>
+    <message>
+        <source>Imprime relatório de conferência</source>
+        <translation>Prints a checking report</translation>
+    </message>
+    <message>
+        <source>&amp;Sair</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>Fechar a tela</source>
+        <translation>Close the screen</translation>
+    </message>
+    <message>
+        <source>Permissões</source>
+        <translation>Permissions</translation>
+    </message>
+</context>
+<context>
+    <name>TF_Requisicao_Material_Novo</name>
+    <message>
+        <source>Saída de Materiais</source>
+        <translation>Material Issue</translation>
+    </message>
+    <message>
+        <source>Busca requisições solicitadas</source>
+        <translation>Searches the requested requisitions</translation>
+    </message>
+    <message>
+        <source>Situação</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Atendidas</source>
+        <translation>Served</translation>
+    </message>
+    <message>
+        <source>Não Atendidas</source>
+        <translation>Not Served</translation>
+    </message>
+    <message>
+        <source>E&amp;mpresa</source>
+        <translation>Co&amp;mpany</translation>
+    </message>
+    <message>
+        <source>Ano</source>
+        <translation>Year</translation>
+    </message>
+    <message>
+        <source>Requisição</source>
+        <translation>Requisition</translation>
+    </message>
+    <message>
+        <source>Documento</source>
+        <translation>Document</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Observações</source>
+        <translation>Remarks</translation>
+    </message>
+    <message>
+        <source>Solicitante</source>
+        <translation>Requester</translation>
+    </message>
+    <message>
+        <source>Movimentação</source>
+        <translation>Movement</translation>
+    </message>
+    <message>
+        <source>Descrição</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Origem</source>
+        <translation>Origin</translation>
+    </message>
+</context>
+<context>
+    <name>ui::Dialogs</name>
+    <message>
+        <source>&amp;Sim</source>
+        <translation>&amp;Yes</translation>
+    </message>
+    <message>
+        <source>&amp;Não</source>
+        <translation>&amp;No</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>&amp;Abortar</source>
+        <translation>&amp;Abort</translation>
+    </message>
+    <message>
+        <source>&amp;Repetir</source>
+        <translation>&amp;Retry</translation>
+    </message>
+    <message>
+        <source>&amp;Ignorar</source>
+        <translation>&amp;Ignore</translation>
+    </message>
+    <message>
+        <source>&amp;Todos</source>
+        <translation>&amp;All</translation>
+    </message>
+    <message>
+        <source>Aviso</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Erro</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Informação</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Confirmação</source>
+        <translation>Confirmation</translation>
     </message>
 </context>
 <context>
@@ -681,6 +874,193 @@
     <message>
         <source>Verifique se o CRITÉRIO DE SELEÇÃO não possui erros.</source>
         <translation>Check the SELECTION CRITERIA for errors.</translation>
+    </message>
+</context>
+<context>
+    <name>report::Report</name>
+    <message>
+        <source>Imprimir...</source>
+        <translation>Print...</translation>
+    </message>
+</context>
+<context>
+    <name>TF_Relatorio_Default</name>
+    <message>
+        <source>Título do Relatório</source>
+        <translation>Report Title</translation>
+    </message>
+    <message>
+        <source>Emissão:</source>
+        <translation>Issued:</translation>
+    </message>
+    <message>
+        <source>Página:</source>
+        <translation>Page:</translation>
+    </message>
+    <message>
+        <source>Visualização</source>
+        <translation>Preview</translation>
+    </message>
+</context>
+<context>
+    <name>TF_Imprime_Requisicao_Manual</name>
+    <message>
+        <source>Requisição</source>
+        <translation>Requisition</translation>
+    </message>
+    <message>
+        <source>Requisição : </source>
+        <translation>Requisition : </translation>
+    </message>
+    <message>
+        <source>Data :</source>
+        <translation>Date :</translation>
+    </message>
+    <message>
+        <source>Solicitante :</source>
+        <translation>Requester :</translation>
+    </message>
+    <message>
+        <source>Documento :</source>
+        <translation>Document :</translation>
+    </message>
+    <message>
+        <source>Observações :</source>
+        <translation>Notes :</translation>
+    </message>
+    <message>
+        <source>Código</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Material</source>
+        <translation>Material</translation>
+    </message>
+    <message>
+        <source>Obj. Custo</source>
+        <translation>Cost Obj.</translation>
+    </message>
+    <message>
+        <source>Almox.</source>
+        <translation>Whse.</translation>
+    </message>
+    <message>
+        <source>Quantidade</source>
+        <translation>Quantity</translation>
+    </message>
+    <message>
+        <source>Un.</source>
+        <translation>Un.</translation>
+    </message>
+    <message>
+        <source>Quantidade Principal</source>
+        <translation>Main Quantity</translation>
+    </message>
+    <message>
+        <source>Valor</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Total de Itens :</source>
+        <translation>Total Items :</translation>
+    </message>
+</context>
+<context>
+    <name>TF_Consulta_Estoque</name>
+    <message>
+        <source>Consulta de Estoque</source>
+        <translation>Stock Inquiry</translation>
+    </message>
+    <message>
+        <source>Material</source>
+        <translation>Material</translation>
+    </message>
+    <message>
+        <source>&amp;Gráfico</source>
+        <translation>&amp;Chart</translation>
+    </message>
+    <message>
+        <source>Código</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Almoxarifado</source>
+        <translation>Warehouse</translation>
+    </message>
+    <message>
+        <source>Endereçamento</source>
+        <translation>Location</translation>
+    </message>
+    <message>
+        <source>Quantidade</source>
+        <translation>Quantity</translation>
+    </message>
+    <message>
+        <source>Und</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>Custo Médio</source>
+        <translation>Average Cost</translation>
+    </message>
+    <message>
+        <source>Saldo</source>
+        <translation>Balance</translation>
+    </message>
+    <message>
+        <source>Consumo Médio por semana</source>
+        <translation>Average Weekly Consumption</translation>
+    </message>
+    <message>
+        <source>Cobertura semanas</source>
+        <translation>Coverage (weeks)</translation>
+    </message>
+    <message>
+        <source>Classificação XYZ</source>
+        <translation>XYZ Class</translation>
+    </message>
+    <message>
+        <source>Período Utilização</source>
+        <translation>Usage Period</translation>
+    </message>
+    <message>
+        <source>Identificação</source>
+        <translation>Identification</translation>
+    </message>
+    <message>
+        <source>Família</source>
+        <translation>Family</translation>
+    </message>
+    <message>
+        <source>Grupo</source>
+        <translation>Group</translation>
+    </message>
+</context>
+<context>
+    <name>TF_Grafico_Distribuicao_Estoque</name>
+    <message>
+        <source>Gráfico de Distribuição do Estoque</source>
+        <translation>Stock Distribution Chart</translation>
+    </message>
+    <message>
+        <source>&amp;Sair</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>Sair do programa</source>
+        <translation>Exit the program</translation>
+    </message>
+    <message>
+        <source>&amp;Imprime</source>
+        <translation>&amp;Print</translation>
+    </message>
+    <message>
+        <source>Imprime gráfico</source>
+        <translation>Print chart</translation>
+    </message>
+    <message>
+        <source>Estoque</source>
+        <translation>Stock</translation>
     </message>
 </context>
 </TS>

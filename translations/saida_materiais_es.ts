@@ -23,6 +23,26 @@
 <context>
     <name>TF_ProcessarContabilizacaoInconsistencia</name>
     <message>
+        <source>Relação Inconsistências Contabilização</source>
+        <translation>Relación Inconsistencias Contabilización</translation>
+    </message>
+    <message>
+        <source>Empresa:</source>
+        <translation>Empresa:</translation>
+    </message>
+    <message>
+        <source>Período:</source>
+        <translation>Período:</translation>
+    </message>
+    <message>
+        <source>Emissão:</source>
+        <translation>Emisión:</translation>
+    </message>
+    <message>
+        <source>Pag.:</source>
+        <translation>Pág.:</translation>
+    </message>
+    <message>
         <source>Inconsistências Contábeis</source>
         <translation>Inconsistencias Contables</translation>
     </message>
@@ -68,6 +88,179 @@
     <message>
         <source>Data/hora do servidor é muito diferente do computador local.</source>
         <translation>La fecha/hora del servidor es muy diferente de la del ordenador local.</translation>
+    </message>
+</context>
+<context>
+    <name>TF_EntryGrid2</name>
+    <message>
+        <source>&amp;Novo</source>
+        <translation>&amp;Nuevo</translation>
+    </message>
+    <message>
+        <source>Cria um novo registro</source>
+        <translation>Crea un nuevo registro</translation>
+    </message>
+    <message>
+        <source>&amp;Altera</source>
+        <translation>&amp;Altera</translation>
+    </message>
+    <message>
+        <source>&amp;Visualiza</source>
+        <translation>&amp;Ver</translation>
+    </message>
+    <message>
+        <source>Altera o registro corrente</source>
+        <translation>Modifica el registro actual</translation>
+    </message>
+    <message>
+        <source>&amp;Exclui</source>
+        <translation>&amp;Elimina</translation>
+    </message>
+    <message>
+        <source>Exclui o registro corrente</source>
+        <translation>Elimina el registro actual</translation>
+    </message>
+    <message>
+        <source>&amp;Filtro</source>
+        <translation>&amp;Filtro</translation>
+    </message>
+    <message>
+        <source>Filtra os dados</source>
+        <translation>Filtra los datos</translation>
+    </message>
+    <message>
+        <source>&amp;Imprime</source>
+        <translation>&amp;Imprime</translation>
+    </message>
+    <message>
+        <source>Imprime relatório de conferência</source>
+        <translation>Imprime informe de conferencia</translation>
+    </message>
+    <message>
+        <source>&amp;Sair</source>
+        <translation>&amp;Salir</translation>
+    </message>
+    <message>
+        <source>Fechar a tela</source>
+        <translation>Cierra la pantalla</translation>
+    </message>
+    <message>
+        <source>Permissões</source>
+        <translation>Permisos</translation>
+    </message>
+</context>
+<context>
+    <name>TF_Requisicao_Material_Novo</name>
+    <message>
+        <source>Saída de Materiais</source>
+        <translation>Salida de Materiales</translation>
+    </message>
+    <message>
+        <source>Busca requisições solicitadas</source>
+        <translation>Busca las requisiciones solicitadas</translation>
+    </message>
+    <message>
+        <source>Situação</source>
+        <translation>Situación</translation>
+    </message>
+    <message>
+        <source>Atendidas</source>
+        <translation>Atendidas</translation>
+    </message>
+    <message>
+        <source>Não Atendidas</source>
+        <translation>No Atendidas</translation>
+    </message>
+    <message>
+        <source>E&amp;mpresa</source>
+        <translation>E&amp;mpresa</translation>
+    </message>
+    <message>
+        <source>Ano</source>
+        <translation>Año</translation>
+    </message>
+    <message>
+        <source>Requisição</source>
+        <translation>Requisición</translation>
+    </message>
+    <message>
+        <source>Documento</source>
+        <translation>Documento</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Fecha</translation>
+    </message>
+    <message>
+        <source>Observações</source>
+        <translation>Observaciones</translation>
+    </message>
+    <message>
+        <source>Solicitante</source>
+        <translation>Solicitante</translation>
+    </message>
+    <message>
+        <source>Movimentação</source>
+        <translation>Movimiento</translation>
+    </message>
+    <message>
+        <source>Descrição</source>
+        <translation>Descripción</translation>
+    </message>
+    <message>
+        <source>Origem</source>
+        <translation>Origen</translation>
+    </message>
+</context>
+<context>
+    <name>ui::Dialogs</name>
+    <message>
+        <source>&amp;Sim</source>
+        <translation>&amp;Sí</translation>
+    </message>
+    <message>
+        <source>&amp;Não</source>
+        <translation>&amp;No</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>&amp;Abortar</source>
+        <translation>&amp;Abortar</translation>
+    </message>
+    <message>
+        <source>&amp;Repetir</source>
+        <translation>&amp;Reintentar</translation>
+    </message>
+    <message>
+        <source>&amp;Ignorar</source>
+        <translation>&amp;Ignorar</translation>
+    </message>
+    <message>
+        <source>&amp;Todos</source>
+        <translation>&amp;Todos</translation>
+    </message>
+    <message>
+        <source>Aviso</source>
+        <translation>Aviso</translation>
+    </message>
+    <message>
+        <source>Erro</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Informação</source>
+        <translation>Información</translation>
+    </message>
+    <message>
+        <source>Confirmação</source>
+        <translation>Confirmación</translation>
     </message>
 </context>
 <context>
@@ -681,6 +874,193 @@
     <message>
         <source>Verifique se o CRITÉRIO DE SELEÇÃO não possui erros.</source>
         <translation>Compruebe que el CRITERIO DE SELECCIÓN no tiene errores.</translation>
+    </message>
+</context>
+<context>
+    <name>report::Report</name>
+    <message>
+        <source>Imprimir...</source>
+        <translation>Imprimir...</translation>
+    </message>
+</context>
+<context>
+    <name>TF_Relatorio_Default</name>
+    <message>
+        <source>Título do Relatório</source>
+        <translation>Título del Informe</translation>
+    </message>
+    <message>
+        <source>Emissão:</source>
+        <translation>Emisión:</translation>
+    </message>
+    <message>
+        <source>Página:</source>
+        <translation>Página:</translation>
+    </message>
+    <message>
+        <source>Visualização</source>
+        <translation>Vista previa</translation>
+    </message>
+</context>
+<context>
+    <name>TF_Imprime_Requisicao_Manual</name>
+    <message>
+        <source>Requisição</source>
+        <translation>Requisición</translation>
+    </message>
+    <message>
+        <source>Requisição : </source>
+        <translation>Requisición : </translation>
+    </message>
+    <message>
+        <source>Data :</source>
+        <translation>Fecha :</translation>
+    </message>
+    <message>
+        <source>Solicitante :</source>
+        <translation>Solicitante :</translation>
+    </message>
+    <message>
+        <source>Documento :</source>
+        <translation>Documento :</translation>
+    </message>
+    <message>
+        <source>Observações :</source>
+        <translation>Observaciones :</translation>
+    </message>
+    <message>
+        <source>Código</source>
+        <translation>Código</translation>
+    </message>
+    <message>
+        <source>Material</source>
+        <translation>Material</translation>
+    </message>
+    <message>
+        <source>Obj. Custo</source>
+        <translation>Obj. Costo</translation>
+    </message>
+    <message>
+        <source>Almox.</source>
+        <translation>Almac.</translation>
+    </message>
+    <message>
+        <source>Quantidade</source>
+        <translation>Cantidad</translation>
+    </message>
+    <message>
+        <source>Un.</source>
+        <translation>Un.</translation>
+    </message>
+    <message>
+        <source>Quantidade Principal</source>
+        <translation>Cantidad Principal</translation>
+    </message>
+    <message>
+        <source>Valor</source>
+        <translation>Valor</translation>
+    </message>
+    <message>
+        <source>Total de Itens :</source>
+        <translation>Total de Ítems :</translation>
+    </message>
+</context>
+<context>
+    <name>TF_Consulta_Estoque</name>
+    <message>
+        <source>Consulta de Estoque</source>
+        <translation>Consulta de Stock</translation>
+    </message>
+    <message>
+        <source>Material</source>
+        <translation>Material</translation>
+    </message>
+    <message>
+        <source>&amp;Gráfico</source>
+        <translation>&amp;Gráfico</translation>
+    </message>
+    <message>
+        <source>Código</source>
+        <translation>Código</translation>
+    </message>
+    <message>
+        <source>Almoxarifado</source>
+        <translation>Almacén</translation>
+    </message>
+    <message>
+        <source>Endereçamento</source>
+        <translation>Ubicación</translation>
+    </message>
+    <message>
+        <source>Quantidade</source>
+        <translation>Cantidad</translation>
+    </message>
+    <message>
+        <source>Und</source>
+        <translation>Und</translation>
+    </message>
+    <message>
+        <source>Custo Médio</source>
+        <translation>Costo Promedio</translation>
+    </message>
+    <message>
+        <source>Saldo</source>
+        <translation>Saldo</translation>
+    </message>
+    <message>
+        <source>Consumo Médio por semana</source>
+        <translation>Consumo Promedio por semana</translation>
+    </message>
+    <message>
+        <source>Cobertura semanas</source>
+        <translation>Cobertura semanas</translation>
+    </message>
+    <message>
+        <source>Classificação XYZ</source>
+        <translation>Clasificación XYZ</translation>
+    </message>
+    <message>
+        <source>Período Utilização</source>
+        <translation>Período Utilización</translation>
+    </message>
+    <message>
+        <source>Identificação</source>
+        <translation>Identificación</translation>
+    </message>
+    <message>
+        <source>Família</source>
+        <translation>Familia</translation>
+    </message>
+    <message>
+        <source>Grupo</source>
+        <translation>Grupo</translation>
+    </message>
+</context>
+<context>
+    <name>TF_Grafico_Distribuicao_Estoque</name>
+    <message>
+        <source>Gráfico de Distribuição do Estoque</source>
+        <translation>Gráfico de Distribución del Stock</translation>
+    </message>
+    <message>
+        <source>&amp;Sair</source>
+        <translation>&amp;Salir</translation>
+    </message>
+    <message>
+        <source>Sair do programa</source>
+        <translation>Salir del programa</translation>
+    </message>
+    <message>
+        <source>&amp;Imprime</source>
+        <translation>&amp;Imprime</translation>
+    </message>
+    <message>
+        <source>Imprime gráfico</source>
+        <translation>Imprime gráfico</translation>
+    </message>
+    <message>
+        <source>Estoque</source>
+        <translation>Stock</translation>
     </message>
 </context>
 </TS>

@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -515,7 +516,8 @@ void Report::preview(QWidget* parent) {
                          }
                      });
     if (auto* toolBar = dialog.findChild<QToolBar*>()) {
-        QAction* printAction = toolBar->addAction(QObject::tr("Imprimir..."));
+        QAction* printAction =
+            toolBar->addAction(QCoreApplication::translate("report::Report", "Imprimir..."));
         printAction->setObjectName(QStringLiteral("printOnPaper"));
         QObject::connect(printAction, &QAction::triggered, &dialog, [this, &dialog, &failure] {
             QPrinter paper(QPrinter::HighResolution);

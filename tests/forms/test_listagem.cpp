@@ -48,6 +48,7 @@ class Listagem : public reqtest::DemoDatabase {
 protected:
     void SetUp() override {
         reqtest::DemoDatabase::SetUp();
+        localeAnterior = QLocale();
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         form = std::make_unique<ui::Form>();
         ds = new ui::DataSource(form.get(), QStringLiteral("DS"), &q);
@@ -58,7 +59,7 @@ protected:
     void TearDown() override {
         form.reset();
         q.close();
-        QLocale::setDefault(QLocale::c());
+        QLocale::setDefault(localeAnterior);
     }
     template <class G> G* grade(const Colunas& colunas) {
         auto* g = new G(form.get(), QStringLiteral("Grade"));
@@ -77,6 +78,7 @@ protected:
         return t;
     }
 
+    QLocale localeAnterior;
     db::Query q;
     std::unique_ptr<ui::Form> form;
     ui::DataSource* ds;

@@ -18,10 +18,12 @@ namespace {
 struct ReportEngine : ::testing::Test {
     std::unique_ptr<db::Connection> conn = db::Connection::open("sqlite::memory:");
     db::Database database;
+    QLocale localeAnterior;
     db::Query q;
     report::Report r;
 
     void SetUp() override {
+        localeAnterior = QLocale();
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         auto& lite = dynamic_cast<db::SqliteConnection&>(*conn);
         lite.executeNative("create table ITEM (ID integer primary key, NOME text, QTD real)");
@@ -54,7 +56,7 @@ struct ReportEngine : ::testing::Test {
     void TearDown() override {
         q.close();
         database.drop();
-        QLocale::setDefault(QLocale::c());
+        QLocale::setDefault(localeAnterior);
     }
     void rows(int count) {
         dynamic_cast<db::SqliteConnection&>(*conn).executeNative(
