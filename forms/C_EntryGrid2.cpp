@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 
 #include <QColor>
+#include <QEvent>
 
 namespace {
 
@@ -21,12 +22,10 @@ ListagemPreview& listagemPreview() {
 
 const QString kMarcadorOrderBy = QStringLiteral("/* Clausula ORDER BY */");
 
-ui::SpeedButton* botao(ui::ToolBar* toolBar, const char* name, const char* caption,
-                       const char* hint) {
+// Captions and hints come from retranslateUi().
+ui::SpeedButton* botao(ui::ToolBar* toolBar, const char* name) {
     auto* b = new ui::SpeedButton(toolBar, QString::fromLatin1(name));
     b->setFlat(true);
-    b->setCaption(QString::fromUtf8(caption));
-    b->setHint(QString::fromUtf8(hint));
     ui::setFontBold(b);
     ui::setFontColor(b, QColor(0, 0, 128));
     return b;
@@ -183,31 +182,26 @@ TF_EntryGrid2::TF_EntryGrid2(QWidget* owner) : ui::Form(owner) {
     buildToolBarStrip(this, Panel_ToolBar, Panel_TopToolBar, ToolBar1, Bevel_Panel, 67);
     ToolBar1->setShowHints(true);
 
-    B_Novo = botao(ToolBar1, "B_Novo", "&Novo", "Cria um novo registro");
-    B_Altera = botao(ToolBar1, "B_Altera", "&Altera", "Altera o registro corrente");
-    B_Exclui = botao(ToolBar1, "B_Exclui", "&Exclui", "Exclui o registro corrente");
-    B_Filtro = botao(ToolBar1, "B_Filtro", "&Filtro", "Filtra os dados");
-    B_Print = botao(ToolBar1, "B_Print", "&Imprime", "Imprime relatório de conferência");
+    B_Novo = botao(ToolBar1, "B_Novo");
+    B_Altera = botao(ToolBar1, "B_Altera");
+    B_Exclui = botao(ToolBar1, "B_Exclui");
+    B_Filtro = botao(ToolBar1, "B_Filtro");
+    B_Print = botao(ToolBar1, "B_Print");
     B_Print->setEnabled(false);
-    B_Sair = botao(ToolBar1, "B_Sair", "&Sair", "Fechar a tela");
+    B_Sair = botao(ToolBar1, "B_Sair");
 
     PopupMenu1 = new ui::PopupMenu(this, QStringLiteral("PopupMenu1"));
-    Novo1 = PopupMenu1->addItem(QStringLiteral("Novo1"), QStringLiteral("&Novo"),
-                                QStringLiteral("Ins"));
-    Altera1 = PopupMenu1->addItem(QStringLiteral("Altera1"), QStringLiteral("&Altera"),
-                                  QStringLiteral("Alt+Enter"));
-    Exclui1 = PopupMenu1->addItem(QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
-                                  QStringLiteral("Ctrl+Del"));
+    Novo1 = PopupMenu1->addItem(QStringLiteral("Novo1"), QString(), QStringLiteral("Ins"));
+    Altera1 =
+        PopupMenu1->addItem(QStringLiteral("Altera1"), QString(), QStringLiteral("Alt+Enter"));
+    Exclui1 = PopupMenu1->addItem(QStringLiteral("Exclui1"), QString(), QStringLiteral("Ctrl+Del"));
     N1 = PopupMenu1->addSeparatorItem(QStringLiteral("N1"));
-    Filtro1 = PopupMenu1->addItem(QStringLiteral("Filtro1"), QStringLiteral("&Filtro"),
-                                  QStringLiteral("Ctrl+F"));
-    Imprime1 = PopupMenu1->addItem(QStringLiteral("Imprime1"), QStringLiteral("&Imprime"),
-                                   QStringLiteral("Ctrl+P"));
+    Filtro1 = PopupMenu1->addItem(QStringLiteral("Filtro1"), QString(), QStringLiteral("Ctrl+F"));
+    Imprime1 = PopupMenu1->addItem(QStringLiteral("Imprime1"), QString(), QStringLiteral("Ctrl+P"));
     N2 = PopupMenu1->addSeparatorItem(QStringLiteral("N2"));
-    Sair1 = PopupMenu1->addItem(QStringLiteral("Sair1"), QStringLiteral("&Sair"),
-                                QStringLiteral("Alt+F4"));
+    Sair1 = PopupMenu1->addItem(QStringLiteral("Sair1"), QString(), QStringLiteral("Alt+F4"));
     N3 = PopupMenu1->addSeparatorItem(QStringLiteral("N3"));
-    Permisses1 = PopupMenu1->addItem(QStringLiteral("Permisses1"), QString::fromUtf8("Permissões"));
+    Permisses1 = PopupMenu1->addItem(QStringLiteral("Permisses1"), QString());
     setPopupMenu(PopupMenu1);
 
     B_Altera->onClick = [this](QObject* s) { B_AlteraClick(s); };
@@ -226,9 +220,40 @@ TF_EntryGrid2::TF_EntryGrid2(QWidget* owner) : ui::Form(owner) {
     onShow = [this](QObject* s) { FormShow(s); };
     onDestroy = [this](QObject* s) { FormDestroy(s); };
     onKeyPress = [this](QObject* s, QChar& k) { FormKeyPress(s, k); };
+    TF_EntryGrid2::retranslateUi();
 }
 
 TF_EntryGrid2::~TF_EntryGrid2() = default;
+
+void TF_EntryGrid2::retranslateUi() {
+    B_Novo->setCaption(tr("&Novo"));
+    B_Novo->setHint(tr("Cria um novo registro"));
+    // Without update rights the record still opens, for viewing.
+    B_Altera->setCaption(NO_Update ? tr("&Visualiza") : tr("&Altera"));
+    B_Altera->setHint(tr("Altera o registro corrente"));
+    B_Exclui->setCaption(tr("&Exclui"));
+    B_Exclui->setHint(tr("Exclui o registro corrente"));
+    B_Filtro->setCaption(tr("&Filtro"));
+    B_Filtro->setHint(tr("Filtra os dados"));
+    B_Print->setCaption(tr("&Imprime"));
+    B_Print->setHint(tr("Imprime relatório de conferência"));
+    B_Sair->setCaption(tr("&Sair"));
+    B_Sair->setHint(tr("Fechar a tela"));
+    Novo1->setCaption(tr("&Novo"));
+    Altera1->setCaption(tr("&Altera"));
+    Exclui1->setCaption(tr("&Exclui"));
+    Filtro1->setCaption(tr("&Filtro"));
+    Imprime1->setCaption(tr("&Imprime"));
+    Sair1->setCaption(tr("&Sair"));
+    Permisses1->setCaption(tr("Permissões"));
+}
+
+void TF_EntryGrid2::changeEvent(QEvent* event) {
+    // The language dispatcher announces a switch of language to every window.
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    ui::Form::changeEvent(event);
+}
 
 // The base has nothing to create: the descendant sets MainTable and its grid here.
 void TF_EntryGrid2::FormCreate(QObject*) {}
@@ -246,8 +271,7 @@ void TF_EntryGrid2::FormShow(QObject*) {
     NO_Delete = p.NO_Delete;
 
     B_Novo->setEnabled(!NO_Insert);
-    // Without update rights the record still opens, for viewing.
-    B_Altera->setCaption(NO_Update ? QStringLiteral("&Visualiza") : QStringLiteral("&Altera"));
+    B_Altera->setCaption(NO_Update ? tr("&Visualiza") : tr("&Altera"));
     B_Exclui->setEnabled(!NO_Delete);
     Novo1->setEnabled(B_Novo->isEnabled());
     Altera1->setEnabled(B_Altera->isEnabled());
@@ -377,10 +401,10 @@ void TF_EntryGrid2::OnCliqueTitulo(ui::GridColumn* Column) {
     q->open();
     // The title shows the order the database now returns the rows in.
     if (ui::DatasetGrid* grade = Column->grid())
-        grade->setSortIndicator(
-            Column->index(), q->sql().text().endsWith(QLatin1String("DESC /* ORDER DESC */"))
-                                 ? Qt::DescendingOrder
-                                 : Qt::AscendingOrder);
+        grade->setSortIndicator(Column->index(),
+                                q->sql().text().endsWith(QLatin1String("DESC /* ORDER DESC */"))
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder);
 
     if (q == MainTableFiltro)
         ULTIMO_ORDER_BY_Filtro = u'"' + campo + u'"';

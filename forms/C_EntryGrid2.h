@@ -143,6 +143,12 @@ public:
     // descending, a third ascending again.
     virtual void OnCliqueTitulo(ui::GridColumn* Column);
 
+    // Captions and hints in the active language; descendants add their own texts.
+    virtual void retranslateUi();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     // Runs the filter dialog (shown or hidden) and applies its result.
     void executaFiltro(const QString& condicaoExtra, bool oculto);

@@ -37,6 +37,27 @@ bool vale1(const db::Field& f) {
     return !f.isNull() && f.asFloat() == 1;
 }
 
+// The grid's columns; the titles are translated by retranslateUi().
+struct Coluna {
+    const char* campo;
+    const char* titulo;
+    int largura;
+    bool numero;
+};
+constexpr Coluna kColunas[] = {
+    {"ANO_REQUISICAO", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Ano"), 44, true},
+    {"NUMERO_REQUISICAO", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Requisição"), 74, true},
+    {"DOCUMENTO", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Documento"), 90, false},
+    {"DATA", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Data"), 128, false},
+    {"OBSERVACOES", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Observações"), 170, false},
+    {"FUNCIONARIO", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Solicitante"), 170, false},
+    {"CODIGO_TIPO_MOVIMENTACAO", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Movimentação"),
+     90, true},
+    {"DESCRICAO_TIPO_MOVIMENTACAO", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Descrição"),
+     170, false},
+    {"ORIGEM", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Origem"), 84, false},
+};
+
 void mensagemAtencao(const QString& linha2, const QString& linha3) {
     ui::MessageBox(QString::fromUtf8("Atenção!") + u'\r' + linha2 + u'\r' + linha3,
                    QString::fromUtf8("Atenção"), ui::MsgIcon::Warning, ui::mbOK);
@@ -91,7 +112,6 @@ QStringList TF_Requisicao_Material_Novo::sqlEmpresa() {
 
 TF_Requisicao_Material_Novo::TF_Requisicao_Material_Novo(QWidget* owner) : TF_EntryGrid2(owner) {
     setObjectName(QStringLiteral("F_Requisicao_Material_Novo"));
-    setCaption(QString::fromUtf8("Saída de Materiais"));
     resize(1040, 560);
 
     Q_Requisicao.setName(QStringLiteral("Q_Requisicao"));
@@ -169,27 +189,22 @@ TF_Requisicao_Material_Novo::TF_Requisicao_Material_Novo(QWidget* owner) : TF_En
     ui::setAlign(Panel1, ui::Align::Top);
 
     b_executa = new ui::SpeedButton(Panel1, QStringLiteral("b_executa"));
-    b_executa->setHint(QString::fromUtf8("Busca requisições solicitadas"));
     b_executa->setGlyph(glyphBusca());
     b_executa->setFlat(true);
     b_executa->setGeometry(8, 8, 38, 38);
 
     Label1 = new ui::Label(Panel1, QStringLiteral("Label1"));
-    Label1->setCaption(QString::fromUtf8("Situação"));
     Label1->move(56, 6);
 
     CheckBox1 = new ui::CheckBox(Panel1, QStringLiteral("CheckBox1"));
-    CheckBox1->setText(QStringLiteral("Atendidas"));
     ui::setFontColor(CheckBox1, Qt::blue);
     CheckBox1->setGeometry(56, 24, 100, 20);
 
     CheckBox2 = new ui::CheckBox(Panel1, QStringLiteral("CheckBox2"));
-    CheckBox2->setText(QString::fromUtf8("Não Atendidas"));
     ui::setFontColor(CheckBox2, Qt::red);
     CheckBox2->setGeometry(160, 24, 130, 20);
 
     Label2 = new ui::Label(Panel1, QStringLiteral("Label2"));
-    Label2->setCaption(QStringLiteral("E&mpresa"));
     Label2->move(310, 6);
 
     Combo_Empresa = new ui::DBLookupComboBox(Panel1, QStringLiteral("Combo_Empresa"));
@@ -202,26 +217,8 @@ TF_Requisicao_Material_Novo::TF_Requisicao_Material_Novo(QWidget* owner) : TF_En
     DBGrid1 = new ui::DBGrid(this, QStringLiteral("DBGrid1"));
     DBGrid1->setDataSource(DS_Requisicao);
     DBGrid1->setReadOnly(true);
-    struct Coluna {
-        const char* campo;
-        const char* titulo;
-        int largura;
-        bool numero;
-    };
-    const Coluna colunas[] = {
-        {"ANO_REQUISICAO", "Ano", 44, true},
-        {"NUMERO_REQUISICAO", "Requisição", 74, true},
-        {"DOCUMENTO", "Documento", 90, false},
-        {"DATA", "Data", 128, false},
-        {"OBSERVACOES", "Observações", 170, false},
-        {"FUNCIONARIO", "Solicitante", 170, false},
-        {"CODIGO_TIPO_MOVIMENTACAO", "Movimentação", 90, true},
-        {"DESCRICAO_TIPO_MOVIMENTACAO", "Descrição", 170, false},
-        {"ORIGEM", "Origem", 84, false},
-    };
-    for (const Coluna& c : colunas) {
-        ui::GridColumn* col = DBGrid1->addColumn(QString::fromLatin1(c.campo),
-                                                 QString::fromUtf8(c.titulo), c.largura);
+    for (const Coluna& c : kColunas) {
+        ui::GridColumn* col = DBGrid1->addColumn(QString::fromLatin1(c.campo), {}, c.largura);
         col->titleAlignment = Qt::AlignCenter;
         if (c.numero)
             col->alignment = Qt::AlignRight | Qt::AlignVCenter;
@@ -241,6 +238,22 @@ TF_Requisicao_Material_Novo::TF_Requisicao_Material_Novo(QWidget* owner) : TF_En
     B_Exclui->onClick = [this](QObject* s) { B_NovoClick(s); };
 
     F_Requisicao_Material_Novo = this;
+    TF_Requisicao_Material_Novo::retranslateUi();
+}
+
+void TF_Requisicao_Material_Novo::retranslateUi() {
+    TF_EntryGrid2::retranslateUi();
+    setCaption(tr("Saída de Materiais"));
+    b_executa->setHint(tr("Busca requisições solicitadas"));
+    Label1->setCaption(tr("Situação"));
+    CheckBox1->setText(tr("Atendidas"));
+    CheckBox2->setText(tr("Não Atendidas"));
+    Label2->setCaption(tr("E&mpresa"));
+    int i = 0;
+    for (const Coluna& c : kColunas)
+        DBGrid1->column(i++)->title = tr(c.titulo);
+    // Only the titles change: the widths the user set and the sort indicator stay.
+    emit DBGrid1->datasetModel()->headerDataChanged(Qt::Horizontal, 0, i - 1);
 }
 
 TF_Requisicao_Material_Novo::~TF_Requisicao_Material_Novo() {

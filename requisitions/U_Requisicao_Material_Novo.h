@@ -53,6 +53,7 @@ public:
     void Combo_EmpresaClick(QObject* Sender);
     void Q_RequisicaoAfterInsert(db::Query& DataSet);
     void Q_RequisicaoBeforePost(db::Query& DataSet);
+    void retranslateUi() override;
 
     // 1 when the current database user may alter requisitions, else 0.
     int permiteAlterarRequisicao();

@@ -3,6 +3,7 @@
 #include "platform/ui/Application.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -71,7 +72,7 @@ QWidget* dialogParent() {
     return app().ownerWindow();
 }
 
-// The Qt message box with the module's Portuguese buttons. Closing it without a button
+// The Qt message box with the module's buttons, in the active language. Closing it without a button
 // gives Cancel when there is a Cancel button, else the first button's result.
 ModalResult runBox(const QString& text, const QString& title, MsgIcon icon, MsgDlgButtons buttons) {
     if (buttons == 0)
@@ -148,24 +149,25 @@ ModalResult buttonResult(MsgDlgBtn button) {
     return ModalResult::None;
 }
 
+// The texts are translated when asked for, so a switch of language reaches the next dialog.
 QString buttonCaption(MsgDlgBtn button) {
     switch (button) {
     case mbYes:
-        return QStringLiteral("&Sim");
+        return QCoreApplication::translate("ui::Dialogs", "&Sim");
     case mbNo:
-        return QStringLiteral("&Não");
+        return QCoreApplication::translate("ui::Dialogs", "&Não");
     case mbOK:
-        return QStringLiteral("OK");
+        return QCoreApplication::translate("ui::Dialogs", "OK");
     case mbCancel:
-        return QStringLiteral("Cancelar");
+        return QCoreApplication::translate("ui::Dialogs", "Cancelar");
     case mbAbort:
-        return QStringLiteral("&Abortar");
+        return QCoreApplication::translate("ui::Dialogs", "&Abortar");
     case mbRetry:
-        return QStringLiteral("&Repetir");
+        return QCoreApplication::translate("ui::Dialogs", "&Repetir");
     case mbIgnore:
-        return QStringLiteral("&Ignorar");
+        return QCoreApplication::translate("ui::Dialogs", "&Ignorar");
     case mbAll:
-        return QStringLiteral("&Todos");
+        return QCoreApplication::translate("ui::Dialogs", "&Todos");
     }
     return {};
 }
@@ -173,13 +175,13 @@ QString buttonCaption(MsgDlgBtn button) {
 QString dialogTitle(MsgDlgType type) {
     switch (type) {
     case MsgDlgType::Warning:
-        return QStringLiteral("Aviso");
+        return QCoreApplication::translate("ui::Dialogs", "Aviso");
     case MsgDlgType::Error:
-        return QStringLiteral("Erro");
+        return QCoreApplication::translate("ui::Dialogs", "Erro");
     case MsgDlgType::Information:
-        return QStringLiteral("Informação");
+        return QCoreApplication::translate("ui::Dialogs", "Informação");
     case MsgDlgType::Confirmation:
-        return QStringLiteral("Confirmação");
+        return QCoreApplication::translate("ui::Dialogs", "Confirmação");
     case MsgDlgType::Custom:
         break;
     }

@@ -14,8 +14,10 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -144,8 +146,10 @@ TEST_F(Browser, ChoosingAnotherCompanyRunsTheListAtOnce) {
 }
 
 TEST_F(Browser, CurrentCompanyNotPermittedFallsBackToTheFirstListed) {
-    // ALMOX3 sees company 3 only, but the session's company is 1.
-    abre(QStringLiteral("user=ALMOX3&empresa=1"));
+    // ALMOX3 sees company 3 only, but the session's company is 1 (chosen once the database
+    // holds its companies: the connection option is checked against them).
+    abre(QStringLiteral("user=ALMOX3"));
+    executa(QStringLiteral("BEGIN TAVRO.PKG_TAVRO.SET_EMPRESA(1); END;"));
     abreBrowser();
     EXPECT_EQ(browser->Combo_Empresa->currentIndex(), -1);
     EXPECT_EQ(q().paramByName(QStringLiteral("CODIGO_EMPRESA")).asFloat(), 3.0);
@@ -838,6 +842,97 @@ TEST_F(Browser, DisabledButtonsLookDisabledAndTheCompanyAcceleratorWorks) {
     uitest::settle();
     uitest::pressKey(Qt::Key_M, Qt::AltModifier);
     EXPECT_EQ(uitest::focused(), browser->Combo_Empresa);
+}
+
+// Under Spanish and English the browser's tool bar, menu, panel and column titles and the
+// buttons of a real message box show no Portuguese; back in Portuguese the source texts
+// return.
+TEST_F(Browser, CaptionsAndDialogButtonsFollowTheLanguage) {
+    struct Textos {
+        int idioma;
+        const char* novo;
+        const char* altera;
+        const char* exclui;
+        const char* sair;
+        const char* menuFiltro;
+        const char* janela;
+        const char* situacao;
+        const char* colunaAno;
+        QStringList botoes; // in any order: the box orders them by the platform's rules
+        const char* titulo;
+    };
+    const Textos casos[] = {
+        {lang::LangDispatcher::English, "&New", "&Change", "&Delete", "E&xit", "&Filter",
+         "Material Issue", "Status", "Year",
+         QStringList{QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("Cancel")},
+         "Confirmation"},
+        {lang::LangDispatcher::Spanish, "&Nuevo", "&Altera", "&Elimina", "&Salir", "&Filtro",
+         "Salida de Materiales", "Situación", "Año",
+         QStringList{QString::fromUtf8("&Sí"), QStringLiteral("&No"), QStringLiteral("Cancelar")},
+         "Confirmación"},
+        {lang::LangDispatcher::Portuguese, "&Novo", "&Altera", "&Exclui", "&Sair", "&Filtro",
+         "Saída de Materiais", "Situação", "Ano",
+         QStringList{QStringLiteral("&Sim"), QString::fromUtf8("&Não"), QStringLiteral("Cancelar")},
+         "Confirmação"},
+    };
+
+    // The texts of the message box the real dialogs service shows, answered with No.
+    auto caixaReal = [](QStringList& botoes, QString& titulo) {
+        ui::Dialogs* roteirizado = ui::setDialogs(nullptr);
+        QTimer espera;
+        espera.setInterval(0);
+        QObject::connect(&espera, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* caixa = qobject_cast<QMessageBox*>(w);
+                if (!caixa || !caixa->isVisible())
+                    continue;
+                espera.stop();
+                titulo = caixa->windowTitle();
+                QAbstractButton* nao = nullptr;
+                for (QAbstractButton* b : caixa->buttons()) {
+                    botoes << b->text();
+                    if (caixa->buttonRole(b) == QMessageBox::NoRole)
+                        nao = b;
+                }
+                if (nao)
+                    nao->click();
+                else
+                    caixa->reject();
+                return;
+            }
+        });
+        espera.start();
+        const ui::ModalResult r = ui::MessageDlg(QStringLiteral("?"), ui::MsgDlgType::Confirmation,
+                                                 ui::mbYes | ui::mbNo | ui::mbCancel);
+        ui::setDialogs(roteirizado);
+        return r;
+    };
+
+    lang::LangDispatcher idiomas;
+    abreBrowser();
+    for (const Textos& t : casos) {
+        SCOPED_TRACE(t.idioma);
+        idiomas.setActiveLanguage(t.idioma);
+        uitest::settle();
+        EXPECT_EQ(browser->B_Novo->text(), QString::fromUtf8(t.novo));
+        EXPECT_EQ(browser->B_Altera->text(), QString::fromUtf8(t.altera));
+        EXPECT_EQ(browser->B_Exclui->text(), QString::fromUtf8(t.exclui));
+        EXPECT_EQ(browser->B_Sair->text(), QString::fromUtf8(t.sair));
+        EXPECT_EQ(browser->Filtro1->caption(), QString::fromUtf8(t.menuFiltro));
+        EXPECT_EQ(browser->windowTitle(), QString::fromUtf8(t.janela));
+        EXPECT_EQ(browser->Label1->text(), QString::fromUtf8(t.situacao));
+        EXPECT_EQ(browser->DBGrid1->model()->headerData(0, Qt::Horizontal).toString(),
+                  QString::fromUtf8(t.colunaAno));
+
+        QStringList botoes;
+        QString titulo;
+        EXPECT_EQ(caixaReal(botoes, titulo), ui::mrNo);
+        botoes.sort();
+        QStringList esperados = t.botoes;
+        esperados.sort();
+        EXPECT_EQ(botoes, esperados);
+        EXPECT_EQ(titulo, QString::fromUtf8(t.titulo));
+    }
 }
 
 } // namespace
