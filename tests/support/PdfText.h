@@ -4,6 +4,8 @@
 
 #include "platform/report/Report.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -36,11 +38,18 @@ struct PrintedReport {
     QString all() const { return texts.join(QChar('\n')); }
 };
 
+// With TAVRO_REPORT_DIR set, every report printed by a test is also kept there to be
+// looked at (report-1.pdf, report-2.pdf, ... in the order printed).
 inline PrintedReport printToPdf(report::Report& r) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("report.pdf"));
     PrintedReport printed;
     printed.pages = r.exportPdf(file);
+    if (const QString keep = qEnvironmentVariable("TAVRO_REPORT_DIR");
+        !keep.isEmpty() && printed.pages > 0) {
+        static int count = 0;
+        QFile::copy(file, QDir(keep).filePath(QStringLiteral("report-%1.pdf").arg(++count)));
+    }
     if (printed.pages > 0)
         printed.texts = pdfPages(file);
     return printed;
