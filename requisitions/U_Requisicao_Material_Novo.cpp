@@ -6,6 +6,7 @@
 #include "session/FormRegistry.h"
 #include "session/U_Funcoes_Banco.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -59,8 +60,10 @@ constexpr Coluna kColunas[] = {
 };
 
 void mensagemAtencao(const QString& linha2, const QString& linha3) {
-    ui::MessageBox(QString::fromUtf8("Atenção!") + u'\r' + linha2 + u'\r' + linha3,
-                   QString::fromUtf8("Atenção"), ui::MsgIcon::Warning, ui::mbOK);
+    ui::MessageBox(QCoreApplication::translate("TF_Requisicao_Material_Novo", "Atenção!") + u'\r' +
+                       linha2 + u'\r' + linha3,
+                   QCoreApplication::translate("TF_Requisicao_Material_Novo", "Atenção"),
+                   ui::MsgIcon::Warning, ui::mbOK);
 }
 
 } // namespace
@@ -324,8 +327,8 @@ void TF_Requisicao_Material_Novo::B_NovoClick(QObject* Sender) {
         // A requisition belongs to a company: without one to choose there is nothing the
         // editor could save.
         if (!Q_Empresa.active() || Q_Empresa.isEmpty()) {
-            ui::MessageDlg(QString::fromUtf8("Nenhuma empresa disponível para este usuário: não "
-                                             "é possível incluir uma requisição."),
+            ui::MessageDlg(tr("Nenhuma empresa disponível para este usuário: não "
+                              "é possível incluir uma requisição."),
                            ui::MsgDlgType::Information, ui::mbOK);
             ui::Abort();
         }
@@ -338,8 +341,8 @@ void TF_Requisicao_Material_Novo::B_NovoClick(QObject* Sender) {
         return;
     if (Sender == B_Exclui) {
         if (Q_Requisicao.fieldByName(QStringLiteral("AUTOMATICO")).asFloat() == 1) {
-            ui::MessageDlg(QString::fromUtf8("Atenção! Não é possivel excluir uma requisição que "
-                                             "foi feita de forma automática"),
+            ui::MessageDlg(tr("Atenção! Não é possivel excluir uma requisição que "
+                              "foi feita de forma automática"),
                            ui::MsgDlgType::Error, ui::mbOK);
             ui::Abort();
         }
@@ -400,10 +403,9 @@ void TF_Requisicao_Material_Novo::Q_RequisicaoBeforePost(db::Query& DataSet) {
     };
 
     if (campo("DATA").isNull())
-        recusa(QStringLiteral("O campo data deve ser preenchido!"), ui::MsgDlgType::Information);
+        recusa(tr("O campo data deve ser preenchido!"), ui::MsgDlgType::Information);
     if (campo("CODIGO_FUNCIONARIO").isNull())
-        recusa(QStringLiteral("O campo solicitante deve ser preenchido!"),
-               ui::MsgDlgType::Information);
+        recusa(tr("O campo solicitante deve ser preenchido!"), ui::MsgDlgType::Information);
 
     {
         db::Query q;
@@ -414,8 +416,8 @@ void TF_Requisicao_Material_Novo::Q_RequisicaoBeforePost(db::Query& DataSet) {
             .setAsFloat(campo("CODIGO_FUNCIONARIO").asFloat());
         q.open();
         if (q.isEmpty()) {
-            ui::MessageDlg(QString::fromUtf8("Solicitante não cadastrado, por favor informe o "
-                                             "solicitante novamente ! "),
+            ui::MessageDlg(tr("Solicitante não cadastrado, por favor informe o "
+                              "solicitante novamente ! "),
                            ui::MsgDlgType::Error, ui::mbOK);
             if (detalhe_ && detalhe_->DBEdit4->isEnabled() && detalhe_->DBEdit4->isVisible())
                 detalhe_->setActiveControl(detalhe_->DBEdit4);
@@ -424,8 +426,7 @@ void TF_Requisicao_Material_Novo::Q_RequisicaoBeforePost(db::Query& DataSet) {
     }
 
     if (campo("CODIGO_TIPO_MOVIMENTACAO").isNull())
-        recusa(QString::fromUtf8("O campo Movimentação deve ser preenchido!"),
-               ui::MsgDlgType::Information);
+        recusa(tr("O campo Movimentação deve ser preenchido!"), ui::MsgDlgType::Information);
 
     {
         db::Query q;
@@ -438,19 +439,19 @@ void TF_Requisicao_Material_Novo::Q_RequisicaoBeforePost(db::Query& DataSet) {
             .setAsFloat(campo("CODIGO_TIPO_MOVIMENTACAO").asFloat());
         q.open();
         if (q.isEmpty())
-            recusa(QString::fromUtf8("Tipo Movimentação não cadastrada ! "), ui::MsgDlgType::Error);
+            recusa(tr("Tipo Movimentação não cadastrada ! "), ui::MsgDlgType::Error);
         if (q.fieldByName(QStringLiteral("operacao")).asString() != QLatin1String("S"))
-            recusa(QString::fromUtf8("ATENÇÃO: Deve ser informada um tipo de movimentação de "
-                                     "operação = \"Saída\" ! "),
+            recusa(tr("ATENÇÃO: Deve ser informada um tipo de movimentação de "
+                      "operação = \"Saída\" ! "),
                    ui::MsgDlgType::Error);
         if (q.fieldByName(QStringLiteral("classificacao")).asString() != QLatin1String("R"))
-            recusa(QString::fromUtf8("ATENÇÃO: Deve ser informada um tipo de movimentação com "
-                                     "classificação = \"Requisição\" ! "),
+            recusa(tr("ATENÇÃO: Deve ser informada um tipo de movimentação com "
+                      "classificação = \"Requisição\" ! "),
                    ui::MsgDlgType::Error);
         const bool informaDocumento =
             vale1(q.fieldByName(QStringLiteral("informar_documento_integracao")));
         if (informaDocumento && campo("DOCUMENTO_INTEGRACAO").asString().trimmed().isEmpty())
-            recusa(QString::fromUtf8("ATENÇÃO: Deve ser informado o Documento Integração! "),
+            recusa(tr("ATENÇÃO: Deve ser informado o Documento Integração! "),
                    ui::MsgDlgType::Error);
         if (!informaDocumento)
             campo("DOCUMENTO_INTEGRACAO").clear();
@@ -485,17 +486,17 @@ void TF_Requisicao_Material_Novo::Q_RequisicaoBeforePost(db::Query& DataSet) {
             }
         }
         if (campo("SEQUENCIAL_ORDEM_SERVICO").isNull()) {
-            mensagemAtencao(QString::fromUtf8("Ordem de Serviço não Informada!"),
-                            QString::fromUtf8("Informe a Ordem de Serviço, ou escolha uma "
-                                              "Movimentação que não exija esta informação!"));
+            mensagemAtencao(tr("Ordem de Serviço não Informada!"),
+                            tr("Informe a Ordem de Serviço, ou escolha uma "
+                               "Movimentação que não exija esta informação!"));
             ui::Abort();
         }
     }
 
     if (vale1(campo("INFORMAR_ORDEM_PRODUCAO")) && campo("ID_TABELA_PCP").isNull()) {
-        mensagemAtencao(QString::fromUtf8("Ordem de Produção não Informada!"),
-                        QString::fromUtf8("Informe a Ordem de Produção, ou escolha uma "
-                                          "Movimentação que não exija esta informação!"));
+        mensagemAtencao(tr("Ordem de Produção não Informada!"),
+                        tr("Informe a Ordem de Produção, ou escolha uma "
+                           "Movimentação que não exija esta informação!"));
         ui::Abort();
     }
 }

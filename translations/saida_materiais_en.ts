@@ -211,6 +211,70 @@
         <source>Origem</source>
         <translation>Origin</translation>
     </message>
+    <message>
+        <source>Atenção!</source>
+        <translation>Attention!</translation>
+    </message>
+    <message>
+        <source>Atenção</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Nenhuma empresa disponível para este usuário: não é possível incluir uma requisição.</source>
+        <translation>No company is available to this user: a requisition cannot be added.</translation>
+    </message>
+    <message>
+        <source>Atenção! Não é possivel excluir uma requisição que foi feita de forma automática</source>
+        <translation>Attention! A requisition that was made automatically cannot be deleted</translation>
+    </message>
+    <message>
+        <source>O campo data deve ser preenchido!</source>
+        <translation>The date field must be filled in!</translation>
+    </message>
+    <message>
+        <source>O campo solicitante deve ser preenchido!</source>
+        <translation>The requester field must be filled in!</translation>
+    </message>
+    <message>
+        <source>Solicitante não cadastrado, por favor informe o solicitante novamente ! </source>
+        <translation>Requester not registered, please enter the requester again! </translation>
+    </message>
+    <message>
+        <source>O campo Movimentação deve ser preenchido!</source>
+        <translation>The Movement field must be filled in!</translation>
+    </message>
+    <message>
+        <source>Tipo Movimentação não cadastrada ! </source>
+        <translation>Movement type not registered! </translation>
+    </message>
+    <message>
+        <source>ATENÇÃO: Deve ser informada um tipo de movimentação de operação = &quot;Saída&quot; ! </source>
+        <translation>ATTENTION: A movement type with operation = &quot;Issue&quot; must be given! </translation>
+    </message>
+    <message>
+        <source>ATENÇÃO: Deve ser informada um tipo de movimentação com classificação = &quot;Requisição&quot; ! </source>
+        <translation>ATTENTION: A movement type with classification = &quot;Requisition&quot; must be given! </translation>
+    </message>
+    <message>
+        <source>ATENÇÃO: Deve ser informado o Documento Integração! </source>
+        <translation>ATTENTION: The Integration Document must be given! </translation>
+    </message>
+    <message>
+        <source>Ordem de Serviço não Informada!</source>
+        <translation>Service Order not given!</translation>
+    </message>
+    <message>
+        <source>Informe a Ordem de Serviço, ou escolha uma Movimentação que não exija esta informação!</source>
+        <translation>Enter the Service Order, or choose a Movement that does not require it!</translation>
+    </message>
+    <message>
+        <source>Ordem de Produção não Informada!</source>
+        <translation>Production Order not given!</translation>
+    </message>
+    <message>
+        <source>Informe a Ordem de Produção, ou escolha uma Movimentação que não exija esta informação!</source>
+        <translation>Enter the Production Order, or choose a Movement that does not require it!</translation>
+    </message>
 </context>
 <context>
     <name>ui::Dialogs</name>

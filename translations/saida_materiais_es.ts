@@ -211,6 +211,70 @@
         <source>Origem</source>
         <translation>Origen</translation>
     </message>
+    <message>
+        <source>Atenção!</source>
+        <translation>¡Atención!</translation>
+    </message>
+    <message>
+        <source>Atenção</source>
+        <translation>Atención</translation>
+    </message>
+    <message>
+        <source>Nenhuma empresa disponível para este usuário: não é possível incluir uma requisição.</source>
+        <translation>Ninguna empresa disponible para este usuario: no es posible incluir una requisición.</translation>
+    </message>
+    <message>
+        <source>Atenção! Não é possivel excluir uma requisição que foi feita de forma automática</source>
+        <translation>¡Atención! No es posible eliminar una requisición hecha de forma automática</translation>
+    </message>
+    <message>
+        <source>O campo data deve ser preenchido!</source>
+        <translation>¡El campo fecha debe completarse!</translation>
+    </message>
+    <message>
+        <source>O campo solicitante deve ser preenchido!</source>
+        <translation>¡El campo solicitante debe completarse!</translation>
+    </message>
+    <message>
+        <source>Solicitante não cadastrado, por favor informe o solicitante novamente ! </source>
+        <translation>Solicitante no registrado, ¡por favor informe el solicitante nuevamente! </translation>
+    </message>
+    <message>
+        <source>O campo Movimentação deve ser preenchido!</source>
+        <translation>¡El campo Movimiento debe completarse!</translation>
+    </message>
+    <message>
+        <source>Tipo Movimentação não cadastrada ! </source>
+        <translation>¡Tipo de movimiento no registrado! </translation>
+    </message>
+    <message>
+        <source>ATENÇÃO: Deve ser informada um tipo de movimentação de operação = &quot;Saída&quot; ! </source>
+        <translation>ATENCIÓN: ¡Debe informarse un tipo de movimiento de operación = &quot;Salida&quot;! </translation>
+    </message>
+    <message>
+        <source>ATENÇÃO: Deve ser informada um tipo de movimentação com classificação = &quot;Requisição&quot; ! </source>
+        <translation>ATENCIÓN: ¡Debe informarse un tipo de movimiento con clasificación = &quot;Requisición&quot;! </translation>
+    </message>
+    <message>
+        <source>ATENÇÃO: Deve ser informado o Documento Integração! </source>
+        <translation>ATENCIÓN: ¡Debe informarse el Documento de Integración! </translation>
+    </message>
+    <message>
+        <source>Ordem de Serviço não Informada!</source>
+        <translation>¡Orden de Servicio no informada!</translation>
+    </message>
+    <message>
+        <source>Informe a Ordem de Serviço, ou escolha uma Movimentação que não exija esta informação!</source>
+        <translation>¡Informe la Orden de Servicio, o elija un Movimiento que no exija esta información!</translation>
+    </message>
+    <message>
+        <source>Ordem de Produção não Informada!</source>
+        <translation>¡Orden de Producción no informada!</translation>
+    </message>
+    <message>
+        <source>Informe a Ordem de Produção, ou escolha uma Movimentação que não exija esta informação!</source>
+        <translation>¡Informe la Orden de Producción, o elija un Movimiento que no exija esta información!</translation>
+    </message>
 </context>
 <context>
     <name>ui::Dialogs</name>

@@ -844,9 +844,9 @@ TEST_F(Browser, DisabledButtonsLookDisabledAndTheCompanyAcceleratorWorks) {
     EXPECT_EQ(uitest::focused(), browser->Combo_Empresa);
 }
 
-// Under Spanish and English the browser's tool bar, menu, panel and column titles and the
-// buttons of a real message box show no Portuguese; back in Portuguese the source texts
-// return.
+// Under Spanish and English the browser's tool bar, menu, panel and column titles, its
+// messages and the buttons of a real message box show no Portuguese; back in Portuguese the
+// source texts return.
 TEST_F(Browser, CaptionsAndDialogButtonsFollowTheLanguage) {
     struct Textos {
         int idioma;
@@ -860,20 +860,23 @@ TEST_F(Browser, CaptionsAndDialogButtonsFollowTheLanguage) {
         const char* colunaAno;
         QStringList botoes; // in any order: the box orders them by the platform's rules
         const char* titulo;
+        const char* recusaExclusao; // the browser's own message
     };
     const Textos casos[] = {
         {lang::LangDispatcher::English, "&New", "&Change", "&Delete", "E&xit", "&Filter",
          "Material Issue", "Status", "Year",
          QStringList{QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("Cancel")},
-         "Confirmation"},
+         "Confirmation", "Attention! A requisition that was made automatically cannot be deleted"},
         {lang::LangDispatcher::Spanish, "&Nuevo", "&Altera", "&Elimina", "&Salir", "&Filtro",
          "Salida de Materiales", "Situación", "Año",
          QStringList{QString::fromUtf8("&Sí"), QStringLiteral("&No"), QStringLiteral("Cancelar")},
-         "Confirmación"},
+         "Confirmación",
+         "¡Atención! No es posible eliminar una requisición hecha de forma automática"},
         {lang::LangDispatcher::Portuguese, "&Novo", "&Altera", "&Exclui", "&Sair", "&Filtro",
          "Saída de Materiais", "Situação", "Ano",
          QStringList{QStringLiteral("&Sim"), QString::fromUtf8("&Não"), QStringLiteral("Cancelar")},
-         "Confirmação"},
+         "Confirmação",
+         "Atenção! Não é possivel excluir uma requisição que foi feita de forma automática"},
     };
 
     // The texts of the message box the real dialogs service shows, answered with No.
@@ -932,6 +935,11 @@ TEST_F(Browser, CaptionsAndDialogButtonsFollowTheLanguage) {
         esperados.sort();
         EXPECT_EQ(botoes, esperados);
         EXPECT_EQ(titulo, QString::fromUtf8(t.titulo));
+
+        dialogs.clear();
+        ASSERT_TRUE(vaiPara(5)); // an automatic requisition
+        uitest::click(browser->B_Exclui);
+        EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8(t.recusaExclusao)});
     }
 }
 
