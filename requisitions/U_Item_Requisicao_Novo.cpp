@@ -1,6 +1,7 @@
 #include "requisitions/U_Item_Requisicao_Novo.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
 #include "requisitions/LookupButton.h"
 #include "requisitions/U_Requisicao_Material_Novo_Detalhe.h"
 #include "session/U_Funcoes_Banco.h"
@@ -63,6 +64,14 @@ TF_Item_Requisicao_Novo::TF_Item_Requisicao_Novo(QWidget* owner,
     DBEdit4 = new ui::DBEdit(Panel1, QStringLiteral("DBEdit4"));
     campo(DBEdit4, "CODIGO_ALMOXARIFADO", 12, 74, 90);
     b_almoxarifado = requisicoes::botaoPesquisa(Panel1, "b_almoxarifado", 104, 74);
+    // The item's lookups come with its material and warehouse steps; until then a click says
+    // so instead of doing nothing.
+    for (ui::SpeedButton* pesquisa : {b_material, b_almoxarifado})
+        pesquisa->onClick = [](QObject*) {
+            ui::MessageDlg(tr("A pesquisa deste campo ainda não está disponível nesta versão do "
+                              "módulo."),
+                           ui::MsgDlgType::Information, ui::mbOK);
+        };
     DBText3 = new ui::DBText(Panel1, QStringLiteral("DBText3"));
     texto(DBText3, "Descricao Almoxarifado", 132, 75, 470);
     Label_Almoxarifado->setFocusControl(DBEdit4);
