@@ -450,6 +450,9 @@ int Report::render(QPagedPaintDevice& device) {
 }
 
 int Report::exportPdf(const QString& fileName) {
+    // No file at all for a report without pages: an empty PDF would not open.
+    if (!printIfEmpty && !hasRows())
+        return 0;
     QPdfWriter writer(fileName);
     writer.setResolution(600);
     writer.setPageLayout(pageLayout());

@@ -187,10 +187,14 @@ TEST_F(Listagem, AnEmptyDatasetPrintsNothingOnThePlainFrameAndAnEmptyPageOnTheSu
     EXPECT_TRUE(impresso.texts[0].contains(QStringLiteral("NOME")));
     EXPECT_TRUE(impresso.all().contains(QStringLiteral("Página:")));
 
+}
+
+TEST_F(Listagem, AGridWithoutADatasetKeepsTheFrameWithoutColumns) {
     TF_Listagem semDados;
     semDados.CriaRelatorio(new ui::DBGrid(form.get(), QStringLiteral("SemFonte")));
     EXPECT_EQ(semDados.dataset, nullptr);
     EXPECT_TRUE(semDados.ColumnHeaderBand1->elements().empty());
+    EXPECT_EQ(uitest::printToPdf(semDados).pages, 0);
 }
 
 TEST_F(Listagem, TheLogoIsFetchedOncePerReportAndAMissingOneLeavesTheAreaEmpty) {
