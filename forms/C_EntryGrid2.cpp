@@ -381,7 +381,8 @@ void TF_EntryGrid2::B_PrintClick(QObject*) {
     const ListagemPreview& preview = listagemPreview();
     if (!grid || !preview)
         return;
-    preview(*grid, QStringLiteral("Listagem ") + caption());
+    // The title follows the language like the captions; the word keeps its trailing space.
+    preview(*grid, tr("Listagem ") + caption());
 }
 
 void TF_EntryGrid2::OnCliqueTitulo(ui::GridColumn* Column) {

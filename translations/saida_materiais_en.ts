@@ -145,6 +145,10 @@
         <translation>Close the screen</translation>
     </message>
     <message>
+        <source>Listagem </source>
+        <translation>Listing </translation>
+    </message>
+    <message>
         <source>Permissões</source>
         <translation>Permissions</translation>
     </message>

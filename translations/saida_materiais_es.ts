@@ -145,6 +145,10 @@
         <translation>Cierra la pantalla</translation>
     </message>
     <message>
+        <source>Listagem </source>
+        <translation>Listado </translation>
+    </message>
+    <message>
         <source>Permissões</source>
         <translation>Permisos</translation>
     </message>
