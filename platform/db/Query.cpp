@@ -1078,6 +1078,14 @@ void Query::applyUpdates() {
         } catch (...) {
             // The statement's own error is the one to report.
         }
+        if (events.onApplyError) {
+            try {
+                throw;
+            } catch (const DatabaseError& e) {
+                events.onApplyError(*this, e);
+            } catch (...) {
+            }
+        }
         throw;
     }
     conn.releaseSavepoint(savepoint);

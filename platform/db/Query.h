@@ -83,6 +83,10 @@ struct QueryEvents {
     // Runs for each record as it is read or changed, in the CalcFields state: set the
     // calculated fields from the others.
     Handler onCalcFields;
+    // Runs when applyUpdates fails on a database error, after the apply's writes were undone
+    // and with the cache as it was: it may raise another exception in its place (a plain
+    // message and a silent abort); when it returns, the database error propagates.
+    std::function<void(Query&, const DatabaseError&)> onApplyError;
 };
 
 class Query {
