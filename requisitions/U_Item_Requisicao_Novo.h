@@ -5,17 +5,22 @@
 // form holds no copy of the item. The editor creates one instance and reuses it for every
 // item.
 //
-// What the form holds so far: its fields (material, warehouse, quantity and unit) and the
-// state the editor sets before each opening. The lookups and exit steps of the material,
-// unit, quantity, warehouse, commitment, cost object and asset belong here too and join
-// the form as its own steps; the item's save rules stay the before-post step of the
-// editor's item query.
+// The form's steps live in files named after what they hold: the form, its opening,
+// "Novo" and closing here; the material, unit, quantity, stock panel and storage address
+// in U_Item_Requisicao_Novo_Material.cpp; the warehouse proposal, lookup and validation in
+// U_Item_Requisicao_Novo_Almoxarifado.cpp; the charging fields (commitment or account,
+// cost object, asset) in a file of their own. The item's save rules stay the before-post
+// step of the editor's item query, which calls ValidaAlmoxarifado.
 
 #include "forms/C_DetailGrid2.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataControls.h"
+#include "platform/ui/Grids.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QStringList>
 #include <QVariant>
 
 class TF_Requisicao_Material_Novo_Detalhe;
@@ -35,6 +40,17 @@ public:
     QVariant codigoAlmoxarifado;
     QVariant codigoAlmoxarifadoAnt;
 
+    // The material with its latest block type.
+    db::Query Q_Verifica;
+    // Whether a material is blocked (the colours of the material lookup).
+    db::Query Q_Bloqueado;
+    // Whether the movement type asks for an asset.
+    db::Query Q_INFORMAR_EQUIPAMENTO;
+    // Physical stock, reserved and available quantity of the item's material in its
+    // warehouse.
+    db::Query Q_PosicaoEstoque;
+    ui::DataSource* DS_PosicaoEstoque;
+
     ui::Panel* Panel1;
     ui::Label* Label_Material;
     ui::DBEdit* DBEdit1;
@@ -44,17 +60,115 @@ public:
     ui::DBEdit* DBEdit4;
     ui::SpeedButton* b_almoxarifado;
     ui::DBText* DBText3;
+    ui::Label* Label_Endereco;
+    ui::DBText* DBText9;
+    ui::Panel* pnlEquipamento;
+    ui::Label* Label_Bem;
+    ui::DBEdit* edtBem;
+    ui::SpeedButton* b_equipamento;
+    ui::DBText* DBText6;
+    ui::Panel* pnlEncargos; // commitment, cost object, quantity: below the optional asset
+    ui::Label* Label8;
+    ui::DBEdit* DBEdit6;
+    ui::SpeedButton* b_empenho;
+    ui::DBText* DBText8;
+    ui::Label* Label_ObjetoCusto;
+    ui::DBEdit* DBEdit3;
+    ui::SpeedButton* b_objeto_custo;
+    ui::DBText* DBText2;
     ui::Label* Label_Quantidade;
     ui::DBEdit* DBEdit2;
     ui::Label* Label_Unidade;
     ui::DBEdit* DBEdit11;
+    ui::SpeedButton* b_unidade;
+    ui::Label* Label_QuantidadePrincipal;
+    ui::DBText* DBText4;
+    ui::DBText* DBText7;
+    ui::Label* Label_Valor;
+    ui::DBText* DBText5;
+    ui::GroupBox* gbPosicaoEstoque;
+    ui::Label* Label_EstoqueFisico;
+    ui::DBText* DBText10;
+    ui::Label* Label_Reservado;
+    ui::DBText* DBText11;
+    ui::Label* Label_Disponivel;
+    ui::DBText* DBText12;
+    ui::Panel* pnlPosicaoEstoqueOFF;
+    ui::Label* Label_PosicaoOFF1;
+    ui::Label* Label_PosicaoOFF2;
 
     void retranslateUi() override;
     void FormShow(QObject* Sender) override;
+    void FormClose(QObject* Sender, ui::CloseAction& Action) override;
+    void B_NovoClick(QObject* Sender) override;
+
+    // Leaving the material: block check, name and unit, default unit, the user's permission
+    // on its group and family, the warehouse proposal, the group's single commitment, the
+    // stock panel and the storage address.
+    void DBEdit1Exit(QObject* Sender);
+    // Leaving the quantity or the unit: the quantity in the material's own unit and its
+    // value at the average cost.
+    void DBEdit2Exit(QObject* Sender);
+    // Leaving the warehouse: checked against the material's stock records and the
+    // company's central warehouses, then validated.
+    void DBEdit4Exit(QObject* Sender);
+    void b_materialClick(QObject* Sender);
+    void b_unidadeClick(QObject* Sender);
+    void b_almoxarifadoClick(QObject* Sender);
+    // The cell drawing of the material lookup: blocked materials in red.
+    void CorGridPesquisa(QObject* Sender, ui::DrawCellArgs& Cell);
+    // F3 in a code field clicks its lookup button.
+    void CampoKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+
+    // The stock panel: with `mostra` and both material and warehouse known, their figures;
+    // else the placeholder.
+    void AtualizaPosicaoEstoque(bool mostra);
+    // The storage address of the item's material in its warehouse.
+    void AtualizaEnderecoAlmoxarifado();
+    // Proposes the warehouse of `Material` in company `Empresa` and writes it into the item.
+    void verificaAlmoxarifado(double Material, double Empresa);
+    // The warehouse's name when the item may be issued from it; empty text after an error
+    // message otherwise. The item save rules call it too.
+    QString ValidaAlmoxarifado(double codigo_almoxarifado, double codigo_empresa,
+                               double codigo_material);
 
     TF_Requisicao_Material_Novo_Detalhe* editor() const;
 
+    // The statements of the form, as sent.
+    static QStringList sqlVerifica();
+    static QStringList sqlBloqueado();
+    static QStringList sqlInformarEquipamento();
+    static QStringList sqlPosicaoEstoque();
+    static QStringList sqlPesquisaMaterial();
+    static QStringList sqlPesquisaUnidade();
+    static QStringList sqlUnidadePadrao();
+    static QStringList sqlConversao();
+
+    // ---- Charging fields: commitment or account, cost object, asset ----------------------
+    // Their steps live in their own file; the controls above are laid out here.
+    // ---- End of the charging fields ------------------------------------------------------
+
 private:
+    // The item record (the editor's Q_Item_Requisicao) and the requisition header (the
+    // browser's Q_Requisicao).
+    db::Query* item() const;
+    db::Query* cabecalho() const;
+    bool itemEmEdicao() const;
+    bool itemNovo() const;
+    // A field of the header; Null without an open header.
+    QVariant valorCabecalho(const char* campo) const;
+    // The company selected in the browser's company list (the header's when there is none).
+    double empresaSelecionada() const;
+    // Locks or opens a control: disabled and in the menu colour, or enabled in the window
+    // colour.
+    static void trava(QWidget* controle, bool aberto);
+
+    // The material for which the warehouse default was last worked out; 0 after every
+    // opening and after "Novo".
+    int codigoMaterial = 0;
+    // Block state per material, asked once per opening of the material lookup.
+    QHash<double, bool> bloqueados_;
+
     QPointer<TF_Requisicao_Material_Novo_Detalhe> editor_;
 };
 

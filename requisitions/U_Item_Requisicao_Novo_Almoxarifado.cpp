@@ -1,0 +1,245 @@
+// The warehouse of an item: proposed from the material and the company, looked up, checked
+// when typed, validated (also by the item save rules), and carried over by "Novo".
+
+#include "requisitions/U_Item_Requisicao_Novo.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "requisitions/U_Requisicao_Material_Novo.h"
+#include "requisitions/U_Requisicao_Material_Novo_Detalhe.h"
+#include "search/C_PesquisaGlobal.h"
+#include "session/U_Funcoes_Banco.h"
+
+#include <QLocale>
+
+namespace {
+
+bool temValor(const QVariant& v) {
+    return v.isValid() && !v.isNull();
+}
+
+// A code written into a statement or a message: the number's shortest decimal form (a whole
+// code without decimals); NULL in a statement for an unknown one, so the condition matches
+// nothing.
+QString numero(double v) {
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+QString numeroSql(const QVariant& v) {
+    return temValor(v) ? numero(v.toDouble()) : QStringLiteral("NULL");
+}
+
+bool podeFocar(const QWidget* w) {
+    return w && w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus;
+}
+
+} // namespace
+
+void TF_Item_Requisicao_Novo::verificaAlmoxarifado(double Material, double Empresa) {
+    if (setouAlmoxarifado || !itemEmEdicao())
+        return;
+    const QString tabelaAlmoxarifado = QStringLiteral("TAVRO_MAT.ALMOXARIFADO");
+    const QVariant proprio =
+        BuscaValor(QStringLiteral("TAVRO_MAT.MATERIAL"), QStringLiteral("CODIGO_ALMOXARIFADO"),
+                   QStringLiteral("CODIGO_MATERIAL"), QString(), QVariant(Material));
+    bool daEmpresa = false;
+    if (temValor(proprio)) {
+        const QVariant empresa =
+            BuscaValor(tabelaAlmoxarifado, QStringLiteral("CODIGO_EMPRESA"),
+                       QStringLiteral("CODIGO_ALMOXARIFADO"), QString(), proprio);
+        daEmpresa = temValor(empresa) && empresa.toDouble() == Empresa;
+    }
+    if (daEmpresa)
+        codigoAlmoxarifado = proprio;
+    else
+        codigoAlmoxarifado = BuscaValor(tabelaAlmoxarifado, QStringLiteral("CODIGO_ALMOXARIFADO"),
+                                        QStringLiteral("CODIGO_EMPRESA"),
+                                        QStringLiteral("CENTRAL = 1"), QVariant(Empresa));
+
+    if (!temValor(codigoAlmoxarifado)) {
+        ui::MessageDlg(tr("Este material não possui almoxarifado cadastrado para a empresa %1!")
+                           .arg(numeroSql(valorCabecalho("CODIGO_EMPRESA"))),
+                       ui::MsgDlgType::Error, ui::mbOK);
+        return;
+    }
+    db::Query q;
+    q.sql().add(QStringLiteral("SELECT /*PRG# 1706*/ A.NOME"));
+    q.sql().add(QStringLiteral("FROM TAVRO_MAT.ALMOXARIFADO A"));
+    q.sql().add(QStringLiteral("WHERE A.CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO"));
+    q.paramByName(QStringLiteral("CODIGO_ALMOXARIFADO")).setAsFloat(codigoAlmoxarifado.toDouble());
+    q.open();
+    if (q.isEmpty()) {
+        ui::MessageDlg(tr("Este material não possui almoxarifado cadastrado!"),
+                       ui::MsgDlgType::Error, ui::mbOK);
+        ui::Abort();
+    }
+    MainTable->fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO"))
+        .setAsFloat(codigoAlmoxarifado.toDouble());
+    MainTable->fieldByName(QStringLiteral("Descricao Almoxarifado"))
+        .setValue(q.fieldByName(QStringLiteral("NOME")).value());
+}
+
+void TF_Item_Requisicao_Novo::b_almoxarifadoClick(QObject* Sender) {
+    if (!F_PesquisaGlobal || !itemEmEdicao())
+        return;
+    const db::Field& material = MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL"));
+    if (material.isNull()) {
+        ui::MessageBox(tr("Informe o código do material!"), tr("Atenção"), ui::MsgIcon::Warning);
+        setActiveControl(DBEdit1);
+        return;
+    }
+    const QString codigoMaterial = numero(material.asFloat());
+    const QString empresa = numeroSql(valorCabecalho("CODIGO_EMPRESA"));
+    db::SqlText& sql = F_PesquisaGlobal->Query.sql();
+    sql.clear();
+    sql.add(QString::fromUtf8(
+        "SELECT /*PRG# 1706*/ DISTINCT NOME \"Nome\", CODIGO_ALMOXARIFADO \"Código\""));
+    sql.add(QStringLiteral("FROM ("));
+    sql.add(QStringLiteral("SELECT A.NOME, A.CODIGO_ALMOXARIFADO"));
+    sql.add(QStringLiteral("FROM TAVRO_MAT.V_ALMOXARIFADO A,"));
+    sql.add(QStringLiteral("TAVRO_MAT.ESTOQUE E"));
+    sql.add(QStringLiteral("WHERE E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"));
+    sql.add(QStringLiteral("AND E.ATIVO = 1"));
+    sql.add(QStringLiteral("AND E.CODIGO_MATERIAL     =") + codigoMaterial);
+    sql.add(QStringLiteral("UNION ALL"));
+    sql.add(QStringLiteral("SELECT A.NOME, A.CODIGO_ALMOXARIFADO"));
+    sql.add(QStringLiteral("FROM TAVRO_MAT.V_ALMOXARIFADO A"));
+    sql.add(QStringLiteral("WHERE A.CODIGO_EMPRESA      =") + empresa);
+    sql.add(QStringLiteral("AND A.CENTRAL             = 1"));
+    sql.add(QStringLiteral("AND exists ( SELECT 1 FROM TAVRO_MAT.ESTOQUE E"));
+    sql.add(QStringLiteral("WHERE E.CODIGO_MATERIAL =") + codigoMaterial);
+    sql.add(QStringLiteral("AND E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"));
+    sql.add(QStringLiteral("AND E.ATIVO = 1) )"));
+    sql.add(QStringLiteral("WHERE NOME like :WordSearch"));
+    sql.add(QStringLiteral("ORDER BY \"Nome\""));
+    F_PesquisaGlobal->ResultField = 2;
+    F_PesquisaGlobal->WordSearch = true;
+    const QVariant codigo = F_PesquisaGlobal->Open();
+    if (!temValor(codigo))
+        return;
+    MainTable->fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).setValue(codigo);
+    DBEdit4Exit(Sender);
+}
+
+void TF_Item_Requisicao_Novo::DBEdit4Exit(QObject*) {
+    if (!itemEmEdicao())
+        return;
+    db::Query& item = *MainTable;
+    const db::Field& material = item.fieldByName(QStringLiteral("CODIGO_MATERIAL"));
+    const db::Field& almoxarifado = item.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO"));
+    if (material.isNull() && !almoxarifado.isNull()) {
+        ui::MessageBox(tr("Informe o código do material!"), tr("Atenção"), ui::MsgIcon::Warning);
+        setActiveControl(DBEdit1);
+        return;
+    }
+    if (!almoxarifado.isNull()) {
+        db::Query q;
+        q.sql().add(QStringLiteral("SELECT /*PRG# 1706*/ NOME"));
+        q.sql().add(QStringLiteral("FROM ("));
+        q.sql().add(QStringLiteral("SELECT A.NOME, A.CODIGO_ALMOXARIFADO"));
+        q.sql().add(QStringLiteral("FROM TAVRO_MAT.V_ALMOXARIFADO A,"));
+        q.sql().add(QStringLiteral("TAVRO_MAT.ESTOQUE E"));
+        q.sql().add(QStringLiteral("WHERE E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"));
+        q.sql().add(QStringLiteral("AND E.CODIGO_MATERIAL     = :CODIGO_MATERIAL"));
+        q.sql().add(QStringLiteral("AND E.CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO"));
+        q.sql().add(QStringLiteral("UNION ALL"));
+        q.sql().add(QStringLiteral("SELECT A.NOME, A.CODIGO_ALMOXARIFADO"));
+        q.sql().add(QStringLiteral("FROM TAVRO_MAT.V_ALMOXARIFADO A"));
+        q.sql().add(QStringLiteral("WHERE A.CODIGO_EMPRESA      = :CODIGO_EMPRESA"));
+        q.sql().add(QStringLiteral("AND A.CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO"));
+        q.sql().add(QStringLiteral("AND A.CENTRAL             = 1)"));
+        q.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsInteger(material.asInteger());
+        q.paramByName(QStringLiteral("CODIGO_ALMOXARIFADO")).setAsInteger(almoxarifado.asInteger());
+        q.paramByName(QStringLiteral("CODIGO_EMPRESA"))
+            .setAsInteger(valorCabecalho("CODIGO_EMPRESA").toInt());
+        q.open();
+        if (!q.isEmpty()) {
+            const QString nome = ValidaAlmoxarifado(almoxarifado.asFloat(), empresaSelecionada(),
+                                                    material.asFloat());
+            item.fieldByName(QStringLiteral("Descricao Almoxarifado")).setAsString(nome);
+            if (nome.isEmpty())
+                return;
+        } else {
+            ui::MessageBox(tr("Almoxarifado não cadastrado ou não pertence ao material "
+                              "informado. Verifique o Cadastro de Materiais."),
+                           tr("Atenção"), ui::MsgIcon::Warning);
+            setActiveControl(DBEdit4);
+        }
+    }
+    AtualizaPosicaoEstoque(true);
+    AtualizaEnderecoAlmoxarifado();
+}
+
+double TF_Item_Requisicao_Novo::empresaSelecionada() const {
+    TF_Requisicao_Material_Novo* browser = editor_ ? editor_->browser() : nullptr;
+    if (browser && browser->Q_Empresa.active() && !browser->Q_Empresa.isEmpty())
+        return browser->Q_Empresa.fieldByName(QStringLiteral("codigo_empresa")).asFloat();
+    return valorCabecalho("CODIGO_EMPRESA").toDouble();
+}
+
+QString TF_Item_Requisicao_Novo::ValidaAlmoxarifado(double codigo_almoxarifado,
+                                                    double codigo_empresa, double codigo_material) {
+    db::Query q;
+    q.sql().add(QString::fromUtf8("SELECT /*PRG# 1706*/ DISTINCT NOME \"Nome\", "
+                                  "CODIGO_ALMOXARIFADO \"Código\", ATIVO \"Ativo\""));
+    q.sql().add(QStringLiteral("FROM ("));
+    q.sql().add(QStringLiteral("SELECT /*PRG# 1707*/ A.Nome, A.Codigo_Almoxarifado, E.ativo"));
+    q.sql().add(QStringLiteral("FROM TAVRO_MAT.Almoxarifado A, tavro_mat.estoque E"));
+    q.sql().add(QStringLiteral("WHERE codigo_empresa = :codigo_empresa"));
+    q.sql().add(QStringLiteral("AND A.codigo_almoxarifado = E.codigo_almoxarifado"));
+    q.sql().add(QStringLiteral("AND E.codigo_material = :codigo_material"));
+    q.sql().add(QStringLiteral("AND A.codigo_almoxarifado = :codigo_almoxarifado"));
+    q.sql().add(QStringLiteral("UNION ALL"));
+    q.sql().add(QStringLiteral("SELECT A.NOME, A.CODIGO_ALMOXARIFADO, E.ativo"));
+    q.sql().add(QStringLiteral("FROM TAVRO_MAT.ALMOXARIFADO A,"));
+    q.sql().add(QStringLiteral("TAVRO_MAT.ESTOQUE E"));
+    q.sql().add(QStringLiteral("WHERE A.CODIGO_EMPRESA      =") +
+                numeroSql(valorCabecalho("CODIGO_EMPRESA")));
+    q.sql().add(QStringLiteral("AND E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"));
+    q.sql().add(QStringLiteral("AND A.CENTRAL             = 1"));
+    q.sql().add(QStringLiteral("AND exists ( SELECT 1 FROM TAVRO_MAT.ESTOQUE E"));
+    const QVariant material =
+        MainTable && MainTable->active()
+            ? MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).value()
+            : QVariant();
+    q.sql().add(QStringLiteral("WHERE E.CODIGO_MATERIAL =") + numeroSql(material));
+    q.sql().add(QStringLiteral("AND E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"));
+    q.sql().add(QStringLiteral("AND E.ATIVO = 1) ) ORDER BY ATIVO DESC"));
+    q.paramByName(QStringLiteral("codigo_almoxarifado")).setAsFloat(codigo_almoxarifado);
+    q.paramByName(QStringLiteral("codigo_material")).setAsFloat(codigo_material);
+    q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(codigo_empresa);
+    q.open();
+
+    QString erro;
+    if (q.isEmpty())
+        erro =
+            tr("ATENÇÃO: O almoxarifado %1 não pertence a empresa %2, ou não pertence ao "
+               "material %3! Por favor, verifique! ")
+                .arg(numero(codigo_almoxarifado), numero(codigo_empresa), numero(codigo_material));
+    else if (q.fieldByName(QStringLiteral("Ativo")).asFloat() != 0)
+        return q.fieldByName(QStringLiteral("Nome")).asString();
+    else
+        erro = tr("Operação não permitida! Almoxarifado %1 desativado para o Material %2! "
+                  "Verifique o cadastro de Materiais!")
+                   .arg(numero(codigo_almoxarifado), numero(codigo_material));
+    ui::MessageDlg(erro, ui::MsgDlgType::Error, ui::mbOK);
+    if (podeFocar(DBEdit4))
+        setActiveControl(DBEdit4);
+    return {};
+}
+
+void TF_Item_Requisicao_Novo::B_NovoClick(QObject* Sender) {
+    codigoMaterial = 0;
+    codigoAlmoxarifadoAnt =
+        MainTable ? MainTable->fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat() : 0.0;
+    TF_DetailGrid2::B_NovoClick(Sender); // a failed save raises and stops here
+    setouAlmoxarifado = true;
+    codigoAlmoxarifado = codigoAlmoxarifadoAnt;
+    MainTable->fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO"))
+        .setAsFloat(codigoAlmoxarifado.toDouble());
+    const QVariant nome =
+        BuscaValor(QStringLiteral("TAVRO_MAT.ALMOXARIFADO"), QStringLiteral("NOME"),
+                   QStringLiteral("CODIGO_ALMOXARIFADO"), QString(), codigoAlmoxarifado);
+    MainTable->fieldByName(QStringLiteral("Descricao Almoxarifado"))
+        .setAsString(temValor(nome) ? nome.toString() : QString());
+    AtualizaPosicaoEstoque(false);
+}

@@ -1,0 +1,270 @@
+// The material of an item and what follows from it: block check, name and unit, default
+// unit, the user's permission on its group and family, the group's single commitment; the
+// material and unit lookups; the quantity in the material's own unit and its value; the
+// stock panel and the storage address.
+
+#include "requisitions/U_Item_Requisicao_Novo.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "requisitions/U_Requisicao_Material_Novo_Detalhe.h"
+#include "search/C_PesquisaGlobal.h"
+#include "session/U_Funcoes_Banco.h"
+
+#include <QScopeGuard>
+
+namespace {
+
+bool temValor(const QVariant& v) {
+    return v.isValid() && !v.isNull();
+}
+
+} // namespace
+
+void TF_Item_Requisicao_Novo::DBEdit1Exit(QObject*) {
+    if (DBEdit1->text().isEmpty() || !itemEmEdicao())
+        return;
+    db::Query& item = *MainTable;
+    db::Field& material = item.fieldByName(QStringLiteral("CODIGO_MATERIAL"));
+    auto campo = [&item](const char* nome) -> db::Field& {
+        return item.fieldByName(QString::fromUtf8(nome));
+    };
+
+    // A blocked material (its latest block entry is "B") is refused and erased.
+    Q_Verifica.close();
+    Q_Verifica.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsFloat(material.asFloat());
+    Q_Verifica.open();
+    if (!Q_Verifica.isEmpty() &&
+        Q_Verifica.fieldByName(QStringLiteral("TIPO")).asString() == QLatin1String("B")) {
+        ui::MessageBox(tr("Não é possível realizar esta operação com um Material Bloqueado"),
+                       tr("Material Bloqueado"), ui::MsgIcon::Warning);
+        DBEdit1->clear();
+        material.clear();
+        setActiveControl(DBEdit1);
+        ui::Abort();
+    }
+
+    const bool novo = itemNovo();
+    if (novo)
+        for (const char* nome : {"CODIGO_UNIDADE_DIGITADA_RET", "CODIGO_EMPENHO",
+                                 "Descrição Objeto Custo", "DESCRICAO_EMPENHO"})
+            campo(nome).clear();
+
+    const QString tabela = QStringLiteral("TAVRO_MAT.MATERIAL");
+    const QString chave = QStringLiteral("CODIGO_MATERIAL");
+    const QString soMateriais = QStringLiteral("TIPO_MATERIAL = 'M'");
+    const QVariant codigo(material.asFloat());
+    campo("Nome Material")
+        .setValue(BuscaValor(tabela, QStringLiteral("NOME"), chave, soMateriais, codigo));
+    campo("CODIGO_UNIDADE_MEDIDA")
+        .setValue(BuscaValor(tabela, QStringLiteral("CODIGO_UNIDADE_MEDIDA"), chave, soMateriais,
+                             codigo));
+
+    // The unit with the smallest factor is the one the storekeeper counts in.
+    db::Field& unidade = campo("CODIGO_UNIDADE_DIGITADA_RET");
+    if (novo && unidade.isNull()) {
+        db::Query q;
+        q.sql().setLines(sqlUnidadePadrao());
+        q.paramByName(QStringLiteral("codigo_material")).setAsFloat(material.asFloat());
+        q.open();
+        if (!q.isEmpty())
+            unidade.setAsString(q.fieldByName(QStringLiteral("Codigo")).asString());
+    }
+
+    TF_Requisicao_Material_Novo_Detalhe* ed = editor_.data();
+    if (ed && ed->adiciona) {
+        if (material.asInteger() != 0) {
+            ed->Q_Pesquisa.close();
+            ed->Q_Pesquisa.paramByName(QStringLiteral("material"))
+                .setAsInteger(DBEdit1->text().trimmed().toInt());
+            ed->Q_Pesquisa.open();
+            db::Query q;
+            q.sql().add(QStringLiteral(
+                "SELECT /*PRG# 1706*/ autoriza_requisicao FROM TAVRO_MAT.Grupo_Usuario"));
+            q.sql().add(QStringLiteral("WHERE (codigo_grupo = :grupo AND codigo_familia = "
+                                       ":familia AND usuario = :usuario )"));
+            q.paramByName(QStringLiteral("grupo"))
+                .setAsInteger(
+                    ed->Q_Pesquisa.fieldByName(QStringLiteral("CODIGO_GRUPO")).asInteger());
+            q.paramByName(QStringLiteral("familia"))
+                .setAsInteger(
+                    ed->Q_Pesquisa.fieldByName(QStringLiteral("CODIGO_FAMILIA")).asInteger());
+            q.paramByName(QStringLiteral("usuario")).setAsString(GetUsuario());
+            q.open();
+            if (q.isEmpty() ||
+                q.fieldByName(QStringLiteral("autoriza_requisicao")).asFloat() != 1) {
+                ui::MessageDlg(tr("Operação não permitida. O usuário atual não possui permissão "
+                                  "de requisitar este produto !"),
+                               ui::MsgDlgType::Error, ui::mbOK);
+                setActiveControl(DBEdit1);
+                ui::Abort();
+            }
+        }
+        if (material.asInteger() != codigoMaterial) {
+            codigoMaterial = material.asInteger();
+            verificaAlmoxarifado(material.asFloat(), valorCabecalho("CODIGO_EMPRESA").toDouble());
+        }
+    }
+
+    // A group that carries exactly one commitment charges it, and the field is locked.
+    {
+        db::Query q;
+        q.sql().add(QStringLiteral(
+            "SELECT /*PRG# 1706*/ G.CODIGO_EMPENHO, E.DESCRICAO, COUNT(1) quantidade"));
+        q.sql().add(QStringLiteral("FROM TAVRO_MAT.GRUPO G, TAVRO_MAT.FAMILIA F, "
+                                   "TAVRO_MAT.MATERIAL M, TAVRO_GER.EMPENHO E"));
+        q.sql().add(QStringLiteral("WHERE F.CODIGO_FAMILIA = G.CODIGO_FAMILIA"));
+        q.sql().add(QStringLiteral("AND M.CODIGO_GRUPO = G.CODIGO_GRUPO"));
+        q.sql().add(QStringLiteral("AND M.CODIGO_FAMILIA = F.CODIGO_FAMILIA"));
+        q.sql().add(QStringLiteral("AND E.CODIGO_EMPENHO = G.CODIGO_EMPENHO"));
+        q.sql().add(QStringLiteral("AND M.CODIGO_MATERIAL = :codigo_material"));
+        q.sql().add(QStringLiteral("GROUP BY G.CODIGO_EMPENHO, E.DESCRICAO"));
+        q.paramByName(QStringLiteral("codigo_material")).setAsFloat(material.asFloat());
+        q.open();
+        const bool unico =
+            !q.isEmpty() && q.fieldByName(QStringLiteral("quantidade")).asFloat() == 1;
+        if (unico) {
+            campo("CODIGO_EMPENHO")
+                .setValue(q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value());
+            campo("DESCRICAO_EMPENHO").setValue(q.fieldByName(QStringLiteral("DESCRICAO")).value());
+        }
+        trava(DBEdit6, !unico);
+        trava(b_empenho, !unico);
+    }
+
+    AtualizaPosicaoEstoque(true);
+    AtualizaEnderecoAlmoxarifado();
+}
+
+void TF_Item_Requisicao_Novo::b_materialClick(QObject* Sender) {
+    if (!F_PesquisaGlobal || !itemEmEdicao())
+        return;
+    F_PesquisaGlobal->Query.sql().clear();
+    F_PesquisaGlobal->Query.sql().setLines(sqlPesquisaMaterial());
+    F_PesquisaGlobal->ResultField = 2;
+    F_PesquisaGlobal->WordSearch = true;
+    // The colours are asked once per material while the dialog is open.
+    bloqueados_.clear();
+    ui::DatasetGrid* grade = F_PesquisaGlobal->DBGrid1;
+    grade->onDrawColumnCell = [this](QObject* s, ui::DrawCellArgs& c) { CorGridPesquisa(s, c); };
+    QVariant codigo;
+    {
+        const auto desliga = qScopeGuard([this, grade] {
+            grade->onDrawColumnCell = nullptr;
+            bloqueados_.clear();
+        });
+        codigo = F_PesquisaGlobal->Open();
+    }
+    if (!temValor(codigo))
+        return;
+    MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).setValue(codigo);
+    DBEdit1Exit(Sender);
+}
+
+void TF_Item_Requisicao_Novo::CorGridPesquisa(QObject*, ui::DrawCellArgs& Cell) {
+    if (Cell.selected && Cell.focused) {
+        Cell.fontColor = Qt::white;
+    } else {
+        const QVariant codigo = Cell.value(QString::fromUtf8("Código"));
+        const double chave = codigo.toDouble();
+        auto achado = bloqueados_.constFind(chave);
+        if (achado == bloqueados_.constEnd()) {
+            Q_Bloqueado.close();
+            Q_Bloqueado.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsFloat(chave);
+            Q_Bloqueado.open();
+            const bool bloqueado =
+                Q_Bloqueado.fieldByName(QStringLiteral("BLOQUEADO")).asString() ==
+                QLatin1String("B");
+            Q_Bloqueado.close();
+            achado = bloqueados_.insert(chave, bloqueado);
+        }
+        if (achado.value())
+            Cell.fontColor = Qt::red;
+    }
+    Cell.defaultDraw();
+}
+
+void TF_Item_Requisicao_Novo::b_unidadeClick(QObject*) {
+    setActiveControl(DBEdit11);
+    if (!F_PesquisaGlobal || !itemEmEdicao())
+        return;
+    F_PesquisaGlobal->Query.sql().clear();
+    F_PesquisaGlobal->Query.sql().setLines(sqlPesquisaUnidade());
+    F_PesquisaGlobal->ResultField = 2;
+    F_PesquisaGlobal->WordSearch = false;
+    F_PesquisaGlobal->Query.paramByName(QStringLiteral("codigo_material"))
+        .setAsFloat(MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).asFloat());
+    const QVariant unidade = F_PesquisaGlobal->Open();
+    if (temValor(unidade))
+        MainTable->fieldByName(QStringLiteral("CODIGO_UNIDADE_DIGITADA_RET"))
+            .setAsString(unidade.toString());
+}
+
+void TF_Item_Requisicao_Novo::DBEdit2Exit(QObject*) {
+    if (!itemEmEdicao())
+        return;
+    db::Query& item = *MainTable;
+    const db::Field& material = item.fieldByName(QStringLiteral("CODIGO_MATERIAL"));
+    if (material.isNull())
+        return;
+    db::Query q;
+    q.sql().setLines(sqlConversao());
+    q.paramByName(QStringLiteral("codigo_unidade_medida"))
+        .setAsString(item.fieldByName(QStringLiteral("CODIGO_UNIDADE_DIGITADA_RET")).asString());
+    q.paramByName(QStringLiteral("quantidade"))
+        .setAsFloat(item.fieldByName(QStringLiteral("QUANTIDADE_DIGITADA_RET")).asFloat());
+    q.paramByName(QStringLiteral("codigo_empresa"))
+        .setAsFloat(valorCabecalho("CODIGO_EMPRESA").toDouble());
+    q.paramByName(QStringLiteral("codigo_material")).setAsFloat(material.asFloat());
+    q.paramByName(QStringLiteral("data")).setAsDateTime(valorCabecalho("DATA").toDateTime());
+    q.open();
+    const double convertida = q.fieldByName(QStringLiteral("quantidade_convertida")).asFloat();
+    const double custo = q.fieldByName(QStringLiteral("custo_medio")).asFloat();
+    item.fieldByName(QStringLiteral("QUANTIDADE_RETIRADA")).setAsFloat(convertida);
+    item.fieldByName(QStringLiteral("VALOR_UNITARIO")).setAsFloat(custo);
+    item.fieldByName(QStringLiteral("VALOR_SAIDA")).setAsFloat(custo * convertida);
+}
+
+void TF_Item_Requisicao_Novo::AtualizaPosicaoEstoque(bool mostra) {
+    if (!mostra) {
+        Q_PosicaoEstoque.close();
+        pnlPosicaoEstoqueOFF->setVisible(true);
+        return;
+    }
+    const db::Field* material = MainTable && MainTable->active()
+                                    ? &MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL"))
+                                    : nullptr;
+    const db::Field* almoxarifado =
+        material ? &MainTable->fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")) : nullptr;
+    if (!material || material->isNull() || almoxarifado->isNull()) {
+        pnlPosicaoEstoqueOFF->setVisible(true);
+        return;
+    }
+    Q_PosicaoEstoque.close();
+    Q_PosicaoEstoque.paramByName(QStringLiteral("material")).setAsFloat(material->asFloat());
+    Q_PosicaoEstoque.paramByName(QStringLiteral("almoxarifado"))
+        .setAsFloat(almoxarifado->asFloat());
+    Q_PosicaoEstoque.open();
+    pnlPosicaoEstoqueOFF->setVisible(false);
+}
+
+void TF_Item_Requisicao_Novo::AtualizaEnderecoAlmoxarifado() {
+    if (!itemEmEdicao())
+        return;
+    db::Query& item = *MainTable;
+    db::Query q;
+    q.sql().add(QStringLiteral("SELECT EA.DESCRICAO"));
+    q.sql().add(QStringLiteral("FROM TAVRO_MAT.ESTOQUE E,"));
+    q.sql().add(QStringLiteral("TAVRO_MAT.ENDERECO_ALMOXARIFADO EA"));
+    q.sql().add(QStringLiteral("WHERE EA.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO"));
+    q.sql().add(QStringLiteral("AND E.CODIGO_MATERIAL = :MATERIAL"));
+    q.sql().add(QStringLiteral("AND E.CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO"));
+    q.paramByName(QStringLiteral("MATERIAL"))
+        .setAsFloat(item.fieldByName(QStringLiteral("CODIGO_MATERIAL")).asFloat());
+    q.paramByName(QStringLiteral("CODIGO_ALMOXARIFADO"))
+        .setAsFloat(item.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat());
+    q.open();
+    item.fieldByName(QStringLiteral("ENDERECO_ALMOXARIFADO"))
+        .setAsString(q.isEmpty() ? QString()
+                                 : q.fieldByName(QStringLiteral("DESCRICAO")).asString());
+}
