@@ -215,6 +215,7 @@ TF_Item_Requisicao_Novo::TF_Item_Requisicao_Novo(QWidget* owner,
         e->onKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers m) {
             CampoKeyDown(s, k, m);
         };
+    ligaEncargos(); // the charging fields' exit steps and lookups
 
     TF_Item_Requisicao_Novo::retranslateUi();
 }
@@ -340,6 +341,8 @@ void TF_Item_Requisicao_Novo::FormShow(QObject* Sender) {
          std::initializer_list<QWidget*>{edtBem, b_equipamento, DBEdit2, DBEdit11, b_unidade,
                                          DBEdit3, b_empenho, DBEdit6, b_objeto_custo})
         trava(w, !travado);
+    if (!travado)
+        abreEncargos(); // the cost object's lock follows this item's account
     if (travado) {
         PopupMenu1->setAutoPopup(false);
         PopupMenu2->setAutoPopup(false);

@@ -145,7 +145,49 @@ public:
     static QStringList sqlConversao();
 
     // ---- Charging fields: commitment or account, cost object, asset ----------------------
-    // Their steps live in their own file; the controls above are laid out here.
+    // Their steps live in U_Item_Requisicao_Novo_Conta.cpp; the controls above are laid out
+    // here.
+    // The cost object of an asset.
+    db::Query Q_ObjCusto;
+    // The account settings of a commitment for the header's company (unified chart); it
+    // stays open after verifica_conta_contabil, whose row the item save rules read.
+    db::Query Q_ContaContabil;
+    // Refreshes Q_ContaContabil for the commitment and applies the account's cost-object
+    // rule to the item: filled in or cleared and locked, or open.
+    void verifica_conta_contabil(double codigo_empenho);
+    // Leaving the commitment (or account): description, active, allowed for the material.
+    void DBEdit6Exit(QObject* Sender);
+    void b_empenhoClick(QObject* Sender);
+    // Leaving the cost object: active, assigned to the requester, allowed for the
+    // commitment or the account.
+    void DBEdit3Exit(QObject* Sender);
+    void b_objeto_custoClick(QObject* Sender);
+    // Leaving the asset: found and active; its cost object replaces the item's.
+    void edtBemExit(QObject* Sender);
+    void b_equipamentoClick(QObject* Sender);
+    // The charging fields' steps on their controls (construction), and their state for an
+    // opening: the cost object open again, or locked by a changed item's account.
+    void ligaEncargos();
+    void abreEncargos();
+    // The statements of the charging fields, as sent.
+    static QStringList sqlObjCusto();
+    static QStringList sqlContaContabil();
+    static QStringList sqlEmpenhoAtivo();
+    static QStringList sqlEmpenhosPermitidos(bool unificado);
+    static QStringList sqlBem();
+    static QStringList sqlPesquisaBem();
+    static QStringList sqlObjetoCusto(bool unificado, bool porConta, bool folha);
+    static QStringList sqlPesquisaObjetoCusto(bool unificado, bool porConta, bool folha,
+                                              const QString& funcionario, const QString& empresa);
+    static QStringList sqlGrupoObjetoEmpenho();
+
+private:
+    // Locked: lookup disabled, edit read-only in the menu colour; else open.
+    void travaObjetoCusto(bool travado);
+    // Cost objects of any employee record of the requester's person (payroll in use).
+    static bool usaFolhaPagamento();
+
+public:
     // ---- End of the charging fields ------------------------------------------------------
 
 private:

@@ -171,6 +171,11 @@ TF_Requisicao_Material_Novo_Detalhe::TF_Requisicao_Material_Novo_Detalhe(
     Q_Item_Requisicao.events.afterInsert = [this](db::Query& q) {
         Q_Item_RequisicaoAfterInsert(q);
     };
+    // The item save rules and the refusals of the item's write.
+    Q_Item_Requisicao.events.beforePost = [this](db::Query& q) { Q_Item_RequisicaoBeforePost(q); };
+    Q_Item_Requisicao.events.onApplyError = [this](db::Query& q, const db::DatabaseError& e) {
+        Q_Item_RequisicaoApplyError(q, e);
+    };
 
     UpdateSQL1.modifySql().setLines({
         QStringLiteral("update /*PRG# 2051*/ TAVRO_MAT.ITEM_REQUISICAO"),

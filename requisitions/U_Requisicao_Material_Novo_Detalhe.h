@@ -151,6 +151,32 @@ public:
     static QStringList sqlPesquisa();
     static QStringList sqlFuncionario();
 
+    // ---- Item save rules (U_Requisicao_Material_Novo_Detalhe_ItemPost.cpp) --------------
+    // The before-post step of Q_Item_Requisicao: completes the item's derived values and
+    // checks it; a refusal shows its message and aborts silently.
+    void Q_Item_RequisicaoBeforePost(db::Query& DataSet);
+    // A write of the item refused by the database: a stock guard refusal or an item key
+    // taken meanwhile become plain messages and a silent abort; any other error goes on.
+    void Q_Item_RequisicaoApplyError(db::Query& DataSet, const db::DatabaseError& Error);
+    // The insufficient-stock message with the figures of the stock statement's row.
+    static QString mensagemEstoqueInsuficiente(const db::Query& estoque);
+    // Binds the stock statement's parameters from the item.
+    static void bindEstoque(db::Query& q, const db::Query& item);
+    // The statements of the save rules, as sent.
+    static QStringList sqlRegraUnidade();
+    static QStringList sqlRegraConversao();
+    static QStringList sqlRegraPermissao();
+    static QStringList sqlRegraEmpenhoAtivo();
+    static QStringList sqlRegraEmpenhoGrupo();
+    static QStringList sqlRegraEmpenhoObjetoCusto(bool comObjetoCusto);
+    static QStringList sqlRegraObjetoCustoConta();
+    static QStringList sqlRegraContaEmpresa();
+    static QStringList sqlRegraEstoque();
+    static QStringList sqlRegraBloqueio();
+    static QStringList sqlRegraTipoMaterial();
+    static QStringList sqlRegraEstoqueAlmoxarifado();
+    // ---- End of the item save rules ------------------------------------------------------
+
 private:
     // Shows and enables a panel, or hides and disables it.
     void mostraPainel(ui::Panel* painel, bool mostra);
