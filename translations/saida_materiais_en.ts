@@ -476,6 +476,66 @@
         <source>Conta Contábil</source>
         <translation>Ledger Account</translation>
     </message>
+    <message>
+        <source>Atenção! Quantidade não informada!</source>
+        <translation>Attention! Quantity not entered!</translation>
+    </message>
+    <message>
+        <source>Unidade medida inválida para o material informado !</source>
+        <translation>Unit of measure not valid for the material entered!</translation>
+    </message>
+    <message>
+        <source>É obrigatório a escolha de um bem.!</source>
+        <translation>An asset must be chosen!</translation>
+    </message>
+    <message>
+        <source>É obrigatório a escolha um Material.!</source>
+        <translation>A material must be chosen!</translation>
+    </message>
+    <message>
+        <source>Operação não permitida. O usuário atual não possui permissão de requisitar este produto !</source>
+        <translation>Operation not allowed. The current user may not requisition this product!</translation>
+    </message>
+    <message>
+        <source>Empenho inválido !</source>
+        <translation>Invalid commitment!</translation>
+    </message>
+    <message>
+        <source>Empenho inválido para o material e objeto de custo informado !</source>
+        <translation>Commitment not valid for the material and cost object entered!</translation>
+    </message>
+    <message>
+        <source>Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! </source>
+        <translation>Cost object not allowed for this ledger account! Check the apportionment table! </translation>
+    </message>
+    <message>
+        <source>Atenção! Para este tipo de movimentação escolhida, é obrigatório informar o Objeto de Custo!</source>
+        <translation>Attention! The chosen movement type requires a cost object!</translation>
+    </message>
+    <message>
+        <source>Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro! É necessário configurá-la no cadastro de Plano de Contas! </source>
+        <translation>Ledger account not valid, not of the company or not visible in the Finance module! Set it up in the chart of accounts! </translation>
+    </message>
+    <message>
+        <source>Não é possível realizar esta operação com um material bloqueado !</source>
+        <translation>This operation is not possible with a blocked material!</translation>
+    </message>
+    <message>
+        <source>Código do Material inválido! </source>
+        <translation>Invalid material code! </translation>
+    </message>
+    <message>
+        <source>ATENÇÃO: O almoxarifado informado não está cadastrado para este material, verifique o cadastro de Materiais. !</source>
+        <translation>ATTENTION: the warehouse entered is not registered for this material, check the materials register!</translation>
+    </message>
+    <message>
+        <source>Quantidade de estoque insuficiente! (Saldo Estoque: %1; Reservado: %2; Disponível: %3)</source>
+        <translation>Not enough stock! (Stock balance: %1; Reserved: %2; Available: %3)</translation>
+    </message>
+    <message>
+        <source>O material %1 já consta da requisição %2/%3: outro usuário pode tê-lo incluído enquanto este item era digitado. Nada foi gravado; altere o item existente ou informe outro material.</source>
+        <translation>Material %1 is already on requisition %2/%3: another user may have added it while this item was being typed. Nothing was saved; change the existing item or enter another material.</translation>
+    </message>
 </context>
 <context>
     <name>TF_Item_Requisicao_Novo</name>
@@ -498,6 +558,30 @@
     <message>
         <source>Unid.</source>
         <translation>Unit</translation>
+    </message>
+    <message>
+        <source>Empenho Desativado!!</source>
+        <translation>Commitment deactivated!!</translation>
+    </message>
+    <message>
+        <source> não cadastrado ou não permitido para o usuário!</source>
+        <translation> not registered or not allowed for the user!</translation>
+    </message>
+    <message>
+        <source>Objeto de Custo não localizado ou não Ativo no Cadastro de Funcionário &quot;Objetos de Custo&quot;</source>
+        <translation>Cost object not found or not active in the employee register &quot;Cost objects&quot;</translation>
+    </message>
+    <message>
+        <source>Objeto de Custo não localizado ou não Ativo Grupo Objeto Empenho Material</source>
+        <translation>Cost object not found or not active in the material group, cost object and commitment table</translation>
+    </message>
+    <message>
+        <source>ATENÇÃO: O Bem não foi localizado !</source>
+        <translation>ATTENTION: the asset was not found!</translation>
+    </message>
+    <message>
+        <source>ATENÇÃO: O Bem encontra-se Inativo no sistema. Verifique!</source>
+        <translation>ATTENTION: the asset is inactive in the system. Check!</translation>
     </message>
 </context>
 <context>

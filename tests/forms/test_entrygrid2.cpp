@@ -4,6 +4,7 @@
 #include "tests/requisitions/RequisitionFixture.h"
 
 #include "platform/db/StatementObserver.h"
+#include "platform/lang/LangDispatcher.h"
 #include "platform/ui/DataControls.h"
 
 #include <QHeaderView>
@@ -166,6 +167,18 @@ TEST_F(BrowseForm, PrintListsTheGridOnlyWhenOneIsSetEvenWithTheButtonDisabled) {
     lista->Grid = lista->G;
     uitest::pressKey(Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(titulos, QStringList{QStringLiteral("Listagem Unidades")});
+
+    // The listing's word follows the language like the captions.
+    lang::LangDispatcher idiomas;
+    for (const auto& [idioma, titulo] :
+         {std::pair{lang::LangDispatcher::Spanish, "Listado Unidades"},
+          std::pair{lang::LangDispatcher::English, "Listing Unidades"},
+          std::pair{lang::LangDispatcher::Portuguese, "Listagem Unidades"}}) {
+        idiomas.setActiveLanguage(idioma);
+        titulos.clear();
+        uitest::pressKey(Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(titulos, QStringList{QString::fromLatin1(titulo)}) << idioma;
+    }
 }
 
 TEST_F(BrowseForm, FilterRunsTheDialogsStatementWithTheOldParameters) {
