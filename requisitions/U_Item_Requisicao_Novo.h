@@ -208,6 +208,8 @@ private:
     // The material for which the warehouse default was last worked out; 0 after every
     // opening and after "Novo".
     int codigoMaterial = 0;
+    // Set when leaving the warehouse asked for the material first.
+    bool avisouMaterial_ = false;
     // Block state per material, asked once per opening of the material lookup.
     QHash<double, bool> bloqueados_;
 

@@ -83,8 +83,12 @@ void TF_Item_Requisicao_Novo::b_almoxarifadoClick(QObject* Sender) {
         return;
     const db::Field& material = MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL"));
     if (material.isNull()) {
-        ui::MessageBox(tr("Informe o código do material!"), tr("Atenção"), ui::MsgIcon::Warning);
+        // Leaving a warehouse code for the material field says this already: once is enough.
+        avisouMaterial_ = false;
         setActiveControl(DBEdit1);
+        if (!avisouMaterial_)
+            ui::MessageBox(tr("Informe o código do material!"), tr("Atenção"),
+                           ui::MsgIcon::Warning);
         return;
     }
     const QString codigoMaterial = numero(material.asFloat());
@@ -127,6 +131,7 @@ void TF_Item_Requisicao_Novo::DBEdit4Exit(QObject*) {
     const db::Field& material = item.fieldByName(QStringLiteral("CODIGO_MATERIAL"));
     const db::Field& almoxarifado = item.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO"));
     if (material.isNull() && !almoxarifado.isNull()) {
+        avisouMaterial_ = true;
         ui::MessageBox(tr("Informe o código do material!"), tr("Atenção"), ui::MsgIcon::Warning);
         setActiveControl(DBEdit1);
         return;
@@ -196,6 +201,9 @@ QString TF_Item_Requisicao_Novo::ValidaAlmoxarifado(double codigo_almoxarifado,
                 numeroSql(valorCabecalho("CODIGO_EMPRESA")));
     q.sql().add(QStringLiteral("AND E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"));
     q.sql().add(QStringLiteral("AND A.CENTRAL             = 1"));
+    // Only the warehouse being validated: another central warehouse holding the material
+    // would accept any code under that warehouse's name.
+    q.sql().add(QStringLiteral("AND A.CODIGO_ALMOXARIFADO = :codigo_almoxarifado"));
     q.sql().add(QStringLiteral("AND exists ( SELECT 1 FROM TAVRO_MAT.ESTOQUE E"));
     const QVariant material =
         MainTable && MainTable->active()

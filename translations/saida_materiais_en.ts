@@ -560,6 +560,106 @@
         <translation>Unit</translation>
     </message>
     <message>
+        <source>Grava e insere um novo registro</source>
+        <translation>Saves and inserts a new record</translation>
+    </message>
+    <message>
+        <source>Endereço</source>
+        <translation>Location</translation>
+    </message>
+    <message>
+        <source>Bem</source>
+        <translation>Asset</translation>
+    </message>
+    <message>
+        <source>Conta Contábil</source>
+        <translation>Ledger Account</translation>
+    </message>
+    <message>
+        <source>Empenho</source>
+        <translation>Commitment</translation>
+    </message>
+    <message>
+        <source>Objeto Custo</source>
+        <translation>Cost Object</translation>
+    </message>
+    <message>
+        <source>Quantidade Principal</source>
+        <translation>Main Quantity</translation>
+    </message>
+    <message>
+        <source>Valor</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Posição de Estoque</source>
+        <translation>Stock Position</translation>
+    </message>
+    <message>
+        <source>Estoque Físico</source>
+        <translation>Physical Stock</translation>
+    </message>
+    <message>
+        <source>Reservado</source>
+        <translation>Reserved</translation>
+    </message>
+    <message>
+        <source>Disponível</source>
+        <translation>Available</translation>
+    </message>
+    <message>
+        <source>&quot;Digite Material e Almoxarifado</source>
+        <translation>&quot;Type Material and Warehouse</translation>
+    </message>
+    <message>
+        <source>para exibir estas informações&quot;</source>
+        <translation>to show this information&quot;</translation>
+    </message>
+    <message>
+        <source>O parâmetro plano_contas_unificado da configuração não é um número válido.</source>
+        <translation>The configuration setting plano_contas_unificado is not a valid number.</translation>
+    </message>
+    <message>
+        <source>Este material não possui almoxarifado cadastrado para a empresa %1!</source>
+        <translation>This material has no warehouse registered for company %1!</translation>
+    </message>
+    <message>
+        <source>Este material não possui almoxarifado cadastrado!</source>
+        <translation>This material has no warehouse registered!</translation>
+    </message>
+    <message>
+        <source>Informe o código do material!</source>
+        <translation>Enter the material code!</translation>
+    </message>
+    <message>
+        <source>Atenção</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Almoxarifado não cadastrado ou não pertence ao material informado. Verifique o Cadastro de Materiais.</source>
+        <translation>Warehouse not registered or not holding the material entered. Check the Material Register.</translation>
+    </message>
+    <message>
+        <source>ATENÇÃO: O almoxarifado %1 não pertence a empresa %2, ou não pertence ao material %3! Por favor, verifique! </source>
+        <translation>ATTENTION: Warehouse %1 does not belong to company %2, or does not hold material %3! Please check! </translation>
+    </message>
+    <message>
+        <source>Operação não permitida! Almoxarifado %1 desativado para o Material %2! Verifique o cadastro de Materiais!</source>
+        <translation>Operation not allowed! Warehouse %1 is deactivated for Material %2! Check the Material Register!</translation>
+    </message>
+    <message>
+        <source>Não é possível realizar esta operação com um Material Bloqueado</source>
+        <translation>This operation is not possible with a Blocked Material</translation>
+    </message>
+    <message>
+        <source>Material Bloqueado</source>
+        <translation>Blocked Material</translation>
+    </message>
+    <message>
+        <source>Operação não permitida. O usuário atual não possui permissão de requisitar este produto !</source>
+        <translation>Operation not allowed. The current user may not requisition this product!</translation>
+    </message>
+    <message>
         <source>Empenho Desativado!!</source>
         <translation>Commitment deactivated!!</translation>
     </message>

@@ -560,6 +560,106 @@
         <translation>Ud.</translation>
     </message>
     <message>
+        <source>Grava e insere um novo registro</source>
+        <translation>Graba e inserta un nuevo registro</translation>
+    </message>
+    <message>
+        <source>Endereço</source>
+        <translation>Ubicación</translation>
+    </message>
+    <message>
+        <source>Bem</source>
+        <translation>Bien</translation>
+    </message>
+    <message>
+        <source>Conta Contábil</source>
+        <translation>Cuenta Contable</translation>
+    </message>
+    <message>
+        <source>Empenho</source>
+        <translation>Compromiso</translation>
+    </message>
+    <message>
+        <source>Objeto Custo</source>
+        <translation>Objeto de Costo</translation>
+    </message>
+    <message>
+        <source>Quantidade Principal</source>
+        <translation>Cantidad Principal</translation>
+    </message>
+    <message>
+        <source>Valor</source>
+        <translation>Valor</translation>
+    </message>
+    <message>
+        <source>Posição de Estoque</source>
+        <translation>Posición de Existencias</translation>
+    </message>
+    <message>
+        <source>Estoque Físico</source>
+        <translation>Existencia Física</translation>
+    </message>
+    <message>
+        <source>Reservado</source>
+        <translation>Reservado</translation>
+    </message>
+    <message>
+        <source>Disponível</source>
+        <translation>Disponible</translation>
+    </message>
+    <message>
+        <source>&quot;Digite Material e Almoxarifado</source>
+        <translation>&quot;Digite Material y Almacén</translation>
+    </message>
+    <message>
+        <source>para exibir estas informações&quot;</source>
+        <translation>para mostrar esta información&quot;</translation>
+    </message>
+    <message>
+        <source>O parâmetro plano_contas_unificado da configuração não é um número válido.</source>
+        <translation>El parámetro plano_contas_unificado de la configuración no es un número válido.</translation>
+    </message>
+    <message>
+        <source>Este material não possui almoxarifado cadastrado para a empresa %1!</source>
+        <translation>¡Este material no tiene almacén registrado para la empresa %1!</translation>
+    </message>
+    <message>
+        <source>Este material não possui almoxarifado cadastrado!</source>
+        <translation>¡Este material no tiene almacén registrado!</translation>
+    </message>
+    <message>
+        <source>Informe o código do material!</source>
+        <translation>¡Informe el código del material!</translation>
+    </message>
+    <message>
+        <source>Atenção</source>
+        <translation>Atención</translation>
+    </message>
+    <message>
+        <source>Almoxarifado não cadastrado ou não pertence ao material informado. Verifique o Cadastro de Materiais.</source>
+        <translation>Almacén no registrado o no pertenece al material informado. Verifique el Registro de Materiales.</translation>
+    </message>
+    <message>
+        <source>ATENÇÃO: O almoxarifado %1 não pertence a empresa %2, ou não pertence ao material %3! Por favor, verifique! </source>
+        <translation>ATENCIÓN: ¡El almacén %1 no pertenece a la empresa %2, o no pertenece al material %3! ¡Por favor, verifique! </translation>
+    </message>
+    <message>
+        <source>Operação não permitida! Almoxarifado %1 desativado para o Material %2! Verifique o cadastro de Materiais!</source>
+        <translation>¡Operación no permitida! ¡Almacén %1 desactivado para el Material %2! ¡Verifique el registro de Materiales!</translation>
+    </message>
+    <message>
+        <source>Não é possível realizar esta operação com um Material Bloqueado</source>
+        <translation>No es posible realizar esta operación con un Material Bloqueado</translation>
+    </message>
+    <message>
+        <source>Material Bloqueado</source>
+        <translation>Material Bloqueado</translation>
+    </message>
+    <message>
+        <source>Operação não permitida. O usuário atual não possui permissão de requisitar este produto !</source>
+        <translation>Operación no permitida. ¡El usuario actual no tiene permiso para requisitar este producto!</translation>
+    </message>
+    <message>
         <source>Empenho Desativado!!</source>
         <translation>¡¡Compromiso Desactivado!!</translation>
     </message>
