@@ -277,6 +277,36 @@ TEST_F(ItemEditor, WarehouseProposal) {
     });
 }
 
+TEST_F(ItemEditor, NovoSavesAndCarriesTheWarehouseOver) {
+    adiciona(
+        [&](Item& item) {
+            preenche(item.DBEdit1, QStringLiteral("1001")); // proposed: its own warehouse 2
+            preenche(item.DBEdit6, QStringLiteral("3101"));
+            preenche(item.DBEdit3, QStringLiteral("12"));
+            preenche(item.DBEdit2, QStringLiteral("1"));
+            ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+            EXPECT_FALSE(item.pnlPosicaoEstoqueOFF->isVisible());
+            uitest::click(item.B_Novo);
+            ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(1) FROM TAVRO_MAT.ITEM_REQUISICAO WHERE "
+                                           "CODIGO_MATERIAL = 1001 AND CODIGO_ALMOXARIFADO = 2 "
+                                           "AND QUANTIDADE_RETIRADA = 1"))
+                          .toInt(),
+                      1);
+
+            // The next item starts with that warehouse and the placeholder; a material whose
+            // own warehouse is another one does not change it.
+            EXPECT_EQ(item.MainTable->state(), db::DatasetState::Insert);
+            EXPECT_EQ(campo(item, "CODIGO_ALMOXARIFADO").toInt(), 2);
+            EXPECT_EQ(item.DBText3->text(), QString::fromUtf8("ALMOXARIFADO DA MANUTENÇÃO"));
+            EXPECT_TRUE(item.pnlPosicaoEstoqueOFF->isVisible());
+            EXPECT_TRUE(item.setouAlmoxarifado);
+            preenche(item.DBEdit1, QStringLiteral("1007"));
+            EXPECT_EQ(campo(item, "CODIGO_ALMOXARIFADO").toInt(), 2);
+        },
+        "10", "1");
+}
+
 TEST_F(ItemEditor, TypedWarehousesAreCheckedAndValidated) {
     struct Caso {
         const char* material;
