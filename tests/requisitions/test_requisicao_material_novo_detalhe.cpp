@@ -281,15 +281,14 @@ TEST_F(Editor, ItemsAreAddedChangedAndDeletedEachInItsOwnTransaction) {
                       QString::fromUtf8("PRODUÇÃO - LINHA DE ESTAMPARIA"));
             EXPECT_FALSE(it.fieldByName(QStringLiteral("DATA_ATENDIMENTO")).isNull());
             EXPECT_TRUE(item.DBEdit1->isEnabled() && item.DBEdit4->isEnabled());
-            preenche(item.DBEdit1, QStringLiteral("1017"));
+            preenche(item.DBEdit1, QStringLiteral("1001"));
             preenche(item.DBEdit4, QStringLiteral("1"));
+            preenche(item.DBEdit6, QStringLiteral("3101"));
             preenche(item.DBEdit2, QStringLiteral("2"));
-            preenche(item.DBEdit11, QStringLiteral("pct"));
-            // What the item's save rules write on every save: the requested, approved and
-            // issued quantities (none issued here, so no stock moves).
-            for (const char* q :
-                 {"QUANTIDADE_REQUISITADA", "QUANTIDADE_APROVADA", "QUANTIDADE_RETIRADA"})
-                it.fieldByName(QString::fromLatin1(q)).setAsFloat(0);
+            // The unit is left by the save itself, as after typing it.
+            item.DBEdit11->setFocus();
+            item.DBEdit11->selectAll();
+            uitest::typeText(QStringLiteral("un"));
             uitest::click(item.B_Grava);
         });
         modal.then(QStringLiteral("F_Item_Requisicao_Novo"), [&](ui::Form& f) {
@@ -312,7 +311,7 @@ TEST_F(Editor, ItemsAreAddedChangedAndDeletedEachInItsOwnTransaction) {
                                            "TAVRO_MAT.ITEM_REQUISICAO WHERE NUMERO_REQUISICAO = %1")
                                 .arg(numero.toLongLong()))
                           .toString(),
-                      QStringLiteral("PCT"));
+                      QStringLiteral("UN"));
             EXPECT_EQ(ed.Q_Item_Requisicao.recordCount(), 1);
             EXPECT_EQ(ed.MainTable->state(), db::DatasetState::Edit);
             EXPECT_FALSE(database->inTransaction());
