@@ -183,7 +183,16 @@ std::unique_ptr<db::Connection> openDatabase(const Options& options) {
         if (user.isEmpty())
             user = QStringLiteral("ALMOX1");
     }
-    return db::Connection::open(withUser(connection, user));
+    auto opened = db::Connection::open(withUser(connection, user));
+    // A mistyped path must not leave an empty database file behind.
+    if (auto* sqlite = dynamic_cast<db::SqliteConnection*>(opened.get());
+        sqlite && sqlite->createdFile()) {
+        const QString path = sqlite->path();
+        opened.reset();
+        QFile::remove(path);
+        throw failure(QStringLiteral("Banco de dados não encontrado: %1").arg(path));
+    }
+    return opened;
 }
 
 void storeSessionParameters(db::Connection& connection, const Options& options) {

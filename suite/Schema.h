@@ -28,5 +28,13 @@ bool hasSchema(sqlite3* db);
 void createSchema(sqlite3* db);
 // Creates the connection's own session tables (idempotent).
 void createSessionTables(sqlite3* db);
+// Creates the views, the stock-ledger triggers and the column-size guards over the tables
+// already there (which carry no data of their own and can always be made again).
+void createProgramObjects(sqlite3* db);
+// Brings a suite database of an older schema version (`path` names it in messages) up to the
+// current one in one transaction: tables created or rebuilt to their current declaration with
+// their rows, missing indexes, views and triggers made again, the identity stamped. On
+// failure nothing changes and a SuiteError says why.
+void upgradeSchema(sqlite3* db, const std::string& path);
 
 } // namespace suite

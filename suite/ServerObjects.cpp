@@ -115,10 +115,14 @@ std::optional<double> firstNumber(Statement& st) {
 
 // ---------------------------------------------------------------------------------------
 // Stock, cost and conversion.
+//
+// Quantities (NUMBER(15,3)) are summed in whole thousandths, exact whatever the number of
+// movements, so that a sum of the ledger equals the balance kept beside it.
 
 double estoqueAtual(sqlite3* db, double material, double almoxarifado, const std::string& ate) {
-    Statement st(db, "SELECT COALESCE(SUM(CASE OPERACAO WHEN 'E' THEN QUANTIDADE ELSE "
-                     "-QUANTIDADE END), 0) FROM \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" "
+    Statement st(db, "SELECT COALESCE(SUM(CASE OPERACAO WHEN 'E' THEN 1 ELSE -1 END * "
+                     "CAST(round(QUANTIDADE * 1000) AS INTEGER)), 0) / 1000.0 "
+                     "FROM \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" "
                      "WHERE CODIGO_MATERIAL = ?1 AND CODIGO_ALMOXARIFADO = ?2 AND DATA < ?3");
     st.bind(1, material).bind(2, almoxarifado).bind(3, ate);
     return firstNumber(st).value_or(0);
@@ -161,7 +165,8 @@ std::optional<double> quantidadeConvertida(sqlite3* db, double material, double 
 
 double reservado(sqlite3* db, double material, double almoxarifado, const double* ano,
                  const double* numero) {
-    Statement st(db, "SELECT COALESCE(SUM(QUANTIDADE), 0) FROM \"TAVRO_MAT.REQUISICAO_RESERVADO\" "
+    Statement st(db, "SELECT COALESCE(SUM(CAST(round(QUANTIDADE * 1000) AS INTEGER)), 0) / 1000.0 "
+                     "FROM \"TAVRO_MAT.REQUISICAO_RESERVADO\" "
                      "WHERE CODIGO_MATERIAL = ?1 AND CODIGO_ALMOXARIFADO = ?2 "
                      "AND NOT (ANO_REQUISICAO IS ?3 AND NUMERO_REQUISICAO IS ?4)");
     st.bind(1, material).bind(2, almoxarifado);

@@ -1,5 +1,6 @@
 #include "suite/Suite.h"
 
+#include "suite/Identity.h"
 #include "suite/Schema.h"
 #include "suite/ServerObjects.h"
 #include "suite/Sqlite.h"
@@ -48,6 +49,8 @@ std::shared_ptr<Session> attach(sqlite3* db, const std::string& user,
 }
 
 void install() {
+    db::SqliteConnection::setFileGuard(
+        [](db::SqliteConnection& c) { guardFile(c.handle(), c.path(), c.createdFile()); });
     db::SqliteConnection::setInitializer([](db::SqliteConnection& c) {
         auto session =
             attach(c.handle(), c.userName().toStdString(), optionNumber(c, "clock_offset"));

@@ -30,13 +30,15 @@ std::shared_ptr<Session> attach(sqlite3* db, const std::string& user,
 // Makes every SQLite connection the data-access layer opens from now on a suite session:
 // connection option `user` (default: the operating-system login in upper case),
 // `clock_offset` (seconds added to the system clock for SYSDATE) and `empresa` (the initial
-// current company). Idempotent.
+// current company). A database file that is not a suite database of this version or an
+// older one is refused before anything changes it; an older one is brought up to date.
+// Idempotent.
 void install();
 
 // The session state of a connection opened through the data-access layer, or null.
 std::shared_ptr<Session> sessionOf(db::Connection& connection);
 
-// Creates the suite's schema in an empty database.
+// Creates the suite's schema, stamped with its identity and version, in an empty database.
 void createDatabase(sqlite3* db);
 
 } // namespace suite

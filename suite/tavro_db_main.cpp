@@ -24,18 +24,25 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QString>
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +92,43 @@ sqlite3* handleOf(db::Connection& c) {
     if (!sqlite)
         throw UsageError("this command needs an SQLite database");
     return sqlite->handle();
+}
+
+// A new database file is built beside its target and moved into place only when complete
+// (without replacing a file that appeared meanwhile): a failure leaves no half-made file.
+void buildAside(const QString& connection, const QString& target,
+                const std::function<void(sqlite3*, bool)>& fill) {
+    const QString partial =
+        target + QStringLiteral(".%1.criando").arg(QCoreApplication::applicationPid());
+    const QByteArray partialName = QFile::encodeName(partial);
+    const auto removePartial = [&partialName] {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            ::unlink((partialName + suffix).constData());
+    };
+    const qsizetype query = connection.indexOf(QLatin1Char('?'));
+    const QString partialConnection = QStringLiteral("sqlite:") +
+                                      QString::fromLatin1(QUrl::toPercentEncoding(partial, "/")) +
+                                      (query >= 0 ? connection.mid(query) : QString());
+    try {
+        suite::install();
+        auto c = db::Connection::open(partialConnection);
+        auto* sqlite = dynamic_cast<db::SqliteConnection*>(c.get());
+        if (!sqlite || !sqlite->createdFile())
+            throw UsageError("a file is in the way: " + partial.toStdString());
+        fill(sqlite->handle(), true);
+        sqlite->executeNative("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (...) {
+        removePartial();
+        throw;
+    }
+    if (::renameat2(AT_FDCWD, partialName.constData(), AT_FDCWD,
+                    QFile::encodeName(target).constData(), RENAME_NOREPLACE) != 0) {
+        const int error = errno;
+        removePartial();
+        throw std::runtime_error("cannot move the new database into place at " +
+                                 target.toStdString() + ": " + std::strerror(error));
+    }
+    removePartial();
 }
 
 // One field of a result line: tabs and line breaks would break the line format.
@@ -182,44 +226,53 @@ int run(const std::vector<std::string>& all) {
         throw UsageError(command + " needs a database");
     const std::string& dbArg = args[1];
 
-    if (command == "init" || command == "demo") {
-        if (args.size() != 2)
+    if (command == "init" || command == "demo" || command == "bulk") {
+        const bool bulk = command == "bulk";
+        if (!bulk && args.size() != 2)
             throw UsageError(command + " takes only the database");
-        auto c = open(dbArg, user.empty() && command == "demo" ? std::string("ALMOX1") : user);
-        sqlite3* h = handleOf(*c);
-        suite::exec(h, "BEGIN IMMEDIATE");
-        try {
-            suite::createDatabase(h);
-            setRolePasswordIfGiven(h, rolePassword);
-            if (command == "demo")
-                suite::loadDemo(h, QDate::currentDate());
-            suite::exec(h, "COMMIT");
-        } catch (...) {
-            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
-        if (rolePassword.empty())
-            std::cerr << "tavro-db: no role password set (use TAVRO_ROLE_PASSWORD or "
-                         "--role-password-stdin); SET ROLE TAVRO_USER will be refused\n";
-        return 0;
-    }
-
-    if (command == "bulk") {
-        if (args.size() > 6)
+        if (bulk && args.size() > 6)
             throw UsageError("bulk takes at most four sizes");
         suite::BulkSizes sizes;
         sizes.materials = sizeArg(args, 2, sizes.materials);
         sizes.stockRecords = sizeArg(args, 3, sizes.stockRecords);
         sizes.requisitions = sizeArg(args, 4, sizes.requisitions);
         sizes.items = sizeArg(args, 5, sizes.items);
-        auto c = open(dbArg, user);
-        sqlite3* h = handleOf(*c);
-        if (!suite::hasSchema(h))
-            suite::createDatabase(h);
-        const auto result = suite::generateBulk(h, sizes);
-        std::cout << result.rows << " rows in " << result.seconds << " s ("
-                  << static_cast<long long>(result.rows / std::max(result.seconds, 1e-9))
-                  << " rows/s)\n";
+        const std::string login = user.empty() && command == "demo" ? std::string("ALMOX1") : user;
+        // init and demo fill a new suite database or refuse one that has its tables already;
+        // bulk adds to an existing suite database or fills a new one.
+        const auto fill = [&](sqlite3* h, bool fresh) {
+            if (bulk) {
+                if (fresh)
+                    suite::createDatabase(h);
+                const auto result = suite::generateBulk(h, sizes);
+                std::cout << result.rows << " rows in " << result.seconds << " s ("
+                          << static_cast<long long>(result.rows / std::max(result.seconds, 1e-9))
+                          << " rows/s)\n";
+                return;
+            }
+            suite::exec(h, "BEGIN IMMEDIATE");
+            try {
+                suite::createDatabase(h);
+                setRolePasswordIfGiven(h, rolePassword);
+                if (command == "demo")
+                    suite::loadDemo(h, QDate::currentDate());
+                suite::exec(h, "COMMIT");
+            } catch (...) {
+                sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw;
+            }
+        };
+        const QString connection = connectionString(dbArg, login);
+        const QString target = filePath(connection);
+        if (target.isEmpty() || QFileInfo::exists(target)) {
+            auto c = open(dbArg, login);
+            fill(handleOf(*c), false);
+        } else {
+            buildAside(connection, target, fill);
+        }
+        if (!bulk && rolePassword.empty())
+            std::cerr << "tavro-db: no role password set (use TAVRO_ROLE_PASSWORD or "
+                         "--role-password-stdin); SET ROLE TAVRO_USER will be refused\n";
         return 0;
     }
 

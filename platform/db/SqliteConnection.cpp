@@ -45,6 +45,24 @@ std::function<void(SqliteConnection&)>& initializer() {
     return f;
 }
 
+std::function<void(SqliteConnection&)>& fileGuard() {
+    static std::function<void(SqliteConnection&)> f;
+    return f;
+}
+
+std::function<void(SqliteConnection&)> current(std::function<void(SqliteConnection&)>& hook) {
+    std::lock_guard lock(initializerMutex());
+    return hook;
+}
+
+// Removes a database file this process created and could not set up, with the files the
+// engine keeps beside it, so a failed open leaves nothing behind.
+void removeCreated(const QByteArray& file) {
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        ::unlink((file + suffix).constData());
+    ::unlink(file.constData());
+}
+
 // Dates are stored as text in the one format that sorts and compares correctly as text.
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
@@ -648,12 +666,15 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& connectio
                  std::move(options)),
       path_(path), impl_(std::make_unique<Impl>()) {
     const QByteArray file = path.toUtf8();
+    const bool onDisk = path != QLatin1String(":memory:") && !path.isEmpty();
     // A new database file (and the journal files the engine makes beside it, which take its
     // mode) is readable by its owner only: it holds the suite's data and the role's hash.
-    if (path != QLatin1String(":memory:") && !path.isEmpty()) {
+    if (onDisk) {
         const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0)
+        if (fd >= 0) {
             ::close(fd);
+            created_ = true;
+        }
     }
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
@@ -661,6 +682,8 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& connectio
         const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         db_ = nullptr;
+        if (created_)
+            removeCreated(file);
         throw DatabaseError("cannot open database \"" + file.toStdString() + "\": " + message, rc);
     }
     try {
@@ -669,7 +692,9 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& connectio
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         setBusyTimeout(kDefaultBusyTimeoutMs);
-        if (path != QLatin1String(":memory:") && !path.isEmpty()) {
+        if (onDisk) {
+            if (const auto guard = current(fileGuard()))
+                guard(*this);
             executeNative("PRAGMA journal_mode=WAL");
             executeNative("PRAGMA synchronous=NORMAL");
         }
@@ -679,17 +704,14 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& connectio
             throw DatabaseError(std::string(sqlite3_errmsg(db_)), functions);
         impl_->translator =
             std::make_unique<sql::Translator>(sql::Dialect::SQLite, impl_->catalogue);
-        std::function<void(SqliteConnection&)> init;
-        {
-            std::lock_guard lock(initializerMutex());
-            init = initializer();
-        }
-        if (init)
+        if (const auto init = current(initializer()))
             init(*this);
     } catch (...) {
         impl_->clearCache();
         sqlite3_close_v2(db_);
         db_ = nullptr;
+        if (created_)
+            removeCreated(file);
         throw;
     }
 }
@@ -709,6 +731,11 @@ SqliteConnection::~SqliteConnection() {
 void SqliteConnection::setInitializer(std::function<void(SqliteConnection&)> init) {
     std::lock_guard lock(initializerMutex());
     initializer() = std::move(init);
+}
+
+void SqliteConnection::setFileGuard(std::function<void(SqliteConnection&)> guard) {
+    std::lock_guard lock(initializerMutex());
+    fileGuard() = std::move(guard);
 }
 
 void SqliteConnection::registerFunction(const QString& name, int argCount, Function function,

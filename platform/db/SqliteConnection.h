@@ -22,19 +22,28 @@ class SqliteConnection : public Connection {
 public:
     // `path` is a file name or ":memory:". Files get WAL journaling and a busy timeout;
     // every connection gets foreign keys on, double-quoted string literals off and
-    // case-sensitive LIKE. The process-wide initializer (if any) runs last; an exception
-    // from it fails the open.
+    // case-sensitive LIKE. The process-wide file guard (if any) runs on a file before any of
+    // that changes it; the process-wide initializer (if any) runs last. An exception from
+    // either fails the open, and a file this open created is removed again.
     SqliteConnection(const QString& path, const QString& connectionString = {},
                      QMap<QString, QString> options = {});
     ~SqliteConnection() override;
 
     sqlite3* handle() const { return db_; }
     const QString& path() const { return path_; }
+    // True when the file did not exist and this connection created it (empty).
+    bool createdFile() const { return created_; }
 
     // Runs on every SQLite connection opened afterwards, in this process (the suite database
     // installs its server functions, session state and catalogue here). An empty function
     // removes it.
     static void setInitializer(std::function<void(SqliteConnection&)> initializer);
+
+    // Runs on every database file opened afterwards, in this process, right after the file
+    // is opened and before the connection changes anything in it (journal mode, header): it
+    // may refuse the file by throwing, or bring it up to date. Not run for ":memory:". An
+    // empty function removes it.
+    static void setFileGuard(std::function<void(SqliteConnection&)> guard);
 
     // A user function callable from SQL, with `argCount` arguments (-1: any number).
     // Arguments arrive as QVariant (NULL invalid, integers qlonglong, reals double, texts
@@ -79,6 +88,7 @@ private:
     void drainCursors();
     sqlite3* db_ = nullptr;
     QString path_;
+    bool created_ = false;
     std::unique_ptr<Impl> impl_;
 };
 

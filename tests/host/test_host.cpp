@@ -1,6 +1,8 @@
 #include "host/Host.h"
 #include "tests/session/SessionFixture.h"
 
+#include "platform/db/StatementObserver.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -64,6 +66,65 @@ TEST(HostSession, ParametersAreLeftInOrderAndTheCompanyIsSet) {
                                   "*BDE*USER NAME=ALMOX1"}));
     EXPECT_EQ(
         tavro_test::scalar(*connection, "select TAVRO.PKG_TAVRO.GET_EMPRESA from dual").toInt(), 3);
+}
+
+// Whatever form a password takes in the connection string, it reaches neither the session
+// table the module reads nor the statement trace.
+TEST(HostSession, NoSecretReachesTheSessionTableOrTheTrace) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("suite.db");
+    {
+        suite::install();
+        auto creator = db::Connection::open("sqlite:" + file);
+        auto* handle = dynamic_cast<db::SqliteConnection&>(*creator).handle();
+        suite::createDatabase(handle);
+        suite::loadDemo(handle, QDate::currentDate());
+    }
+    const QString secret = QStringLiteral("Segredo4");
+    db::StatementRecorder trace;
+    host::Options options;
+    options.connection = "sqlite:" + file + "?password=" + secret + "1&user=ALMOX1";
+    std::vector<std::unique_ptr<db::Connection>> connections;
+    connections.push_back(host::openDatabase(options));
+    // The user:password@ form of a server's connection string, on the same file.
+    connections.push_back(std::make_unique<db::SqliteConnection>(
+        file, "sqlite://ALMOX1:" + secret + "2@servidor/tavro?user=ALMOX1",
+        QMap<QString, QString>{{QStringLiteral("user"), QStringLiteral("ALMOX1")}}));
+    for (const auto& connection : connections) {
+        SCOPED_TRACE(connection->connectionString().toStdString());
+        host::storeSessionParameters(*connection, options);
+        host::setCompany(*connection, 1);
+        auto cursor = connection->query("select name, c_value from tavro.tavro_session");
+        std::vector<QVariant> row;
+        QStringList stored;
+        while (cursor->fetch(row))
+            stored << row[0].toString() + "=" + row[1].toString();
+        EXPECT_EQ(stored.size(), 4);
+        EXPECT_FALSE(stored.join('\n').contains(secret)) << stored.join('\n').toStdString();
+        EXPECT_TRUE(stored.join('\n').contains("*BDE*SERVER NAME=sqlite:"));
+    }
+    ASSERT_FALSE(trace.statements().empty());
+    for (const db::ExecutedStatement& statement : trace.statements()) {
+        EXPECT_FALSE(statement.text.contains(secret)) << statement.text.toStdString();
+        for (const db::BoundParam& p : statement.params)
+            EXPECT_FALSE(p.value.toString().contains(secret)) << p.name.toStdString();
+    }
+}
+
+// A database named with --db must exist: a mistyped path is refused and leaves no file.
+TEST(HostSession, AMissingDatabaseIsRefusedWithoutMakingAFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    host::Options options;
+    options.connection = "sqlite:" + dir.filePath("nao-existe.db");
+    try {
+        host::openDatabase(options);
+        ADD_FAILURE() << "opened";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("nao-existe.db")) << e.what();
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
 // Closes every window the module shows, recording what it said, the way a user closes a

@@ -9,6 +9,8 @@
 
 #include <QDate>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace suite_test;
@@ -51,14 +53,16 @@ protected:
             .toLongLong();
     }
 
-    // Stock records whose balance differs from the sum of their ledger (or is no number).
+    // Stock records whose balance is not exactly the sum of their ledger (summed in whole
+    // thousandths), or is no number.
     long long ledgerMismatches() {
         suite::Statement st(
             handle(*c),
-            "SELECT COUNT(*) FROM \"TAVRO_MAT.ESTOQUE\" E WHERE ABS(E.QUANTIDADE - COALESCE(("
-            "SELECT SUM(CASE M.OPERACAO WHEN 'E' THEN M.QUANTIDADE ELSE -M.QUANTIDADE END) FROM "
-            "\"TAVRO_MAT.MOVIMENTO_ESTOQUE\" M WHERE M.CODIGO_MATERIAL = E.CODIGO_MATERIAL AND "
-            "M.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO), 0)) <= 0.0000001 IS NOT 1");
+            "SELECT COUNT(*) FROM \"TAVRO_MAT.ESTOQUE\" E WHERE (E.QUANTIDADE = COALESCE(("
+            "SELECT SUM(CASE M.OPERACAO WHEN 'E' THEN 1 ELSE -1 END * "
+            "CAST(round(M.QUANTIDADE * 1000) AS INTEGER)) FROM \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" M "
+            "WHERE M.CODIGO_MATERIAL = E.CODIGO_MATERIAL AND "
+            "M.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO), 0) / 1000.0) IS NOT 1");
         st.step();
         return st.integer(0);
     }
@@ -162,6 +166,53 @@ TEST_F(StockLedger, ChangeAdjustsAndDeleteReverses) {
                key);
     EXPECT_DOUBLE_EQ(balance(10, 1), 40);
     EXPECT_EQ(ledgerMismatches(), 0);
+}
+
+// Balances move in exact thousandths over the whole range of NUMBER(15,3): a large quantity
+// issued and given back (by delete, by change, by unserving the requisition) leaves the
+// balance as it was to the last thousandth. (In doubles, 5.001 - 999999999999.998 +
+// 999999999999.998 gave 5.0011.)
+TEST_F(StockLedger, BalancesStayExactOverTheWholeRange) {
+    // Material 30 may go below zero; its balance becomes 5.001, with the ledger to match.
+    native(*c, "INSERT INTO \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" (DATA, CODIGO_EMPRESA, "
+               "CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, OPERACAO, ORIGEM, QUANTIDADE, "
+               "CUSTO_UNITARIO) VALUES ('" +
+                   day(-1) + "', 1, 1, 30, 'E', 'AJUSTE', 0.001, 6)");
+    native(*c, "UPDATE \"TAVRO_MAT.ESTOQUE\" SET QUANTIDADE = 5.001 WHERE CODIGO_MATERIAL = 30 "
+               "AND CODIGO_ALMOXARIFADO = 1");
+    ASSERT_EQ(ledgerMismatches(), 0);
+    const db::BoundParams key = {num("ANO", ano)};
+    const QString onHand =
+        QStringLiteral("select TAVRO_MAT.ESTOQUE_ATUAL_ALMOXARIFADO(30, 1, SYSDATE + 1) from dual");
+    const QString serve = QStringLiteral("update TAVRO_MAT.REQUISICAO set ATENDIDA = :A where "
+                                         "ANO_REQUISICAO = :ANO and NUMERO_REQUISICAO = 2");
+    for (const double q : {999999999999.998, 123456789012.345, 0.007}) {
+        SCOPED_TRACE(q);
+        const double issued = static_cast<double>(5001 - std::llround(q * 1000)) / 1000.0;
+        ASSERT_EQ(insert(1, 30, 1, q), "");
+        EXPECT_EQ(balance(30, 1), issued);
+        EXPECT_EQ(scalar(*c, onHand).toDouble(), issued);
+        c->execute(QStringLiteral("update TAVRO_MAT.ITEM_REQUISICAO set QUANTIDADE_RETIRADA = "
+                                  "0.002 where ANO_REQUISICAO = :ANO and NUMERO_REQUISICAO = 1"),
+                   key);
+        EXPECT_EQ(balance(30, 1), 4.999);
+        c->execute(QStringLiteral("delete from TAVRO_MAT.ITEM_REQUISICAO where ANO_REQUISICAO = "
+                                  ":ANO and NUMERO_REQUISICAO = 1"),
+                   key);
+        EXPECT_EQ(balance(30, 1), 5.001);
+        EXPECT_EQ(ledgerMismatches(), 0);
+
+        ASSERT_EQ(insert(2, 30, 1, q), "");
+        ASSERT_EQ(errorOf(*c, serve, {num("A", 1), num("ANO", ano)}), "");
+        EXPECT_EQ(balance(30, 1), issued);
+        ASSERT_EQ(errorOf(*c, serve, {num("A", 0), num("ANO", ano)}), "");
+        EXPECT_EQ(balance(30, 1), 5.001);
+        EXPECT_EQ(scalar(*c, onHand).toDouble(), 5.001);
+        EXPECT_EQ(ledgerMismatches(), 0);
+        c->execute(QStringLiteral("delete from TAVRO_MAT.ITEM_REQUISICAO where ANO_REQUISICAO = "
+                                  ":ANO and NUMERO_REQUISICAO = 2"),
+                   key);
+    }
 }
 
 TEST_F(StockLedger, ServingARequisitionIssuesTheItemsItHolds) {

@@ -3,6 +3,7 @@
 #include "suite/Suite.h"
 
 #include <QDate>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,18 @@ void header(db::Connection& c, int numero, bool atendida) {
            "ATENDIDA, USO_INTERNO, CODIGO_TIPO_MOVIMENTACAO, CODIGO_EMPRESA, AUTOMATICO) VALUES (" +
                std::to_string(ano) + ", " + std::to_string(numero) + ", '" + day(0) + "', " +
                (atendida ? "1" : "0") + ", 'MANUAL', 10, 1, 0)");
+}
+
+ToolRun tool(const QStringList& args, const QByteArray& input,
+             const QProcessEnvironment& environment) {
+    QProcess p;
+    p.setProcessEnvironment(environment);
+    p.start(QStringLiteral(TAVRO_DB_TOOL), args);
+    p.write(input);
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(120000));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 } // namespace suite_test

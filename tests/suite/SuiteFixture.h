@@ -6,8 +6,11 @@
 #include "platform/db/Connection.h"
 #include "platform/db/SqliteConnection.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 
@@ -51,5 +54,16 @@ void loadFixture(db::Connection& c);
 
 // A requisition header of company 1, served or not.
 void header(db::Connection& c, int numero, bool atendida);
+
+// What a run of tavro-db gave: exit code, standard output and standard error.
+struct ToolRun {
+    int code;
+    QString out;
+    QString err;
+};
+
+// Runs tavro-db as a user does, with `input` on its standard input and `environment`.
+ToolRun tool(const QStringList& args, const QByteArray& input = {},
+             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
 } // namespace suite_test

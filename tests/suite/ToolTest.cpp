@@ -1,26 +1,16 @@
 // tavro-db as a user runs it: rows as tab-separated lines, DML counts, clear failures.
 
+#include "tests/suite/SuiteFixture.h"
+
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+using suite_test::tool;
+using suite_test::ToolRun;
+
 namespace {
-
-struct ToolRun {
-    int code;
-    QString out;
-    QString err;
-};
-
-ToolRun tool(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(TAVRO_DB_TOOL), args);
-    EXPECT_TRUE(p.waitForFinished(120000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
 
 TEST(Tool, InitQueryAndErrors) {
     QTemporaryDir dir;
@@ -64,16 +54,6 @@ TEST(Tool, InitQueryAndErrors) {
         << translate.out.toStdString();
 }
 
-ToolRun toolWithInput(const QStringList& args, const QByteArray& input) {
-    QProcess p;
-    p.start(QStringLiteral(TAVRO_DB_TOOL), args);
-    p.write(input);
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(120000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
 // The role password never travels on the command line (the process list shows it to every
 // local user); a password the module could not send is refused; a new database file is its
 // owner's only.
@@ -89,8 +69,8 @@ TEST(Tool, RolePasswordStaysOffTheCommandLine) {
     EXPECT_FALSE(QFileInfo::exists(db));
 
     const QStringList init = {QStringLiteral("--role-password-stdin"), QStringLiteral("init"), db};
-    EXPECT_NE(toolWithInput(init, "Pedra\"Azul\n").code, 0);
-    const ToolRun made = toolWithInput(init, "PedraAzul42\n");
+    EXPECT_NE(tool(init, "Pedra\"Azul\n").code, 0);
+    const ToolRun made = tool(init, "PedraAzul42\n");
     ASSERT_EQ(made.code, 0) << made.err.toStdString();
     const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
                         QFileDevice::WriteOther;
@@ -114,9 +94,11 @@ TEST(Tool, BulkFillsAConsistentDatabase) {
     ASSERT_EQ(bulk.code, 0) << bulk.err.toStdString();
     const ToolRun check =
         tool({QStringLiteral("query"), db,
-              QStringLiteral("SELECT COUNT(1) FROM TAVRO_MAT.ESTOQUE E WHERE E.QUANTIDADE <> "
+              // A balance that is no number (NULL) counts as a mismatch.
+              QStringLiteral("SELECT COUNT(1) - SUM(CASE WHEN E.QUANTIDADE = "
                              "tavro_mat.estoque_atual_almoxarifado(E.CODIGO_MATERIAL, "
-                             "E.CODIGO_ALMOXARIFADO, SYSDATE)")});
+                             "E.CODIGO_ALMOXARIFADO, SYSDATE) THEN 1 ELSE 0 END) "
+                             "FROM TAVRO_MAT.ESTOQUE E")});
     ASSERT_EQ(check.code, 0) << check.err.toStdString();
     EXPECT_EQ(check.out.split(QLatin1Char('\n')).value(1), QStringLiteral("0"));
     const ToolRun items = tool({QStringLiteral("query"), db,
