@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 
+#include "platform/db/PgConnection.h"
 #include "platform/db/SqliteConnection.h"
 #include "platform/db/StatementObserver.h"
 
@@ -59,7 +60,8 @@ namespace {
 
 [[noreturn]] void badString(const QString& connectionString, const QString& why) {
     throw DatabaseError(QStringLiteral("Invalid connection string \"%1\": %2. Expected "
-                                       "sqlite:PATH[?user=NAME&...] or sqlite::memory:")
+                                       "sqlite:PATH[?user=NAME&...], sqlite::memory: or "
+                                       "postgresql://[USER@]HOST/DATABASE[?...]")
                             .arg(safeForMessage(connectionString), why));
 }
 
@@ -91,6 +93,17 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString) {
     if (colon <= 0)
         badString(connectionString, QStringLiteral("no driver name before ':'"));
     const QString scheme = s.left(colon).toLower();
+    if (scheme == QLatin1String("postgresql") || scheme == QLatin1String("postgres")) {
+        // libpq reads the rest; the options are kept for the code above as for SQLite.
+        const qsizetype q = s.indexOf(QLatin1Char('?'));
+        // Not the URI form: the password could not be told from the rest, so the string is
+        // not repeated.
+        if (s.mid(colon, 3) != QLatin1String("://"))
+            throw DatabaseError(QStringLiteral("Invalid connection string: expected %1://...")
+                                    .arg(s.left(colon)));
+        return std::make_unique<PgConnection>(
+            s, parseOptions(connectionString, q >= 0 ? s.mid(q + 1) : QString()));
+    }
     if (scheme != QLatin1String("sqlite"))
         badString(connectionString, QStringLiteral("unknown driver \"%1\"").arg(s.left(colon)));
     QString rest = s.mid(colon + 1);

@@ -34,6 +34,8 @@ public:
     // Opens a connection from a connection string:
     //   sqlite:PATH[?user=NAME&OPTION=VALUE...]   a database file (created when missing)
     //   sqlite::memory:[?user=NAME...]            a private in-memory database
+    //   postgresql://... or postgres://...        a PostgreSQL server, the URI as libpq reads
+    //                                             it (the login is the session's user)
     // Options are kept in options() for the code above (for example `clock_offset`); values
     // are percent-decoded. A string that does not parse raises DatabaseError saying so.
     static std::unique_ptr<Connection> open(const QString& connectionString);

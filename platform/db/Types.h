@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -20,17 +21,21 @@ enum class DataType { Unknown, String, Integer, Float, Date, DateTime, Blob };
 // Every failure of the data-access layer. For a statement the engine (or the SQL front end)
 // rejects, what() is the engine's text, whole, and engineCode() its primary error code; for
 // a misuse of the layer (unknown field or parameter, wrong state, bad connection string)
-// engineCode() is 0 and the text names what was wrong.
+// engineCode() is 0 and the text names what was wrong. A server that classifies its errors
+// by SQLSTATE (PostgreSQL) gives it in sqlState() ("23505"); empty otherwise.
 class DatabaseError : public std::runtime_error {
 public:
-    explicit DatabaseError(const std::string& message, int engineCode = 0)
-        : std::runtime_error(message), engineCode_(engineCode) {}
+    explicit DatabaseError(const std::string& message, int engineCode = 0,
+                           std::string sqlState = {})
+        : std::runtime_error(message), engineCode_(engineCode), sqlState_(std::move(sqlState)) {}
     explicit DatabaseError(const QString& message, int engineCode = 0)
         : DatabaseError(message.toStdString(), engineCode) {}
     int engineCode() const { return engineCode_; }
+    const std::string& sqlState() const { return sqlState_; }
 
 private:
     int engineCode_;
+    std::string sqlState_;
 };
 
 // A parameter value handed to a connection. `name` is the upper-cased bind name as the

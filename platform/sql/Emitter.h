@@ -13,4 +13,8 @@ namespace sql {
 std::vector<EngineStatement> emitSqlite(const ast::Statement& statement, RewriteResult result,
                                         const Catalogue& catalogue, std::string_view text);
 
+// The same for PostgreSQL (placeholders $1, $2, ...; the functions of PgFunctions.h).
+std::vector<EngineStatement> emitPostgres(const ast::Statement& statement, RewriteResult result,
+                                          const Catalogue& catalogue, std::string_view text);
+
 } // namespace sql

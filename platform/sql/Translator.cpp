@@ -63,11 +63,13 @@ std::shared_ptr<const Translation> Translator::translate(std::string_view statem
     }
     ast::StatementPtr tree = parseStatement(statement);
     auto translation = std::make_shared<Translation>();
-    if (impl_->target == Dialect::SQLite) {
+    if (impl_->target == Dialect::SQLite || impl_->target == Dialect::PostgreSQL) {
         Rewriter rewriter(statement, *impl_->catalogue);
         RewriteResult result = rewriter.rewrite(*tree);
         translation->statements =
-            emitSqlite(*tree, std::move(result), *impl_->catalogue, statement);
+            impl_->target == Dialect::SQLite
+                ? emitSqlite(*tree, std::move(result), *impl_->catalogue, statement)
+                : emitPostgres(*tree, std::move(result), *impl_->catalogue, statement);
     } else {
         raiseAt(statement, 0, "no translation for this database engine");
     }

@@ -1,0 +1,84 @@
+#pragma once
+// The PostgreSQL driver over libpq. Statements go through the Oracle-dialect translator
+// (PostgreSQL target); the translation's placeholders are bound by parameter name.
+//
+// Rows are read in batches through a server-side cursor: opening a query reads its first
+// batch only. A cursor lives in a transaction: inside the caller's, or outside one in a
+// reading transaction of the driver's own, which ends when its last cursor does (or before
+// a write outside a transaction, which commits on its own as always; the open results are
+// then read to their end first and keep their rows).
+//
+// Inside a transaction every statement runs under a savepoint of its own: a statement the
+// server refuses undoes itself alone and the transaction goes on, as the data layer expects.
+
+#include "platform/db/Connection.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace sql {
+struct EngineStatement;
+} // namespace sql
+
+namespace db {
+
+class PgCursor;
+
+class PgConnection : public Connection {
+public:
+    // `connectionString` is a `postgresql://` or `postgres://` URI as libpq reads it; options
+    // libpq does not know (user-level ones such as `clock_offset`) stay in options() and are
+    // not sent to the server. A failure to connect raises DatabaseError with the server's
+    // text, the password left out.
+    PgConnection(const QString& connectionString, QMap<QString, QString> options);
+    ~PgConnection() override;
+
+    pg_conn* handle() const { return conn_; }
+
+    // Rows per fetch of a cursor.
+    static constexpr int kBatchRows = 100;
+
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    bool inTransaction() const override;
+    void savepoint(const QString& name) override;
+    void releaseSavepoint(const QString& name) override;
+    void rollbackToSavepoint(const QString& name) override;
+
+    sql::Dialect dialect() const override;
+    void setCatalogue(std::shared_ptr<const sql::Catalogue> catalogue) override;
+    std::shared_ptr<const sql::Catalogue> catalogue() const override;
+
+    // Runs engine SQL directly (several statements allowed), without translation and without
+    // the statement observer (schema set-up, tests). Raises DatabaseError with the server's
+    // text and SQLSTATE.
+    void executeNative(const std::string& sql);
+
+    // Internals of the driver, defined beside it: the connection string as read before
+    // connecting, and the values of one execution.
+    struct Target;
+    struct Bound;
+
+protected:
+    std::unique_ptr<Cursor> runQuery(const QString& statement, const BoundParams& params) override;
+    long long runExecute(const QString& statement, const BoundParams& params) override;
+
+private:
+    struct Impl;
+    friend class PgCursor;
+    explicit PgConnection(Target target);
+    template <typename Body> auto underSavepoint(Body&& body);
+    pg_result* runPrepared(const std::string& text, const std::string& key, const Bound& bound);
+    long long executeOne(const sql::EngineStatement& statement, const BoundParams& params);
+    void endReadingIfIdle();
+    void drainCursors();
+    pg_conn* conn_ = nullptr;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace db

@@ -1,0 +1,282 @@
+// The PostgreSQL driver on the throwaway server of the test command: values as the SQLite
+// driver gives them, lazy batches, transactions, errors and connection strings.
+#include "tests/db/db_fixture.h"
+#include "tests/db/pg_fixture.h"
+
+#include "platform/db/SqliteConnection.h"
+
+#include <libpq-fe.h>
+
+using dbtest::pg;
+using dbtest::PgTest;
+
+namespace {
+
+std::string errorOf(const std::function<void()>& f, std::string* state = nullptr) {
+    try {
+        f();
+    } catch (const db::DatabaseError& e) {
+        if (state != nullptr)
+            *state = e.sqlState();
+        return e.what();
+    }
+    return "<no error>";
+}
+
+std::vector<std::vector<QVariant>> rowsOf(db::Connection& c, const QString& sql,
+                                          const db::BoundParams& params = {},
+                                          std::vector<db::ColumnInfo>* columns = nullptr) {
+    auto cursor = c.query(sql, params);
+    if (columns != nullptr)
+        *columns = cursor->columns();
+    std::vector<std::vector<QVariant>> rows;
+    std::vector<QVariant> row;
+    while (cursor->fetch(row))
+        rows.push_back(row);
+    return rows;
+}
+
+// One value of the server's own SQL, read on a connection of its own.
+std::string serverScalar(const std::string& sql) {
+    PGconn* c = PQconnectdb(dbtest::pgTestServer().toUtf8().constData());
+    PGresult* r = PQexec(c, sql.c_str());
+    std::string out = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
+                          ? PQgetvalue(r, 0, 0)
+                          : "<" + std::string(PQresultErrorMessage(r)) + ">";
+    PQclear(r);
+    PQfinish(c);
+    return out;
+}
+
+db::BoundParam param(const char* name, db::DataType type, QVariant value) {
+    return {QString::fromLatin1(name), type, std::move(value)};
+}
+
+} // namespace
+
+TEST(DbPgConnectionString, ConnectsKeepsItsOptionsAndNeverRepeatsAPassword) {
+    SKIP_WITHOUT_PG();
+    // Options libpq does not know stay the caller's; the login is the session's user.
+    auto c = db::Connection::open(dbtest::pgTestServer() + QStringLiteral("&clock_offset=-30"));
+    EXPECT_EQ(c->dialect(), sql::Dialect::PostgreSQL);
+    EXPECT_EQ(c->option(QStringLiteral("clock_offset")), QStringLiteral("-30"));
+    EXPECT_EQ(c->userName(), QStringLiteral("postgres"));
+
+    const struct {
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {"postgresql://almox:s3cret@/nodb?host=/nonexistent-socket-dir", "Cannot connect"},
+        {"postgres://almox:s3cret@/db?host=/x&port=notanumber", ""},
+        {"postgresql://almox:s3cret@[::1/db", "Invalid connection string"},
+        {"postgresql:/almox:s3cret@x", "expected postgresql://"},
+    };
+    for (const auto& k : cases) {
+        std::string state;
+        const std::string what =
+            errorOf([&] { db::Connection::open(QString::fromUtf8(k.text)); }, &state);
+        EXPECT_NE(what, "<no error>") << k.text;
+        EXPECT_NE(what.find(k.says), std::string::npos) << k.text << " -> " << what;
+        EXPECT_EQ(what.find("s3cret"), std::string::npos) << what;
+    }
+}
+
+TEST_F(PgTest, ValuesReadAsTheSqliteDriverReadsThem) {
+    // The same table and statements on the embedded engine.
+    auto lite = db::Connection::open(QStringLiteral("sqlite::memory:"));
+    dbtest::sqlite(*lite).executeNative(
+        "CREATE TABLE material (codigo NUMBER PRIMARY KEY, nome VARCHAR2(40), "
+        "preco NUMBER, cadastro DATE, foto BLOB)");
+    dbtest::describeSchema(*lite);
+    const QByteArray photo("\x00\x01\xffphoto", 8);
+    const QDateTime when(QDate(2024, 2, 29), QTime(23, 59, 58));
+    for (db::Connection* c : {conn.get(), lite.get()}) {
+        if (c == lite.get()) {
+            for (const char* row :
+                 {"INSERT INTO material VALUES (1, 'PARAFUSO', 1.5, '2024-01-31 08:30:00', NULL)",
+                  "INSERT INTO material VALUES (2, 'PORCA', 0.25, NULL, NULL)",
+                  "INSERT INTO material VALUES (3, 'ARRUELA', 1234.5, '2023-12-01 00:00:00', "
+                  "NULL)"})
+                dbtest::sqlite(*c).executeNative(row);
+        }
+        EXPECT_EQ(c->execute(QStringLiteral("insert into material (codigo, nome, preco, "
+                                            "cadastro, foto) values (:c, :n, :p, :d, :f)"),
+                             {param("C", db::DataType::Integer, 4),
+                              param("N", db::DataType::String, QStringLiteral("Ção 'x'")),
+                              param("P", db::DataType::Float, 0.1),
+                              param("D", db::DataType::DateTime, when),
+                              param("F", db::DataType::Blob, photo)}),
+                  1);
+        // Empty text binds NULL; a QDate binds midnight.
+        c->execute(QStringLiteral("insert into material (codigo, nome, cadastro) values (5, :n, "
+                                  ":d)"),
+                   {param("N", db::DataType::String, QString()),
+                    param("D", db::DataType::Date, QDate(2024, 3, 1))});
+    }
+    const QString statement = QStringLiteral(
+        "select codigo, nome, preco, cadastro, foto, "
+        "preco * 2 dobro, nvl(nome, 'sem') || '-' || codigo rotulo, cadastro + 1 amanha, "
+        "to_char(cadastro, 'DD/MM/YYYY HH24:MI') quando, decode(codigo, 1, 'um', 'outro') d "
+        "from material where codigo >= :minimo order by codigo");
+    const db::BoundParams params{param("MINIMO", db::DataType::Float, 1.0)};
+    std::vector<db::ColumnInfo> pgColumns, liteColumns;
+    const auto pgRows = rowsOf(*conn, statement, params, &pgColumns);
+    const auto liteRows = rowsOf(*lite, statement, params, &liteColumns);
+    ASSERT_EQ(pgRows.size(), 5u);
+    ASSERT_EQ(pgRows.size(), liteRows.size());
+    ASSERT_EQ(pgColumns.size(), liteColumns.size());
+    for (std::size_t c = 0; c < pgColumns.size(); ++c) {
+        EXPECT_EQ(pgColumns[c].name, liteColumns[c].name);
+        EXPECT_EQ(pgColumns[c].type, liteColumns[c].type) << pgColumns[c].name.toStdString();
+    }
+    for (std::size_t r = 0; r < pgRows.size(); ++r) {
+        for (std::size_t c = 0; c < pgColumns.size(); ++c) {
+            const QVariant& a = pgRows[r][c];
+            const QVariant& b = liteRows[r][c];
+            EXPECT_EQ(a.typeId(), b.typeId())
+                << "row " << r << " " << pgColumns[c].name.toStdString() << ": "
+                << a.toString().toStdString() << " / " << b.toString().toStdString();
+            EXPECT_EQ(a, b) << "row " << r << " " << pgColumns[c].name.toStdString() << ": "
+                            << a.toString().toStdString() << " / " << b.toString().toStdString();
+        }
+    }
+    EXPECT_EQ(pgRows[3][4].toByteArray(), photo);
+    EXPECT_EQ(pgRows[3][3].toDateTime(), when);
+    EXPECT_EQ(pgRows[3][1].toString(), QStringLiteral("Ção 'x'"));
+    EXPECT_FALSE(pgRows[4][1].isValid());
+    EXPECT_EQ(pgColumns[1].size, 40);
+}
+
+TEST_F(PgTest, OpeningAQueryReadsItsFirstBatchOnly) {
+    // Every row the server produces draws a number: the sequence tells how many it made.
+    pg(*conn).executeNative("CREATE SEQUENCE " + table("PRODUCED") + "; CREATE VIEW " +
+                            table("BIG") + " AS SELECT g AS \"N\", nextval('" + table("PRODUCED") +
+                            "') AS \"TICK\" FROM generate_series(1, 1000000) AS g");
+    extra.tables["APP.BIG"] = table("BIG");
+    describe(*conn);
+    auto produced = [&] {
+        return std::stoll(serverScalar("SELECT last_value FROM " + table("PRODUCED")));
+    };
+    auto cursor = conn->query(QStringLiteral("select n, tick from big"));
+    std::vector<QVariant> row;
+    for (int i = 0; i < 250; ++i)
+        ASSERT_TRUE(cursor->fetch(row));
+    EXPECT_EQ(row[0].toLongLong(), 250);
+    EXPECT_LE(produced(), 3 * db::PgConnection::kBatchRows);
+    // Another statement meanwhile, and a second open result of the same statement.
+    EXPECT_EQ(dbtest::scalar(*conn, QStringLiteral("select count(1) from material")).toDouble(),
+              3.0);
+    auto second = conn->query(QStringLiteral("select n, tick from big"));
+    ASSERT_TRUE(second->fetch(row));
+    EXPECT_EQ(row[0].toLongLong(), 1);
+    ASSERT_TRUE(cursor->fetch(row));
+    EXPECT_EQ(row[0].toLongLong(), 251);
+    EXPECT_LE(produced(), 5 * db::PgConnection::kBatchRows);
+}
+
+TEST_F(PgTest, TransactionsSavepointsAndResultsThatOutliveThem) {
+    auto count = [&] {
+        return dbtest::scalar(*conn, QStringLiteral("select count(1) from material")).toDouble();
+    };
+    conn->begin();
+    EXPECT_THROW(conn->begin(), db::DatabaseError);
+    conn->execute(QStringLiteral("insert into material (codigo) values (10)"));
+    conn->savepoint(QStringLiteral("antes"));
+    conn->execute(QStringLiteral("insert into material (codigo) values (11)"));
+    conn->rollbackToSavepoint(QStringLiteral("antes"));
+    conn->releaseSavepoint(QStringLiteral("antes"));
+    // A statement the server refuses undoes itself alone: the transaction goes on.
+    std::string state;
+    const std::string what = errorOf(
+        [&] { conn->execute(QStringLiteral("insert into material (codigo) values (1)")); }, &state);
+    EXPECT_EQ(state, "23505");
+    EXPECT_NE(what.find("duplicate key value violates unique constraint"), std::string::npos)
+        << what;
+    EXPECT_EQ(count(), 4.0);
+    // A result opened in the transaction keeps its rows after the commit.
+    auto open = conn->query(QStringLiteral("select codigo from material order by codigo"));
+    conn->commit();
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_THROW(conn->commit(), db::DatabaseError);
+    std::vector<double> seen;
+    std::vector<QVariant> row;
+    while (open->fetch(row))
+        seen.push_back(row[0].toDouble());
+    EXPECT_EQ(seen, (std::vector<double>{1, 2, 3, 10}));
+    EXPECT_EQ(serverScalar("SELECT count(*) FROM " + table("MATERIAL")), "4");
+
+    conn->begin();
+    conn->execute(QStringLiteral("delete from material where codigo = 10"));
+    conn->rollback();
+    EXPECT_EQ(count(), 4.0);
+
+    // A savepoint outside a transaction opens one; releasing it commits.
+    conn->savepoint(QStringLiteral("aplicar"));
+    EXPECT_TRUE(conn->inTransaction());
+    conn->execute(QStringLiteral("delete from material where codigo = 10"));
+    conn->releaseSavepoint(QStringLiteral("aplicar"));
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(serverScalar("SELECT count(*) FROM " + table("MATERIAL")), "3");
+}
+
+TEST_F(PgTest, AWriteOutsideATransactionCommitsWhileAResultIsOpen) {
+    auto open = conn->query(QStringLiteral("select codigo from material order by codigo"));
+    std::vector<QVariant> row;
+    ASSERT_TRUE(open->fetch(row));
+    EXPECT_EQ(conn->execute(QStringLiteral("update material set preco = 9 where codigo = 2")), 1);
+    // Seen at once by another session: the write did not wait for the open result.
+    EXPECT_EQ(serverScalar("SELECT \"PRECO\" FROM " + table("MATERIAL") + " WHERE \"CODIGO\" = 2"),
+              "9");
+    ASSERT_TRUE(open->fetch(row));
+    EXPECT_EQ(row[0].toDouble(), 2.0);
+    ASSERT_TRUE(open->fetch(row));
+    EXPECT_FALSE(open->fetch(row));
+    EXPECT_FALSE(conn->inTransaction());
+}
+
+TEST_F(PgTest, ServerErrorsArriveWholeWithTheirState) {
+    pg(*conn).executeNative(
+        "CREATE FUNCTION \"" + schema +
+        "\".recusa(n numeric) RETURNS numeric LANGUAGE plpgsql AS $$ BEGIN "
+        "RAISE EXCEPTION 'Saldo insuficiente do material %: 0,00 disponível', n USING "
+        "ERRCODE = 'P0001'; END $$");
+    extra.routines["APP.RECUSA"][1] = "\"" + schema + "\".recusa";
+    describe(*conn);
+    std::string state;
+    EXPECT_EQ(errorOf([&] { conn->query(QStringLiteral("select recusa(7) from dual")); }, &state),
+              "Saldo insuficiente do material 7: 0,00 disponível");
+    EXPECT_EQ(state, "P0001");
+    // The statement's own faults: the translator's text, or the server's.
+    EXPECT_NE(errorOf([&] { conn->query(QStringLiteral("select nada from material")); }, &state)
+                  .find("column"),
+              std::string::npos);
+    EXPECT_EQ(state, "42703");
+    EXPECT_EQ(errorOf([&] {
+                  conn->query(QStringLiteral("select codigo from material where "
+                                             "codigo = :x"));
+              }),
+              "No value for parameter 'X'");
+    EXPECT_EQ(
+        errorOf([&] { conn->query(QStringLiteral("delete from material where codigo = 99")); }),
+        "the statement returns no rows");
+    // After all that, the connection works.
+    EXPECT_EQ(dbtest::scalar(*conn, QStringLiteral("select count(1) from material")).toDouble(),
+              3.0);
+}
+
+TEST_F(PgTest, StatementsArePreparedOncePerConnection) {
+    for (int i = 1; i <= 3; ++i) {
+        conn->execute(
+            QStringLiteral("update material set preco = :p where codigo = :c"),
+            {param("P", db::DataType::Float, i * 1.5), param("C", db::DataType::Float, double(i))});
+        dbtest::scalar(*conn, QStringLiteral("select nome from material where codigo = :c"),
+                       {param("C", db::DataType::Float, double(i))});
+    }
+    // Counted on this session: the view shows the session's own prepared statements.
+    PGconn* handle = pg(*conn).handle();
+    PGresult* r = PQexec(handle, "SELECT count(*) FROM pg_prepared_statements WHERE statement "
+                                 "LIKE '%UPDATE%MATERIAL%' OR statement LIKE '%\"NOME\"%'");
+    ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+    EXPECT_STREQ(PQgetvalue(r, 0, 0), "2");
+    PQclear(r);
+}
