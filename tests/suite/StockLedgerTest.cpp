@@ -130,6 +130,54 @@ TEST_F(StockLedger, QuantitiesOutsideTheirPrecisionAreRefused) {
     EXPECT_EQ(insert(2, 10, 1, 999999999999.999), "");
 }
 
+// The other write paths of quantities and values: changing a served item, a reservation, a
+// ledger cost, and an item value the posting computes beyond NUMBER(18,4). Each is refused
+// naming its column, and no balance moves.
+TEST_F(StockLedger, EveryWritePathKeepsQuantitiesAndValuesInRange) {
+    ASSERT_EQ(insert(1, 10, 1, 4), "");
+    // Material 40 gets a receipt at a high cost: 999,999,999.999 units of it are worth more
+    // than NUMBER(18,4) holds.
+    native(*c, "INSERT INTO \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" (DATA, CODIGO_EMPRESA, "
+               "CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, OPERACAO, ORIGEM, QUANTIDADE, "
+               "CUSTO_UNITARIO) VALUES ('" +
+                   day(-1) + "', 1, 1, 40, 'E', 'COMPRA', 999999999998, 1000000000)");
+    native(*c, "UPDATE \"TAVRO_MAT.ESTOQUE\" SET QUANTIDADE = 999999999999 WHERE "
+               "CODIGO_MATERIAL = 40");
+    const long long before = movements();
+    const std::pair<QString, const char*> writes[] = {
+        {QStringLiteral("update TAVRO_MAT.ITEM_REQUISICAO set QUANTIDADE_RETIRADA = 1e20 where "
+                        "CODIGO_MATERIAL = 10"),
+         "ITEM_REQUISICAO.QUANTIDADE_RETIRADA NUMBER(15,3)"},
+        {QStringLiteral("update TAVRO_MAT.ITEM_REQUISICAO set QUANTIDADE_DIGITADA_RET = -1e13 "
+                        "where CODIGO_MATERIAL = 10"),
+         "ITEM_REQUISICAO.QUANTIDADE_DIGITADA_RET NUMBER(15,3)"},
+        {QStringLiteral("update TAVRO_MAT.ITEM_REQUISICAO set VALOR_UNITARIO = 1e14 where "
+                        "CODIGO_MATERIAL = 10"),
+         "ITEM_REQUISICAO.VALOR_UNITARIO NUMBER(18,4)"},
+        {QStringLiteral("insert into TAVRO_MAT.REQUISICAO_RESERVADO (ANO_REQUISICAO, "
+                        "NUMERO_REQUISICAO, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE) "
+                        "values (:ANO, 2, 10, 1, 1e15)"),
+         "REQUISICAO_RESERVADO.QUANTIDADE NUMBER(15,3)"},
+        {QStringLiteral("insert into TAVRO_MAT.MOVIMENTO_ESTOQUE (DATA, CODIGO_EMPRESA, "
+                        "CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, OPERACAO, ORIGEM, QUANTIDADE, "
+                        "CUSTO_UNITARIO) values (SYSDATE, 1, 1, 10, 'E', 'AJUSTE', 1, 1e300)"),
+         "MOVIMENTO_ESTOQUE.CUSTO_UNITARIO NUMBER(18,4)"},
+        {kInsert, "ITEM_REQUISICAO.REQUISICAO_VALOR NUMBER(18,4)"},
+    };
+    for (const auto& [write, column] : writes) {
+        SCOPED_TRACE(write.toStdString());
+        const std::string error =
+            errorOf(*c, write,
+                    {num("ANO", ano), num("NUMERO", 1), num("MATERIAL", 40), num("ALMOX", 1),
+                     num("QTD", 999999999.999), num("EMPENHO", 3101)});
+        EXPECT_NE(error.find(column), std::string::npos) << error;
+    }
+    EXPECT_DOUBLE_EQ(balance(10, 1), 36);
+    EXPECT_EQ(balance(40, 1), 999999999999);
+    EXPECT_EQ(movements(), before);
+    EXPECT_EQ(ledgerMismatches(), 0);
+}
+
 TEST_F(StockLedger, ChangeAdjustsAndDeleteReverses) {
     ASSERT_EQ(insert(1, 10, 1, 4), "");
     const db::BoundParams key = {num("ANO", ano)};
