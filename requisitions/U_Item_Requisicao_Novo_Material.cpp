@@ -45,20 +45,39 @@ void TF_Item_Requisicao_Novo::DBEdit1Exit(QObject*) {
     }
 
     const bool novo = itemNovo();
-    if (novo)
+    // Leaving the material again without changing it (the focus passing through it, or the
+    // save running its exit step) keeps the unit and commitment entered for it since.
+    const bool mesmoMaterial = codigoMaterial != 0 && material.asInteger() == codigoMaterial;
+    if (novo && !mesmoMaterial)
         for (const char* nome : {"CODIGO_UNIDADE_DIGITADA_RET", "CODIGO_EMPENHO",
                                  "Descrição Objeto Custo", "DESCRICAO_EMPENHO"})
             campo(nome).clear();
 
-    const QString tabela = QStringLiteral("TAVRO_MAT.MATERIAL");
-    const QString chave = QStringLiteral("CODIGO_MATERIAL");
-    const QString soMateriais = QStringLiteral("TIPO_MATERIAL = 'M'");
-    const QVariant codigo(material.asFloat());
-    campo("Nome Material")
-        .setValue(BuscaValor(tabela, QStringLiteral("NOME"), chave, soMateriais, codigo));
-    campo("CODIGO_UNIDADE_MEDIDA")
-        .setValue(BuscaValor(tabela, QStringLiteral("CODIGO_UNIDADE_MEDIDA"), chave, soMateriais,
-                             codigo));
+    // The block check read the material's row already: its name, unit, group, family and
+    // own warehouse come from there. A code the view does not list is looked up in the
+    // table itself.
+    const bool lido = !Q_Verifica.isEmpty();
+    auto doMaterial = [this](const char* coluna) {
+        const db::Field& f = Q_Verifica.fieldByName(QString::fromLatin1(coluna));
+        return f.isNull() ? QVariant() : f.value();
+    };
+    if (lido) {
+        const bool eMaterial = Q_Verifica.fieldByName(QStringLiteral("TIPO_MATERIAL")).asString() ==
+                               QLatin1String("M");
+        campo("Nome Material").setValue(eMaterial ? doMaterial("NOME") : QVariant());
+        campo("CODIGO_UNIDADE_MEDIDA")
+            .setValue(eMaterial ? doMaterial("CODIGO_UNIDADE_MEDIDA") : QVariant());
+    } else {
+        const QString tabela = QStringLiteral("TAVRO_MAT.MATERIAL");
+        const QString chave = QStringLiteral("CODIGO_MATERIAL");
+        const QString soMateriais = QStringLiteral("TIPO_MATERIAL = 'M'");
+        const QVariant codigo(material.asFloat());
+        campo("Nome Material")
+            .setValue(BuscaValor(tabela, QStringLiteral("NOME"), chave, soMateriais, codigo));
+        campo("CODIGO_UNIDADE_MEDIDA")
+            .setValue(BuscaValor(tabela, QStringLiteral("CODIGO_UNIDADE_MEDIDA"), chave,
+                                 soMateriais, codigo));
+    }
 
     // The unit with the smallest factor is the one the storekeeper counts in.
     db::Field& unidade = campo("CODIGO_UNIDADE_DIGITADA_RET");
@@ -74,22 +93,27 @@ void TF_Item_Requisicao_Novo::DBEdit1Exit(QObject*) {
     TF_Requisicao_Material_Novo_Detalhe* ed = editor_.data();
     if (ed && ed->adiciona) {
         if (material.asInteger() != 0) {
-            ed->Q_Pesquisa.close();
-            ed->Q_Pesquisa.paramByName(QStringLiteral("material"))
-                .setAsInteger(DBEdit1->text().trimmed().toInt());
-            ed->Q_Pesquisa.open();
+            qlonglong grupo = 0;
+            qlonglong familia = 0;
+            if (lido) {
+                grupo = Q_Verifica.fieldByName(QStringLiteral("CODIGO_GRUPO")).asInteger();
+                familia = Q_Verifica.fieldByName(QStringLiteral("CODIGO_FAMILIA")).asInteger();
+            } else {
+                ed->Q_Pesquisa.close();
+                ed->Q_Pesquisa.paramByName(QStringLiteral("material"))
+                    .setAsInteger(DBEdit1->text().trimmed().toInt());
+                ed->Q_Pesquisa.open();
+                grupo = ed->Q_Pesquisa.fieldByName(QStringLiteral("CODIGO_GRUPO")).asInteger();
+                familia = ed->Q_Pesquisa.fieldByName(QStringLiteral("CODIGO_FAMILIA")).asInteger();
+            }
             db::Query q;
             q.sql().add(QStringLiteral(
                 "SELECT /*PRG# 1706*/ autoriza_requisicao FROM TAVRO_MAT.Grupo_Usuario"));
             q.sql().add(QStringLiteral("WHERE (codigo_grupo = :grupo AND codigo_familia = "
                                        ":familia AND usuario = :usuario )"));
-            q.paramByName(QStringLiteral("grupo"))
-                .setAsInteger(
-                    ed->Q_Pesquisa.fieldByName(QStringLiteral("CODIGO_GRUPO")).asInteger());
-            q.paramByName(QStringLiteral("familia"))
-                .setAsInteger(
-                    ed->Q_Pesquisa.fieldByName(QStringLiteral("CODIGO_FAMILIA")).asInteger());
-            q.paramByName(QStringLiteral("usuario")).setAsString(GetUsuario());
+            q.paramByName(QStringLiteral("grupo")).setAsInteger(grupo);
+            q.paramByName(QStringLiteral("familia")).setAsInteger(familia);
+            q.paramByName(QStringLiteral("usuario")).setAsString(usuarioAtual());
             q.open();
             if (q.isEmpty() ||
                 q.fieldByName(QStringLiteral("autoriza_requisicao")).asFloat() != 1) {
@@ -102,7 +126,9 @@ void TF_Item_Requisicao_Novo::DBEdit1Exit(QObject*) {
         }
         if (material.asInteger() != codigoMaterial) {
             codigoMaterial = material.asInteger();
-            verificaAlmoxarifado(material.asFloat(), valorCabecalho("CODIGO_EMPRESA").toDouble());
+            const QVariant proprio = lido ? doMaterial("CODIGO_ALMOXARIFADO") : QVariant();
+            propoeAlmoxarifado(material.asFloat(), valorCabecalho("CODIGO_EMPRESA").toDouble(),
+                               lido ? &proprio : nullptr);
         }
     }
 
@@ -246,6 +272,12 @@ void TF_Item_Requisicao_Novo::AtualizaPosicaoEstoque(bool mostra) {
         .setAsFloat(almoxarifado->asFloat());
     Q_PosicaoEstoque.open();
     pnlPosicaoEstoqueOFF->setVisible(false);
+}
+
+QString TF_Item_Requisicao_Novo::usuarioAtual() {
+    if (usuario_.isEmpty())
+        usuario_ = GetUsuario();
+    return usuario_;
 }
 
 void TF_Item_Requisicao_Novo::AtualizaEnderecoAlmoxarifado() {

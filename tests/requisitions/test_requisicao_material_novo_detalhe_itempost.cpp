@@ -261,6 +261,29 @@ TEST_F(ItemRules, WithoutTheUnifiedChartTheMovementTypesCostObjectIsNotRequiredH
     });
 }
 
+TEST_F(ItemRules, TypedWithTheKeyboardTheItemIsSavedAsEntered) {
+    // Enter from the unit wraps to the material, whose exit step runs once more when the
+    // save leaves it: what was entered for the same material stays.
+    comItem(10, [&](Detalhe& ed, Item& item) {
+        preenche(item.DBEdit1, QStringLiteral("1004"));
+        preenche(item.DBEdit4, QStringLiteral("1"));
+        preenche(item.DBEdit6, QStringLiteral("3101"));
+        preenche(item.DBEdit3, QStringLiteral("12"));
+        preenche(item.DBEdit2, QStringLiteral("2"));
+        preenche(item.DBEdit11, QStringLiteral("cx"));
+        item.DBEdit1->setFocus();
+        dialogs.clear();
+        uitest::pressKey(Qt::Key_G, Qt::AltModifier);
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+        EXPECT_EQ(itensDe(*ed.MainTable), 1);
+    });
+    EXPECT_EQ(valor(QStringLiteral("SELECT CODIGO_UNIDADE_DIGITADA_RET || ' ' || CODIGO_EMPENHO "
+                                   "|| ' ' || QUANTIDADE_RETIRADA FROM TAVRO_MAT.ITEM_REQUISICAO "
+                                   "WHERE CODIGO_MATERIAL = 1004 AND QUANTIDADE_DIGITADA_RET = 2"))
+                  .toString(),
+              QStringLiteral("CX 3101 200"));
+}
+
 // ---- A changed item ----------------------------------------------------------------------
 
 // Requisition 2 holds 1001 (2 units from warehouse 2, cost object 12); it is opened with
