@@ -373,7 +373,10 @@ void setRolePassword(sqlite3* db, const std::string& role, const std::string& pa
     if (password.empty())
         throw SuiteError("the role password must not be empty");
     // The module sends the password inside SET ROLE as a name: one it could not send (a double
-    // quote, a control character) is refused here too, so no stored password is unusable.
+    // quote, a control character, bytes that are no UTF-8 text) is refused here too, so no
+    // stored password is unusable.
+    if (QString::fromStdString(password).toStdString() != password)
+        throw SuiteError("the role password must be UTF-8 text");
     for (const QChar ch : QString::fromStdString(password))
         if (ch == QLatin1Char('"') || ch.category() == QChar::Other_Control)
             throw SuiteError("the role password must not contain double quotes or control "

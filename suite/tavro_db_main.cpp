@@ -6,10 +6,12 @@
 //   tavro-db [--user NAME] query DB SQL
 //   tavro-db translate SQL
 //
-// DB is a connection string (sqlite:PATH[?options]) or a plain path. The role password comes
-// from the environment variable TAVRO_ROLE_PASSWORD or, with --role-password-stdin, from the
-// first line of standard input; never from the command line, which every local user can read
-// in the process list. It is never printed.
+// DB is a connection string (sqlite:PATH[?options]) or a plain path. The role password comes,
+// with --role-password-stdin, from the first line of standard input, else from where the
+// module reads it: the environment variable TAVRO_ROLE_PASSWORD or role_password in the
+// [database] section of the settings file (TAVRO_CONFIG, else
+// ~/.config/tavro/saida_materiais.conf). Never from the command line, which every local user
+// can read in the process list. It is never printed.
 
 #include "suite/Demo.h"
 #include "suite/Schema.h"
@@ -20,6 +22,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/SqliteConnection.h"
 #include "platform/sql/Translator.h"
+#include "session/ModuleConfig.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -38,6 +41,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -164,9 +168,17 @@ bool returnsRows(const QString& statement) {
     return !translation->statements.empty() && translation->statements.back().returnsRows;
 }
 
-void setRolePasswordIfGiven(sqlite3* h, const std::string& password) {
-    if (!password.empty())
-        suite::setRolePassword(h, "TAVRO_USER", password);
+void setRolePasswordIfGiven(sqlite3* h, const std::optional<std::string>& password) {
+    if (password)
+        suite::setRolePassword(h, "TAVRO_USER", *password);
+}
+
+// The role password where the module finds it: the environment, then the settings file.
+std::optional<std::string> configuredRolePassword() {
+    const session::ModuleConfig config = session::ModuleConfig::load();
+    if (!config.rolePassword)
+        return std::nullopt;
+    return config.rolePassword->toStdString();
 }
 
 long long sizeArg(const std::vector<std::string>& args, size_t i, long long fallback) {
@@ -181,7 +193,7 @@ long long sizeArg(const std::vector<std::string>& args, size_t i, long long fall
 
 int run(const std::vector<std::string>& all) {
     std::string user;
-    std::string rolePassword = qEnvironmentVariable("TAVRO_ROLE_PASSWORD").toStdString();
+    std::optional<std::string> rolePassword; // from standard input
     std::vector<std::string> args;
     for (size_t i = 0; i < all.size(); ++i) {
         if (all[i] == "--user") {
@@ -191,13 +203,15 @@ int run(const std::vector<std::string>& all) {
             ++i;
         } else if (all[i] == "--role-password" || all[i].rfind("--role-password=", 0) == 0) {
             throw UsageError("a password on the command line is visible to every user of this "
-                             "machine: give it in TAVRO_ROLE_PASSWORD or on standard input "
-                             "with --role-password-stdin");
+                             "machine: give it in TAVRO_ROLE_PASSWORD, in the settings file or "
+                             "on standard input with --role-password-stdin");
         } else if (all[i] == "--role-password-stdin") {
-            if (!std::getline(std::cin, rolePassword))
+            std::string line;
+            if (!std::getline(std::cin, line))
                 throw UsageError("--role-password-stdin: no password on standard input");
-            if (!rolePassword.empty() && rolePassword.back() == '\r')
-                rolePassword.pop_back();
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            rolePassword = std::move(line);
         } else if (all[i] == "--help" || all[i] == "-h") {
             std::cout << kUsage;
             return 0;
@@ -238,6 +252,8 @@ int run(const std::vector<std::string>& all) {
         sizes.requisitions = sizeArg(args, 4, sizes.requisitions);
         sizes.items = sizeArg(args, 5, sizes.items);
         const std::string login = user.empty() && command == "demo" ? std::string("ALMOX1") : user;
+        if (!bulk && !rolePassword)
+            rolePassword = configuredRolePassword();
         // init and demo fill a new suite database or refuse one that has its tables already;
         // bulk adds to an existing suite database or fills a new one.
         const auto fill = [&](sqlite3* h, bool fresh) {
@@ -270,9 +286,10 @@ int run(const std::vector<std::string>& all) {
         } else {
             buildAside(connection, target, fill);
         }
-        if (!bulk && rolePassword.empty())
-            std::cerr << "tavro-db: no role password set (use TAVRO_ROLE_PASSWORD or "
-                         "--role-password-stdin); SET ROLE TAVRO_USER will be refused\n";
+        if (!bulk && !rolePassword)
+            std::cerr << "tavro-db: no role password set (use TAVRO_ROLE_PASSWORD, role_password "
+                         "in the settings file or --role-password-stdin); SET ROLE TAVRO_USER "
+                         "will be refused\n";
         return 0;
     }
 

@@ -2,10 +2,15 @@
 
 #include "tests/suite/SuiteFixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using suite_test::tool;
 using suite_test::ToolRun;
@@ -83,6 +88,66 @@ TEST(Tool, RolePasswordStaysOffTheCommandLine) {
                     QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY PedraAzul41")})
                   .code,
               0);
+}
+
+// Without standard input, tavro-db takes the role password from where the module reads it:
+// TAVRO_ROLE_PASSWORD first, then role_password in the settings file (TAVRO_CONFIG, else the
+// default one). It refuses the passwords the module could not send, from every source, and
+// then makes no file.
+TEST(Tool, RolePasswordFromTheModulesSettings) {
+    QTemporaryDir dir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("TAVRO_ROLE_PASSWORD"));
+    env.remove(QStringLiteral("TAVRO_CONFIG"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    const auto settings = [](const QString& path, const QByteArray& password) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[database]\nrole_password=" + password + "\n");
+    };
+    settings(dir.filePath(QStringLiteral("config/tavro/saida_materiais.conf")), "PedraDoArquivo7");
+    settings(dir.filePath(QStringLiteral("outro.conf")), "OutraPedra8");
+    QProcessEnvironment named = env;
+    named.insert(QStringLiteral("TAVRO_CONFIG"), dir.filePath(QStringLiteral("outro.conf")));
+    QProcessEnvironment both = named;
+    both.insert(QStringLiteral("TAVRO_ROLE_PASSWORD"), QStringLiteral("PedraDoAmbiente9"));
+
+    const std::tuple<const char*, QProcessEnvironment, QString> sources[] = {
+        {"default settings file", env, QStringLiteral("PedraDoArquivo7")},
+        {"TAVRO_CONFIG", named, QStringLiteral("OutraPedra8")},
+        {"environment before the file", both, QStringLiteral("PedraDoAmbiente9")},
+    };
+    for (const auto& [what, environment, password] : sources) {
+        SCOPED_TRACE(what);
+        const QString db = dir.filePath(QString::fromLatin1(what) + QStringLiteral(".db"));
+        const ToolRun made = tool({QStringLiteral("init"), db}, {}, environment);
+        ASSERT_EQ(made.code, 0) << made.err.toStdString();
+        EXPECT_FALSE(made.err.contains(QStringLiteral("no role password")))
+            << made.err.toStdString();
+        EXPECT_EQ(tool({QStringLiteral("query"), db,
+                        QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY ") + password})
+                      .code,
+                  0);
+    }
+
+    const QString refusedDb = dir.filePath(QStringLiteral("recusado.db"));
+    for (const QByteArray& bad : {QByteArray("Pedra\"Azul"), QByteArray("Pedra\tAzul"),
+                                  QByteArray(""), QByteArray("Pedra\xff\xfe")}) {
+        SCOPED_TRACE(bad.toStdString());
+        const ToolRun fromInput =
+            tool({QStringLiteral("--role-password-stdin"), QStringLiteral("init"), refusedDb},
+                 bad + "\n", env);
+        EXPECT_EQ(fromInput.code, 1) << fromInput.err.toStdString();
+        EXPECT_TRUE(fromInput.err.contains(QStringLiteral("role password")))
+            << fromInput.err.toStdString();
+        QProcessEnvironment fromEnvironment = env;
+        fromEnvironment.insert(QStringLiteral("TAVRO_ROLE_PASSWORD"), QString::fromUtf8(bad));
+        if (QString::fromUtf8(bad).toUtf8() == bad) { // the environment holds text only
+            EXPECT_EQ(tool({QStringLiteral("init"), refusedDb}, {}, fromEnvironment).code, 1);
+        }
+        EXPECT_FALSE(QFileInfo::exists(refusedDb));
+    }
 }
 
 TEST(Tool, BulkFillsAConsistentDatabase) {
