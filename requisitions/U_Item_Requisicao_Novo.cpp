@@ -305,6 +305,7 @@ void TF_Item_Requisicao_Novo::CampoKeyDown(QObject* Sender, int& Key, Qt::Keyboa
 void TF_Item_Requisicao_Novo::FormShow(QObject* Sender) {
     FirstTabField = DBEdit1;
     codigoMaterial = 0;
+    usuario_.clear();
 
     Q_INFORMAR_EQUIPAMENTO.close();
     Q_INFORMAR_EQUIPAMENTO.paramByName(QStringLiteral("CODIGO_TIPO_MOVIMENTACAO"))

@@ -208,6 +208,12 @@ private:
     // The material for which the warehouse default was last worked out; 0 after every
     // opening and after "Novo".
     int codigoMaterial = 0;
+    // The proposal of verificaAlmoxarifado with the material's own warehouse already read
+    // (null pointer: read it here).
+    void propoeAlmoxarifado(double Material, double Empresa, const QVariant* almoxarifadoMaterial);
+    // The database user, asked once per opening.
+    QString usuarioAtual();
+    QString usuario_;
     // Set when leaving the warehouse asked for the material first.
     bool avisouMaterial_ = false;
     // Block state per material, asked once per opening of the material lookup.

@@ -35,12 +35,20 @@ bool podeFocar(const QWidget* w) {
 } // namespace
 
 void TF_Item_Requisicao_Novo::verificaAlmoxarifado(double Material, double Empresa) {
+    propoeAlmoxarifado(Material, Empresa, nullptr);
+}
+
+void TF_Item_Requisicao_Novo::propoeAlmoxarifado(double Material, double Empresa,
+                                                 const QVariant* almoxarifadoMaterial) {
     if (setouAlmoxarifado || !itemEmEdicao())
         return;
     const QString tabelaAlmoxarifado = QStringLiteral("TAVRO_MAT.ALMOXARIFADO");
     const QVariant proprio =
-        BuscaValor(QStringLiteral("TAVRO_MAT.MATERIAL"), QStringLiteral("CODIGO_ALMOXARIFADO"),
-                   QStringLiteral("CODIGO_MATERIAL"), QString(), QVariant(Material));
+        almoxarifadoMaterial
+            ? *almoxarifadoMaterial
+            : BuscaValor(QStringLiteral("TAVRO_MAT.MATERIAL"),
+                         QStringLiteral("CODIGO_ALMOXARIFADO"), QStringLiteral("CODIGO_MATERIAL"),
+                         QString(), QVariant(Material));
     bool daEmpresa = false;
     if (temValor(proprio)) {
         const QVariant empresa =
