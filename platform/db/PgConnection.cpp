@@ -226,9 +226,27 @@ struct TextValue {
     Oid type = 0;
 };
 
+// The type a NULL of the given kind has where the statement does not say.
+Oid nullType(DataType type) {
+    switch (type) {
+    case DataType::Float:
+    case DataType::Integer:
+        return kNumeric;
+    case DataType::Date:
+    case DataType::DateTime:
+        return kTimestamp;
+    case DataType::Blob:
+        return kBytea;
+    case DataType::String:
+    case DataType::Unknown:
+        break;
+    }
+    return kText;
+}
+
 TextValue valueText(DataType type, const QVariant& value) {
     if (!value.isValid() || value.isNull())
-        return {};
+        return {QByteArray(), nullType(type)};
     const int id = value.typeId();
     auto text = [](const QString& s) {
         return s.isEmpty() ? TextValue{} : TextValue{s.toUtf8(), kText};
@@ -620,7 +638,8 @@ PgConnection::PgConnection(Target target)
     }
     PQsetClientEncoding(conn_, "UTF8");
     // The server's notices (a DROP ... IF EXISTS that found nothing) are no one's business.
-    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn_, [](void*, const char*) {}, nullptr);
     // Dates travel as ISO text, read and written in the form the data layer uses.
     executeNative("SET DateStyle = ISO, YMD; SET IntervalStyle = postgres");
     executeNative(sql::pgSessionFunctionsSql());

@@ -297,9 +297,10 @@ private:
             tableRef(*t.left);
             switch (t.joinType) {
             case JoinType::Cross:
-                // A comma join: the same precedence as the joins after it, so their ON
-                // clauses see every table before them.
-                out_ += ", ";
+                // A comma join binds looser than JOIN here: spelled as a join, it keeps the
+                // precedence of the joins after it, so their ON clauses see every table
+                // before them.
+                out_ += " CROSS JOIN ";
                 break;
             case JoinType::Inner:
                 out_ += " INNER JOIN ";
@@ -644,12 +645,43 @@ private:
             constant = constant && constantSearch(*e.args[i]);
             ++searches;
         }
-        out_ += "(CASE ";
         if (constant) {
+            out_ += "(CASE ";
             expr(*e.args[0]);
             caseArms(e, 1, [&](std::size_t i) { expr(*e.args[i]); });
             return;
         }
+        // A parameter or a column reads the same however often it is read: the comparisons
+        // are written out, which also lets the engine type a parameter from the results.
+        const ExprKind operand = e.args[0]->kind;
+        // DECODE(x, NULL, value, x) is NVL(x, value).
+        if (e.args.size() == 4 && e.hasElse && e.args[1]->kind == ExprKind::Null &&
+            (operand == ExprKind::Bind || operand == ExprKind::Column) &&
+            e.args[3]->kind == operand && e.args[3]->text == e.args[0]->text &&
+            e.args[3]->engine == e.args[0]->engine && e.args[3]->names == e.args[0]->names) {
+            out_ += "coalesce(";
+            expr(*e.args[0]);
+            out_ += ", ";
+            expr(*e.args[2]);
+            out_ += ")";
+            return;
+        }
+        if (operand == ExprKind::Bind || operand == ExprKind::Column) {
+            out_ += "(CASE";
+            caseArms(e, 1, [&](std::size_t i) {
+                out_ += "(";
+                expr(*e.args[0]);
+                if (e.args[i]->kind == ExprKind::Null) {
+                    out_ += " IS NULL)";
+                    return;
+                }
+                out_ += " IS NOT DISTINCT FROM ";
+                expr(*e.args[i]);
+                out_ += ")";
+            });
+            return;
+        }
+        out_ += "(CASE ";
         if (searches > kMaxDecodeSearches) {
             raiseAt(text_, e.offset,
                     "DECODE with more than " + std::to_string(kMaxDecodeSearches) +

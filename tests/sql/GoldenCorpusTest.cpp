@@ -2,15 +2,19 @@
 // where a translation can go wrong: rows without partners for the outer joins, NULLs, empty
 // texts, mixed letter case.
 #include "tests/sql/CorpusStatements.h"
+#include "tests/sql/PgSqlFixture.h"
 #include "tests/sql/SqlFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 
 namespace {
 
+using sqltest::EngineFixture;
+using sqltest::PgSqlFixture;
 using sqltest::SqlFixture;
 using sqltest::Table;
 using sqltest::Value;
@@ -271,13 +275,29 @@ std::vector<Table> suiteTables() {
     };
 }
 
-// The fixture with the server functions the statements call.
-class SqlGolden : public ::testing::Test {
+enum class Engine { SQLite, PostgreSQL };
+
+void PrintTo(Engine engine, std::ostream* out) {
+    *out << (engine == Engine::SQLite ? "SQLite" : "PostgreSQL");
+}
+
+// The fixture with the server functions the statements call, on each engine: the same
+// statements give the same rows.
+class SqlGolden : public ::testing::TestWithParam<Engine> {
 protected:
     using Fn = std::function<Value(const std::vector<Value>&)>;
 
     void SetUp() override {
-        fx_ = std::make_unique<SqlFixture>(suiteTables());
+        if (GetParam() == Engine::PostgreSQL) {
+            if (sqltest::pgTestServer().empty())
+                GTEST_SKIP() << "TAVRO_TEST_PG is not set: no PostgreSQL server to test on "
+                                "(scripts/test starts one)";
+            pg_ = std::make_unique<PgSqlFixture>(suiteTables());
+            fx_ = pg_.get();
+        } else {
+            lite_ = std::make_unique<SqlFixture>(suiteTables());
+            fx_ = lite_.get();
+        }
         auto num = [](const Value& v) {
             if (const double* d = std::get_if<double>(&v)) {
                 return *d;
@@ -287,34 +307,66 @@ protected:
             }
             return 0.0;
         };
-        add("TAVRO.SET_NLS_PARAMETERS", 0, [](auto&) { return Value{}; });
-        add("TAVRO.PKG_ERRO.MENSAGEM_ERRO", 1,
-            [](auto& a) { return Value{"Mensagem: " + std::get<std::string>(a[0])}; });
-        add("TAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA", 0,
-            [](auto&) { return Value{}; });
-        add("TAVRO.VERIFICA_BLOQUEIO", 2,
-            [num](auto& a) { return Value{num(a[0]) == 2.0 ? "B" : "D"}; });
-        add("TAVRO_MAT.PKG_CONTA_CORRENTE_ESTOQUE.QUANTIDADE_CONVERTIDA", 3, [num](auto& a) {
-            return Value{num(a[1]) * (std::get<std::string>(a[2]) == "CX" ? 12.0 : 1.0)};
-        });
-        add("TAVRO_MAT.PKG_REQUISICAO_RESERVADO.SALDO_DISPONIVEL", 3,
-            [num](auto& a) { return Value{num(a[0]) * 100 + num(a[1])}; });
-        add("TAVRO_MAT.PKG_REQUISICAO_RESERVADO.SALDO_DISPONIVEL", 5,
-            [num](auto& a) { return Value{num(a[0]) * 100 + num(a[1]) - 1}; });
-        add("TAVRO_MAT.ESTOQUE_ATUAL_ALMOXARIFADO", 3, [num](auto& a) {
-            // The date argument must arrive as the stored date text.
-            return Value{std::get<std::string>(a[2]).size() == 19 ? num(a[0]) * 1000 + num(a[1])
-                                                                  : -1.0};
-        });
-        add("TAVRO_MAT.PERMITE_ESTOQUE_NEGATIVO", 1, [](auto&) { return Value{0.0}; });
-        add("TAVRO_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS", 1, [](auto&) { return Value{0.0}; });
+        add(
+            "TAVRO.SET_NLS_PARAMETERS", 0, [](auto&) { return Value{}; }, "", "text",
+            "SELECT NULL");
+        add(
+            "TAVRO.PKG_ERRO.MENSAGEM_ERRO", 1,
+            [](auto& a) { return Value{"Mensagem: " + std::get<std::string>(a[0])}; }, "m text",
+            "text", "SELECT 'Mensagem: ' || m");
+        add(
+            "TAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA", 0,
+            [](auto&) { return Value{}; }, "", "text", "SELECT NULL");
+        add(
+            "TAVRO.VERIFICA_BLOQUEIO", 2,
+            [num](auto& a) { return Value{num(a[0]) == 2.0 ? "B" : "D"}; }, "m numeric, t text",
+            "text", "SELECT CASE WHEN m = 2 THEN 'B' ELSE 'D' END");
+        add(
+            "TAVRO_MAT.PKG_CONTA_CORRENTE_ESTOQUE.QUANTIDADE_CONVERTIDA", 3,
+            [num](auto& a) {
+                return Value{num(a[1]) * (std::get<std::string>(a[2]) == "CX" ? 12.0 : 1.0)};
+            },
+            "m numeric, q numeric, u text", "numeric",
+            "SELECT q * CASE WHEN u = 'CX' THEN 12 ELSE 1 END");
+        add(
+            "TAVRO_MAT.PKG_REQUISICAO_RESERVADO.SALDO_DISPONIVEL", 3,
+            [num](auto& a) { return Value{num(a[0]) * 100 + num(a[1])}; },
+            "a numeric, b numeric, c timestamp", "numeric", "SELECT a * 100 + b");
+        add(
+            "TAVRO_MAT.PKG_REQUISICAO_RESERVADO.SALDO_DISPONIVEL", 5,
+            [num](auto& a) { return Value{num(a[0]) * 100 + num(a[1]) - 1}; },
+            "a numeric, b numeric, c timestamp, d numeric, e numeric", "numeric",
+            "SELECT a * 100 + b - 1");
+        add(
+            "TAVRO_MAT.ESTOQUE_ATUAL_ALMOXARIFADO", 3,
+            [num](auto& a) {
+                // The date argument must arrive as the stored date text.
+                return Value{std::get<std::string>(a[2]).size() == 19 ? num(a[0]) * 1000 + num(a[1])
+                                                                      : -1.0};
+            },
+            "m numeric, a numeric, d timestamp", "numeric",
+            "SELECT CASE WHEN d IS NOT NULL THEN m * 1000 + a ELSE -1 END");
+        add(
+            "TAVRO_MAT.PERMITE_ESTOQUE_NEGATIVO", 1, [](auto&) { return Value{0.0}; }, "m numeric",
+            "numeric", "SELECT 0::numeric");
+        add(
+            "TAVRO_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS", 1, [](auto&) { return Value{0.0}; },
+            "c numeric", "numeric", "SELECT 0::numeric");
     }
 
-    void add(const std::string& name, int argc, Fn fn) {
+    // A server function: `fn` on SQLite, the SQL body with `pgArgs` and `pgReturns` on
+    // PostgreSQL; both give the same answers.
+    void add(const std::string& name, int argc, Fn fn, const std::string& pgArgs,
+             const std::string& pgReturns, const std::string& pgBody) {
         fns_.push_back(std::make_unique<Fn>(std::move(fn)));
         std::string engine = "fn" + std::to_string(fns_.size());
+        if (pg_) {
+            fx_->catalogue().routines[name][argc] =
+                pg_->function(engine, pgArgs, pgReturns, pgBody);
+            return;
+        }
         sqlite3_create_function(
-            fx_->db(), engine.c_str(), argc, SQLITE_UTF8, fns_.back().get(),
+            lite_->db(), engine.c_str(), argc, SQLITE_UTF8, fns_.back().get(),
             [](sqlite3_context* c, int n, sqlite3_value** v) {
                 std::vector<Value> args;
                 for (int i = 0; i < n; ++i) {
@@ -380,12 +432,14 @@ protected:
         return out;
     }
 
-    std::unique_ptr<SqlFixture> fx_;
+    std::unique_ptr<SqlFixture> lite_;
+    std::unique_ptr<PgSqlFixture> pg_;
+    EngineFixture* fx_ = nullptr;
     std::vector<std::unique_ptr<Fn>> fns_;
 };
 
-TEST_F(SqlGolden, SessionHelpersAndErrorPresentation) {
-    SqlFixture& fx = *fx_;
+TEST_P(SqlGolden, SessionHelpersAndErrorPresentation) {
+    EngineFixture& fx = *fx_;
     EXPECT_EQ(fx.run("select * from tavro.tavro_session where name like '*BDE*%' order by "
                      "n_value"),
               (Rows{"*BDE*LANGUAGE|2|1", "*BDE*SERVER NAME|srv|2", "*BDE*A*BDE*B|ab|4"}));
@@ -434,7 +488,7 @@ TEST_F(SqlGolden, SessionHelpersAndErrorPresentation) {
     EXPECT_EQ(fx.run("select count(1) from tavro_fis.inconsistencia_contabilizacao"), Rows{"0"});
 }
 
-TEST_F(SqlGolden, RequisitionBrowserListSortFilterAndRefresh) {
+TEST_P(SqlGolden, RequisitionBrowserListSortFilterAndRefresh) {
     const std::string q = sqltest::kRequisitionQuery;
     const std::vector<std::string> cols = {"NUMERO_REQUISICAO",
                                            "DESCRICAO_TIPO_MOVIMENTACAO",
@@ -488,8 +542,8 @@ TEST_F(SqlGolden, RequisitionBrowserListSortFilterAndRefresh) {
               (Rows{"1|( 01) Tavro Matriz", "2|( 02) filial sul"}));
 }
 
-TEST_F(SqlGolden, RequisitionHeaderSaveAndLookups) {
-    SqlFixture& fx = *fx_;
+TEST_P(SqlGolden, RequisitionHeaderSaveAndLookups) {
+    EngineFixture& fx = *fx_;
     const char* insert =
         "insert /*PRG# 2050*/ into TAVRO_MAT.REQUISICAO\n  (ANO_REQUISICAO, NUMERO_REQUISICAO, "
         "DATA, AUTORIZANTE, RETIRANTE, SOLICITANTE, ATENDIDA, DOCUMENTO, CODIGO_CTE, "
@@ -579,8 +633,8 @@ TEST_F(SqlGolden, RequisitionHeaderSaveAndLookups) {
               (Rows{"Consumo|10", "Frota|20"}));
 }
 
-TEST_F(SqlGolden, RequisitionItemsAndTheirRules) {
-    SqlFixture& fx = *fx_;
+TEST_P(SqlGolden, RequisitionItemsAndTheirRules) {
+    EngineFixture& fx = *fx_;
     EXPECT_EQ(pick(sqltest::kItemQuery, {{"ANO", 2024.0}, {"NUMERO", 1.0}},
                    {"CODIGO_MATERIAL", "Nome Material", "Descrição Objeto Custo",
                     "Descricao Almoxarifado", "UNIDADE_MEDIDA", "DESCRICAO_BEM", "VALOR_SAIDA",
@@ -702,8 +756,8 @@ TEST_F(SqlGolden, RequisitionItemsAndTheirRules) {
               Rows{"1"});
 }
 
-TEST_F(SqlGolden, ItemEditorLookups) {
-    SqlFixture& fx = *fx_;
+TEST_P(SqlGolden, ItemEditorLookups) {
+    EngineFixture& fx = *fx_;
     const char* verify = "SELECT /*PRG# 1706*/  /*+Rule*/ * FROM(\nSELECT DISTINCT\nM.*,\n(SELECT "
                          "H.TIPO\nFROM TAVRO_MAT.HISTORICO_BLOQUEIO_MATERIAL H\nWHERE "
                          "H.ID_HISTORICO_BLOQUEIO_MATERIAL = (SELECT "
@@ -831,5 +885,10 @@ TEST_F(SqlGolden, ItemEditorLookups) {
                {{"CODIGO_EMPRESA", 1.0}, {"CODIGO_MATERIAL", 2.0}, {"CODIGO_ALMOXARIFADO", 1.0}}),
         Rows{"Central|1|0"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Sql, SqlGolden, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                             return info.param == Engine::SQLite ? "SQLite" : "PostgreSQL";
+                         });
 
 } // namespace

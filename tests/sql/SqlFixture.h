@@ -3,7 +3,7 @@
 // real. Tables live in one file under their Oracle names ("SCHEMA.NAME"), as the suite keeps
 // them; the session functions are fixed so results are predictable.
 
-#include "platform/sql/Translator.h"
+#include "tests/sql/EngineFixture.h"
 
 #include <sqlite3.h>
 
@@ -15,36 +15,27 @@
 
 namespace sqltest {
 
-// A bound value: NULL, a number or a text.
-using Value = std::variant<std::monostate, double, std::string>;
-
-struct Table {
-    std::string name;                                         // "SCHEMA.NAME"
-    std::vector<std::pair<std::string, std::string>> columns; // name, Oracle type
-    std::vector<std::vector<Value>> rows;
-};
-
-class SqlFixture {
+class SqlFixture : public EngineFixture {
 public:
     explicit SqlFixture(const std::vector<Table>& tables);
-    ~SqlFixture();
+    ~SqlFixture() override;
     SqlFixture(const SqlFixture&) = delete;
     SqlFixture& operator=(const SqlFixture&) = delete;
 
-    sql::Catalogue& catalogue() { return *catalogue_; }
+    sql::Catalogue& catalogue() override { return *catalogue_; }
     sqlite3* db() { return db_; }
 
     // Translates (through a translator made on first use) and runs every engine statement;
     // returns the rows of the last one as "a|b|c" texts, NULL written as "~".
     std::vector<std::string> run(const std::string& statement,
-                                 const std::map<std::string, Value>& binds = {});
+                                 const std::map<std::string, Value>& binds = {}) override;
     // The engine statements of a translation.
-    std::shared_ptr<const sql::Translation> translate(const std::string& statement);
+    std::shared_ptr<const sql::Translation> translate(const std::string& statement) override;
     // Column names the engine reported for the last statement run.
-    const std::vector<std::string>& lastColumns() const { return lastColumns_; }
+    const std::vector<std::string>& lastColumns() const override { return lastColumns_; }
     // Arguments each call of the routine `set_role_fn` received.
-    const std::vector<std::string>& roleCalls() const { return roleCalls_; }
-    long long lastChanges() const { return lastChanges_; }
+    std::vector<std::string> roleCalls() override { return roleCalls_; }
+    long long lastChanges() const override { return lastChanges_; }
 
 private:
     sqlite3* db_ = nullptr;
