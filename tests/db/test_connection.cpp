@@ -2,6 +2,7 @@
 
 #include "platform/db/StatementObserver.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -142,6 +143,44 @@ TEST(DbSqliteInitializer, RunsOnEveryNewConnection) {
     EXPECT_EQ(errorOf([] { db::Connection::open(QStringLiteral("sqlite::memory:")); }),
               "catalogue missing");
     db::SqliteConnection::setInitializer({});
+}
+
+// The file guard sees a file before the connection changes it, knows whether this open made
+// it, and a refusal leaves an existing file as it was and removes one the open made.
+TEST(DbSqliteFileGuard, RunsBeforeAnyChangeAndARefusedNewFileGoesAway) {
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("antigo.db"));
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(existing.toUtf8().constData(), &raw), SQLITE_OK);
+        sqlite3_exec(raw, "CREATE TABLE T (X)", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+    }
+    std::vector<std::pair<bool, std::string>> seen; // made by this open, journal mode then
+    db::SqliteConnection::setFileGuard([&](db::SqliteConnection& c) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(c.handle(), "PRAGMA journal_mode", -1, &st, nullptr);
+        sqlite3_step(st);
+        seen.emplace_back(c.createdFile(),
+                          reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    });
+    db::Connection::open(QStringLiteral("sqlite:") + existing);
+    db::Connection::open(QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("novo.db")));
+    db::Connection::open(QStringLiteral("sqlite::memory:"));
+    EXPECT_EQ(seen,
+              (std::vector<std::pair<bool, std::string>>{{false, "delete"}, {true, "delete"}}));
+
+    db::SqliteConnection::setFileGuard(
+        [](db::SqliteConnection&) { throw db::DatabaseError(std::string("not ours")); });
+    const QString refused = dir.filePath(QStringLiteral("recusado.db"));
+    EXPECT_EQ(errorOf([&] { db::Connection::open(QStringLiteral("sqlite:") + refused); }),
+              "not ours");
+    EXPECT_EQ(errorOf([&] { db::Connection::open(QStringLiteral("sqlite:") + existing); }),
+              "not ours");
+    db::SqliteConnection::setFileGuard({});
+    EXPECT_FALSE(QFileInfo::exists(refused));
+    EXPECT_TRUE(QFileInfo::exists(existing));
 }
 
 TEST_F(DbTest, TransactionsAndTheirMisuse) {
