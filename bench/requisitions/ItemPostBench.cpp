@@ -1,0 +1,320 @@
+// Saving one requisition item on bulk data: 1,000,000 materials and 2,000,000 items.
+//
+// BM_GravaItem: the item editor's save (its Grava: pending exit step, post with the item save
+// rules, the insert with the stock ledger's issue, commit) of one new item of a requisition
+// opened from the browser. Counter: the statements one save sends.
+// BM_MotorPuro: the same statements, as one save sent them, translated and prepared once and
+// run raw on the engine inside the same kind of transaction, for the ratio.
+//
+// The item is taken back out (its issue reversed) between iterations, outside the timing.
+
+#include "module/ModuleLifetime.h"
+#include "platform/db/Connection.h"
+#include "platform/db/SqliteConnection.h"
+#include "platform/db/StatementObserver.h"
+#include "platform/sql/Translator.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Form.h"
+#include "requisitions/U_Item_Requisicao_Novo.h"
+#include "requisitions/U_Requisicao_Material_Novo.h"
+#include "requisitions/U_Requisicao_Material_Novo_Detalhe.h"
+#include "suite/Demo.h"
+#include "suite/Suite.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The requisition of the demo that receives the item, and the item's material: 12 units
+// in the maintenance warehouse.
+constexpr int kRequisicao = 2;
+constexpr int kMaterial = 1002;
+constexpr int kAlmoxarifado = 2;
+
+QTemporaryDir& pasta() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+void executa(sqlite3* h, const std::string& sql) {
+    char* erro = nullptr;
+    if (sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &erro) != SQLITE_OK) {
+        const std::string texto = erro ? erro : "unknown error";
+        sqlite3_free(erro);
+        throw std::runtime_error(texto + "\n" + sql);
+    }
+}
+
+db::Connection& banco() {
+    static std::unique_ptr<db::Connection> c;
+    if (!c) {
+        suite::install();
+        const QString arquivo = pasta().filePath(QStringLiteral("itens.db"));
+        c = db::Connection::open(QStringLiteral("sqlite:") + arquivo +
+                                 QStringLiteral("?user=ALMOX1"));
+        sqlite3* h = dynamic_cast<db::SqliteConnection&>(*c).handle();
+        suite::createDatabase(h);
+        suite::loadDemo(h, QDate::currentDate());
+        // TAVRO_BENCH_SCALE divides the sizes, for a quick look.
+        const long long escala = std::max(1, qEnvironmentVariableIntValue("TAVRO_BENCH_SCALE"));
+        suite::BulkSizes tamanhos;
+        tamanhos.materials = 1000000 / escala;
+        tamanhos.stockRecords = 1000000 / escala;
+        tamanhos.requisitions = 200000 / escala;
+        tamanhos.items = 2000000 / escala;
+        suite::generateBulk(h, tamanhos);
+        executa(h, "ANALYZE");
+    }
+    return *c;
+}
+
+// No window waits for an answer here: a message the flow did not expect is printed, and the
+// question answered No, so that the run shows it instead of hanging.
+class Mensagens : public ui::Dialogs {
+public:
+    ui::ModalResult messageDlg(const QString& text, ui::MsgDlgType, ui::MsgDlgButtons) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return ui::mrNo;
+    }
+    ui::ModalResult messageBox(const QString& text, const QString&, ui::MsgIcon,
+                               ui::MsgDlgButtons) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return ui::mrNo;
+    }
+    std::optional<QString> inputQuery(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+};
+
+void sincroniza(db::Connection& c) {
+    static Mensagens mensagens;
+    ui::setDialogs(&mensagens);
+    if (module::state() == module::State::NotLoaded)
+        module::load();
+    static bool feito = false;
+    if (!feito) {
+        module::dbSync(&c);
+        feito = true;
+    }
+    QApplication::processEvents();
+}
+
+// Takes the benchmark's item back out: the delete reverses its issue in the ledger.
+void retiraItem(db::Connection& c) {
+    c.execute(QStringLiteral("DELETE FROM TAVRO_MAT.ITEM_REQUISICAO WHERE NUMERO_REQUISICAO = "
+                             "%1 AND CODIGO_MATERIAL = %2")
+                  .arg(kRequisicao)
+                  .arg(kMaterial));
+}
+
+// A new item of requisition 2 in the item editor, opened as the storekeeper does: the
+// browser's "Altera" on the requisition, then the editor's "Adiciona"; `noItem` runs while
+// the item editor is shown.
+void comItem(const std::function<void(TF_Requisicao_Material_Novo_Detalhe&,
+                                      TF_Item_Requisicao_Novo&)>& noItem) {
+    module::executaRequisicaoManual(false);
+    auto* b = dynamic_cast<TF_Requisicao_Material_Novo*>(module::requisitionBrowser());
+    if (!b)
+        throw std::runtime_error("the entry point opened no requisition browser");
+    b->CheckBox1->setChecked(true);
+    b->CheckBox2->setChecked(true);
+    b->b_executa->click();
+    if (!b->Q_Requisicao.locate(QStringLiteral("NUMERO_REQUISICAO"), kRequisicao))
+        throw std::runtime_error("the demo requisition is not listed");
+    const ui::ModalHook anterior = ui::setModalHook([&noItem](ui::Form& f) {
+        auto* ed = dynamic_cast<TF_Requisicao_Material_Novo_Detalhe*>(&f);
+        if (!ed)
+            throw std::runtime_error("the editor did not open");
+        ui::setModalHook([&noItem, ed](ui::Form& g) {
+            auto& item = dynamic_cast<TF_Item_Requisicao_Novo&>(g);
+            noItem(*ed, item);
+            if (item.MainTable->state() != db::DatasetState::Browse)
+                item.MainTable->cancel();
+            item.MainTable->cancelUpdates();
+            item.setModalResult(ui::mrCancel);
+        });
+        ed->SpeedButton2->click();
+        if (ed->MainTable->state() != db::DatasetState::Browse)
+            ed->MainTable->cancel();
+        ed->MainTable->cancelUpdates();
+        ed->setModalResult(ui::mrCancel);
+    });
+    b->B_Altera->click();
+    ui::setModalHook(anterior);
+}
+
+// The item's values, as typed: 1 unit, commitment 3101 and cost object 12 of the material's
+// group, the maintenance warehouse.
+void preencheItem(TF_Item_Requisicao_Novo& item) {
+    // The save leaves the unit field, as after typing the unit last.
+    item.setActiveControl(item.DBEdit11);
+    db::Query& q = *item.MainTable;
+    q.fieldByName(QStringLiteral("CODIGO_MATERIAL")).setAsFloat(kMaterial);
+    q.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).setAsFloat(kAlmoxarifado);
+    q.fieldByName(QStringLiteral("QUANTIDADE_DIGITADA_RET")).setAsFloat(1);
+    q.fieldByName(QStringLiteral("CODIGO_UNIDADE_DIGITADA_RET")).setAsString(QStringLiteral("UN"));
+    q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsFloat(3101);
+    q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setAsFloat(12);
+}
+
+// Puts a new item into the editor's item query, as "Novo" does.
+void novoItem(TF_Requisicao_Material_Novo_Detalhe& ed, TF_Item_Requisicao_Novo& item) {
+    ed.Q_Item_Requisicao.close();
+    ed.Q_Item_Requisicao.open();
+    ed.Q_Item_Requisicao.insert();
+    preencheItem(item);
+}
+
+// What one save sends, recorded once and shared by both benchmarks.
+std::vector<db::ExecutedStatement>& enviados() {
+    static std::vector<db::ExecutedStatement> lista;
+    return lista;
+}
+
+void BM_GravaItem(benchmark::State& state) {
+    db::Connection& c = banco();
+    sincroniza(c);
+    retiraItem(c);
+    comItem([&](TF_Requisicao_Material_Novo_Detalhe& ed, TF_Item_Requisicao_Novo& item) {
+        {
+            db::StatementRecorder gravador;
+            item.MainTable->cancel();
+            novoItem(ed, item);
+            gravador.clear();
+            try {
+                item.Grava();
+            } catch (const std::exception& e) {
+                state.SkipWithError(e.what());
+                return;
+            }
+            enviados() = gravador.statements();
+            retiraItem(c);
+        }
+        for (auto _ : state) {
+            state.PauseTiming();
+            novoItem(ed, item);
+            state.ResumeTiming();
+            item.Grava();
+            state.PauseTiming();
+            retiraItem(c);
+            state.ResumeTiming();
+        }
+    });
+    state.counters["comandos"] = static_cast<double>(enviados().size());
+}
+BENCHMARK(BM_GravaItem)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void liga(sqlite3_stmt* st, int n, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(st, n);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(st, n, v.toDouble());
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        sqlite3_bind_int64(st, n, v.toLongLong());
+        break;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: {
+        const QByteArray t =
+            v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        sqlite3_bind_text(st, n, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        sqlite3_bind_text(st, n, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+void BM_MotorPuro(benchmark::State& state) {
+    db::Connection& c = banco();
+    if (enviados().empty())
+        state.SkipWithError("BM_GravaItem records the statements first");
+    sqlite3* h = dynamic_cast<db::SqliteConnection&>(c).handle();
+    sql::Translator tradutor(sql::Dialect::SQLite, suite::catalogue());
+    struct Pronto {
+        std::string texto;
+        std::vector<QVariant> valores; // in the engine's parameter order
+    };
+    std::vector<Pronto> prontos;
+    for (const db::ExecutedStatement& e : enviados()) {
+        const auto t = tradutor.translate(e.text.toStdString());
+        for (const sql::EngineStatement& st : t->statements) {
+            Pronto p{st.text, {}};
+            for (const std::string& nome : st.parameters) {
+                QVariant valor;
+                for (const db::BoundParam& b : e.params)
+                    if (b.name.toStdString() == nome)
+                        valor = b.value;
+                p.valores.push_back(valor);
+            }
+            prontos.push_back(std::move(p));
+        }
+    }
+    // Prepared once, as a driver keeps them: each run binds and steps to the last row.
+    std::vector<sqlite3_stmt*> preparados;
+    for (const Pronto& p : prontos) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, p.texto.c_str(), -1, &st, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(h));
+        preparados.push_back(st);
+    }
+    retiraItem(c);
+    for (auto _ : state) {
+        executa(h, "BEGIN IMMEDIATE");
+        for (std::size_t k = 0; k < prontos.size(); ++k) {
+            sqlite3_stmt* st = preparados[k];
+            sqlite3_reset(st);
+            for (std::size_t i = 0; i < prontos[k].valores.size(); ++i)
+                liga(st, static_cast<int>(i) + 1, prontos[k].valores[i]);
+            int linhas = 0;
+            while (sqlite3_step(st) == SQLITE_ROW)
+                ++linhas;
+            benchmark::DoNotOptimize(linhas);
+        }
+        executa(h, "COMMIT");
+        state.PauseTiming();
+        retiraItem(c);
+        state.ResumeTiming();
+    }
+    for (sqlite3_stmt* st : preparados)
+        sqlite3_finalize(st);
+    state.counters["comandos"] = static_cast<double>(prontos.size());
+}
+BENCHMARK(BM_MotorPuro)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    module::libExit();
+    return 0;
+}
