@@ -187,8 +187,11 @@ TF_Consulta_Estoque::TF_Consulta_Estoque(QWidget* owner) : TF_Single_Form(owner)
         const int x = 10 + r.coluna * 350, y = 20 + r.linha * 21;
         auto* rotulo = new ui::Label(GroupBox1, QStringLiteral("Label_") + QLatin1String(r.campo));
         rotulo->setGeometry(x, y, 170, 18);
+        // Caption and value on one line: both centred in the same height.
+        rotulo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         auto* valor = new ui::DBText(GroupBox1, QStringLiteral("DBText_") + QLatin1String(r.campo));
         valor->setGeometry(x + 172, y, 160, 18);
+        valor->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         valor->setDataSource(DSQ_Informacoes);
         valor->setDataField(QString::fromLatin1(r.campo));
         ui::setFontBold(valor);
@@ -224,6 +227,8 @@ TF_Consulta_Estoque::~TF_Consulta_Estoque() {
 
 void TF_Consulta_Estoque::retranslateUi() {
     setCaption(tr("Consulta de Estoque"));
+    // The base form's button keeps its Portuguese text; this window's follows the language.
+    B_Sair->setCaption(tr("&Sair"));
     Label1->setCaption(tr("Material"));
     SpeedButton2->setCaption(tr("&Gráfico"));
     GroupBox1->setCaption(QString());

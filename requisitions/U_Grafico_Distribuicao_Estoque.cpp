@@ -24,7 +24,7 @@ TF_Grafico_Distribuicao_Estoque::TF_Grafico_Distribuicao_Estoque(QWidget* owner,
     : TF_Global_Form(owner) {
     setObjectName(QStringLiteral("F_Grafico_Distribuicao_Estoque"));
     ui::setComponentClass(this, "TF_Grafico_Distribuicao_Estoque");
-    resize(760, 520);
+    resize(960, 560);
 
     auto botao = [this](const char* nome) {
         auto* b = new ui::SpeedButton(ToolBar1, QString::fromLatin1(nome));

@@ -77,6 +77,7 @@ TF_Imprime_Requisicao_Manual::TF_Imprime_Requisicao_Manual(db::Query* itens, db:
 
     DetailBand1 = addBand(QStringLiteral("DetailBand1"), report::BandKind::Detail, 17);
     int n = 0;
+    const report::Label* anterior = nullptr;
     for (const Coluna& c : kColunas) {
         ++n;
         const Qt::Alignment alinhamento = c.direita ? Qt::AlignRight : Qt::AlignLeft;
@@ -85,7 +86,14 @@ TF_Imprime_Requisicao_Manual::TF_Imprime_Requisicao_Manual(db::Query* itens, db:
         t->font = fonte;
         t->autoSize = false;
         // A title wider than its column grows away from the column's aligned edge rather
-        // than being cut.
+        // than being cut; a right-aligned one that would then run into the title before it
+        // is set a little smaller ("Un.Quantidade Principal").
+        const auto invade = [&] {
+            return c.direita && anterior &&
+                   c.left + c.largura - (t->textWidth({}) + 1) < anterior->right() + 3;
+        };
+        for (double pontos = 7.5; invade() && pontos >= 6.5; pontos -= 0.5)
+            t->font = report::reportFont(pontos);
         const int largura = std::max(c.largura, t->textWidth({}) + 1);
         if (c.direita)
             t->left = c.left + c.largura - largura;
@@ -97,6 +105,7 @@ TF_Imprime_Requisicao_Manual::TF_Imprime_Requisicao_Manual(db::Query* itens, db:
         d->font = fonte;
         d->alignment = alinhamento;
         d->format = QString::fromLatin1(c.formato);
+        anterior = t;
         d->height = 15;
     }
     ColumnHeaderBand1->addLine(QStringLiteral("QRShape3"), 56);

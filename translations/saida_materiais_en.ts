@@ -1287,6 +1287,10 @@
         <source>Grupo</source>
         <translation>Group</translation>
     </message>
+    <message>
+        <source>&amp;Sair</source>
+        <translation>E&amp;xit</translation>
+    </message>
 </context>
 <context>
     <name>TF_Grafico_Distribuicao_Estoque</name>

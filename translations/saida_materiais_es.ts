@@ -1287,6 +1287,10 @@
         <source>Grupo</source>
         <translation>Grupo</translation>
     </message>
+    <message>
+        <source>&amp;Sair</source>
+        <translation>&amp;Salir</translation>
+    </message>
 </context>
 <context>
     <name>TF_Grafico_Distribuicao_Estoque</name>

@@ -7,6 +7,7 @@
 #include "tests/support/PdfText.h"
 
 #include "platform/db/DisplayFormat.h"
+#include "platform/lang/LangDispatcher.h"
 
 #include <QChart>
 #include <QPdfWriter>
@@ -153,6 +154,32 @@ TEST_F(ConsultaEstoque, TheChartPrintsOnALandscapePage) {
     EXPECT_TRUE(paginas[0].contains(QStringLiteral("Estoque")));
     for (const QString& nome : nomes(consulta->Q_Almoxarifado))
         EXPECT_TRUE(paginas[0].contains(nome)) << nome.toStdString();
+}
+
+// The window's own texts, the exit button of its base included, follow the language.
+TEST_F(ConsultaEstoque, CaptionsFollowTheLanguage) {
+    struct Caso {
+        int idioma;
+        const char *janela, *sair, *grafico, *almoxarifado;
+    };
+    const Caso casos[] = {
+        {lang::LangDispatcher::English, "Stock Inquiry", "E&xit", "&Chart", "Warehouse"},
+        {lang::LangDispatcher::Spanish, "Consulta de Stock", "&Salir", "&Gráfico", "Almacén"},
+        {lang::LangDispatcher::Portuguese, "Consulta de Estoque", "&Sair", "&Gráfico",
+         "Almoxarifado"},
+    };
+    abre();
+    lang::LangDispatcher idiomas;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.idioma);
+        idiomas.setActiveLanguage(c.idioma);
+        uitest::settle();
+        EXPECT_EQ(consulta->windowTitle(), QString::fromUtf8(c.janela));
+        EXPECT_EQ(consulta->B_Sair->text(), QString::fromUtf8(c.sair));
+        EXPECT_EQ(consulta->SpeedButton2->text(), QString::fromUtf8(c.grafico));
+        EXPECT_EQ(consulta->DBGrid1->model()->headerData(1, Qt::Horizontal).toString(),
+                  QString::fromUtf8(c.almoxarifado));
+    }
 }
 
 } // namespace

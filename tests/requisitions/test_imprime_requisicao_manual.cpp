@@ -49,7 +49,7 @@ TEST_F(Impressao, HeaderItemsWithTheirFormatsAndTheItemCount) {
     EXPECT_TRUE(tem(t, "Data : \\d\\d/\\d\\d/\\d{4}\\s+Solicitante : ANTÔNIO FERREIRA LIMA\\s+"
                        "Documento : OS 1/2026"));
     EXPECT_TRUE(tem(t, "Observações : ROLAMENTOS PARA A PRENSA HIDRÁULICA"));
-    EXPECT_TRUE(tem(t, "Código\\s+Material\\s+Obj. Custo\\s+Almox.\\s+Quantidade\\s+Un.\\s*"
+    EXPECT_TRUE(tem(t, "Código\\s+Material\\s+Obj. Custo\\s+Almox.\\s+Quantidade\\s+Un.\\s+"
                        "Quantidade Principal\\s+Un.\\s+Valor"))
         << "every column title whole\n"
         << t.toStdString();
