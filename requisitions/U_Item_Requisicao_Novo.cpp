@@ -62,12 +62,12 @@ TF_Item_Requisicao_Novo::TF_Item_Requisicao_Novo(QWidget* owner,
 
     auto campo = [&](ui::DBEdit* e, const char* field, int x, int y, int w) {
         e->setDataSource(ds);
-        e->setDataField(QString::fromLatin1(field));
+        e->setDataField(QString::fromUtf8(field));
         e->setGeometry(x, y, w, 22);
     };
     auto texto = [](ui::DBText* t, ui::DataSource* fonte, const char* field, int x, int y, int w) {
         t->setDataSource(fonte);
-        t->setDataField(QString::fromLatin1(field));
+        t->setDataField(QString::fromUtf8(field));
         t->setGeometry(x, y, w, 20);
         ui::setFontBold(t);
         ui::setFontColor(t, azulMarinho);

@@ -521,6 +521,9 @@ TEST_F(ItemEditor, LockingFollowsTheItemAndTheRequisition) {
         EXPECT_EQ(uitest::focused(), item.DBEdit6);
         EXPECT_FALSE(item.pnlPosicaoEstoqueOFF->isVisible()) << "a changed item shows its stock";
         EXPECT_FALSE(item.DBText9->text().isEmpty());
+        // Every description shows its field, accented names included.
+        EXPECT_EQ(item.DBText2->text(), texto(item, "Descrição Objeto Custo"));
+        EXPECT_FALSE(item.DBText2->text().isEmpty());
         EXPECT_TRUE(item.PopupMenu1->autoPopup());
     });
     // An item of an automatic requisition not served: nothing saved from here.
