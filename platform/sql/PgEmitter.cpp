@@ -407,7 +407,8 @@ private:
         std::string pgMask = e.text;
         std::replace(pgMask.begin(), pgMask.end(), 'D', '.');
         std::replace(pgMask.begin(), pgMask.end(), 'd', '.');
-        out_ += "to_char(CAST((";
+        // A number too wide for the mask prints as #s, one per place and one for the sign.
+        out_ += "pg_temp.ora_to_char(CAST((";
         expr(*e.args[0]);
         out_ += ") AS numeric), " + quoteText(pgMask) + ")";
     }

@@ -18,6 +18,11 @@ CREATE FUNCTION pg_temp.ora_text(x text) RETURNS text LANGUAGE sql IMMUTABLE
     AS $$ SELECT x $$;
 CREATE FUNCTION pg_temp.ora_text(x timestamp) RETURNS text LANGUAGE sql IMMUTABLE
     AS $$ SELECT to_char(x, 'DD/MM/YYYY') $$;
+CREATE FUNCTION pg_temp.ora_to_char(x numeric, mask text) RETURNS text LANGUAGE sql IMMUTABLE
+    AS $$ SELECT CASE WHEN strpos(r, '#') > 0
+                      THEN repeat('#', length(regexp_replace(mask, '^[Ff][Mm]', '')) + 1)
+                      ELSE r END
+          FROM (SELECT to_char(x, mask) AS r) AS t $$;
 CREATE FUNCTION pg_temp.ora_trunc(x numeric) RETURNS numeric LANGUAGE sql IMMUTABLE
     AS $$ SELECT trunc(x) $$;
 CREATE FUNCTION pg_temp.ora_trunc(x double precision) RETURNS numeric LANGUAGE sql IMMUTABLE

@@ -127,10 +127,12 @@ PgSqlFixture::PgSqlFixture(const std::vector<Table>& tables)
                      "SELECT NULL::text");
     exec("CREATE TABLE " + quote(schema_) + ".fx_state (empresa numeric); INSERT INTO " +
          quote(schema_) + ".fx_state VALUES (1)");
+    // The middle argument is a date bound as text in one statement, a number in another.
+    function("fx_custo3", "a numeric, b numeric, c numeric", "numeric", "SELECT a * 100 + c");
     catalogue_->routines["TAVRO_MAT.CUSTO_MEDIO"] = {
         {2, function("fx_custo2", "a numeric, b numeric", "numeric", "SELECT a * 10 + b")},
-        {3, function("fx_custo3", "a numeric, b timestamp, c numeric", "numeric",
-                     "SELECT a * 100 + c")}};
+        {3,
+         function("fx_custo3", "a numeric, b text, c numeric", "numeric", "SELECT a * 100 + c")}};
     catalogue_->routines["TAVRO.PKG_TAVRO.GET_EMPRESA"][0] =
         function("fx_get_empresa", "", "numeric", "SELECT 1::numeric");
     catalogue_->routines["TAVRO.PKG_TAVRO.GET_NO_INSERT"][0] =

@@ -1,6 +1,7 @@
 // Each rewrite is checked by running its translation on a fixture built to show the difference
 // between Oracle's answer and a naive translation's: rows without a partner, NULLs, empty
 // texts, letter case.
+#include "tests/sql/PgSqlFixture.h"
 #include "tests/sql/SqlFixture.h"
 
 #include <gtest/gtest.h>
@@ -61,13 +62,26 @@ struct Case {
     Rows rows;
 };
 
+// Each case on SQLite, and on PostgreSQL when the test command started a server: the same
+// rows on both.
 void runCases(const std::vector<Case>& cases) {
+    const bool pg = !sqltest::pgTestServer().empty();
     for (const Case& c : cases) {
         SqlFixture fx(fixtureTables());
         try {
             EXPECT_EQ(fx.run(c.statement, c.binds), c.rows) << c.what << "\n" << c.statement;
         } catch (const std::exception& e) {
             ADD_FAILURE() << c.what << ": " << e.what();
+        }
+        if (!pg)
+            continue;
+        try {
+            sqltest::PgSqlFixture onServer(fixtureTables());
+            EXPECT_EQ(onServer.run(c.statement, c.binds), c.rows)
+                << "PostgreSQL: " << c.what << "\n"
+                << c.statement;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "PostgreSQL: " << c.what << ": " << e.what();
         }
     }
 }
