@@ -100,6 +100,30 @@ TEST_F(ChargingFields, ExitStepsWithBudgetCommitments) {
     }
 }
 
+TEST_F(ChargingFields, ARefusedCostObjectIsCheckedAgainWhenCorrected) {
+    // The refusal puts the focus back into the field while it was being left; leaving it
+    // again with Enter must run its step again.
+    comItem(
+        10,
+        [&](Detalhe&, Item& item) {
+            preenche(item.DBEdit1, QStringLiteral("1001"));
+            preenche(item.DBEdit6, QStringLiteral("3101"));
+            item.DBEdit3->selectAll();
+            dialogs.clear();
+            uitest::typeText(QStringLiteral("13"));
+            uitest::pressKey(Qt::Key_Return);
+            EXPECT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(u'|').toStdString();
+            EXPECT_EQ(uitest::focused(), item.DBEdit3);
+            item.DBEdit3->selectAll();
+            uitest::typeText(QStringLiteral("11"));
+            uitest::pressKey(Qt::Key_Return);
+            EXPECT_EQ(uitest::focused(), item.DBEdit2);
+            EXPECT_EQ(campo(item, "Descrição Objeto Custo"),
+                      QString::fromUtf8("PRODUÇÃO - USINAGEM"));
+        },
+        QStringLiteral("3"));
+}
+
 TEST_F(ChargingFields, TheAccountDecidesTheCostObjectWithTheUnifiedChart) {
     executa(QStringLiteral("UPDATE TAVRO.CONFIG_TAVRO SET PLANO_CONTAS_UNIFICADO = 1"));
     struct Caso {
