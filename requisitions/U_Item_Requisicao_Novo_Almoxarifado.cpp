@@ -250,8 +250,12 @@ void TF_Item_Requisicao_Novo::B_NovoClick(QObject* Sender) {
     TF_DetailGrid2::B_NovoClick(Sender); // a failed save raises and stops here
     setouAlmoxarifado = true;
     codigoAlmoxarifado = codigoAlmoxarifadoAnt;
-    MainTable->fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO"))
-        .setAsFloat(codigoAlmoxarifado.toDouble());
+    // An item saved without a warehouse passes on none, rather than a warehouse 0.
+    db::Field& almoxarifado = MainTable->fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO"));
+    if (codigoAlmoxarifado.toDouble() != 0)
+        almoxarifado.setAsFloat(codigoAlmoxarifado.toDouble());
+    else
+        almoxarifado.clear();
     const QVariant nome =
         BuscaValor(QStringLiteral("TAVRO_MAT.ALMOXARIFADO"), QStringLiteral("NOME"),
                    QStringLiteral("CODIGO_ALMOXARIFADO"), QString(), codigoAlmoxarifado);
