@@ -497,8 +497,10 @@ public:
 private:
     void fetchBatch() {
         auto* impl = owner_->impl_.get();
-        const std::string sql =
-            "FETCH " + std::to_string(PgConnection::kBatchRows) + " FROM " + name_;
+        std::string sql = "FETCH ";
+        sql += std::to_string(PgConnection::kBatchRows);
+        sql += " FROM ";
+        sql += name_;
         owner_->executeNative("SAVEPOINT tavro_fetch");
         Result r(PQexec(owner_->conn_, sql.c_str()));
         try {
@@ -631,10 +633,8 @@ PgConnection::PgConnection(Target target)
         const std::string why = scrub(trimmed(PQerrorMessage(conn_)), impl_->secrets);
         PQfinish(conn_);
         conn_ = nullptr;
-        throw DatabaseError("Cannot connect to " +
-                                Connection::withoutSecrets(connectionString()).toStdString() +
-                                ": " + why,
-                            stateCode("08001"), "08001");
+        const std::string shown = Connection::withoutSecrets(connectionString()).toStdString();
+        throw DatabaseError("Cannot connect to " + shown + ": " + why, stateCode("08001"), "08001");
     }
     PQsetClientEncoding(conn_, "UTF8");
     // The server's notices (a DROP ... IF EXISTS that found nothing) are no one's business.
@@ -717,17 +717,17 @@ void PgConnection::savepoint(const QString& name) {
         begin();
         impl_->implicitSavepoint = name;
     }
-    executeNative("SAVEPOINT " + quoteIdent(name));
+    executeNative(std::string("SAVEPOINT ").append(quoteIdent(name)));
 }
 
 void PgConnection::releaseSavepoint(const QString& name) {
-    executeNative("RELEASE SAVEPOINT " + quoteIdent(name));
+    executeNative(std::string("RELEASE SAVEPOINT ").append(quoteIdent(name)));
     if (!impl_->implicitSavepoint.isEmpty() && impl_->implicitSavepoint == name)
         commit();
 }
 
 void PgConnection::rollbackToSavepoint(const QString& name) {
-    executeNative("ROLLBACK TO SAVEPOINT " + quoteIdent(name));
+    executeNative(std::string("ROLLBACK TO SAVEPOINT ").append(quoteIdent(name)));
 }
 
 sql::Dialect PgConnection::dialect() const {
@@ -827,7 +827,7 @@ pg_result* PgConnection::runPrepared(const std::string& text, const std::string&
             cache.clear();
             impl_->declares.clear();
         }
-        const std::string name = "tavro_s" + std::to_string(++impl_->counter);
+        const std::string name = std::string("tavro_s").append(std::to_string(++impl_->counter));
         const int n = static_cast<int>(bound.values.size());
         Result r(PQprepare(conn_, name.c_str(), text.c_str(), n, nullptr));
         if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
@@ -890,7 +890,7 @@ std::unique_ptr<Cursor> PgConnection::runQuery(const QString& statement,
         }
     }
     if (cursorName.empty()) {
-        cursorName = "tavro_c" + std::to_string(++impl_->counter);
+        cursorName = std::string("tavro_c").append(std::to_string(++impl_->counter));
         declareKey = cursorName + "\n" + es.text;
         declared.emplace_back(declareKey, cursorName);
     }
@@ -900,7 +900,10 @@ std::unique_ptr<Cursor> PgConnection::runQuery(const QString& statement,
         auto open = [&] {
             Result opened(runPrepared(declare, declareKey, bound));
             opened.check(conn_, impl_->secrets);
-            const std::string fetch = "FETCH " + std::to_string(kBatchRows) + " FROM " + cursorName;
+            std::string fetch = "FETCH ";
+            fetch += std::to_string(kBatchRows);
+            fetch += " FROM ";
+            fetch += cursorName;
             auto rows = std::make_shared<Result>(PQexec(conn_, fetch.c_str()));
             rows->check(conn_, impl_->secrets);
             return rows;
