@@ -499,6 +499,44 @@ void TF_Requisicao_Material_Novo::Q_RequisicaoBeforePost(db::Query& DataSet) {
                            "Movimentação que não exija esta informação!"));
         ui::Abort();
     }
+
+    if (DataSet.updateStatus() == db::UpdateStatus::Inserted)
+        numeroLivre(DataSet);
+}
+
+void TF_Requisicao_Material_Novo::numeroLivre(db::Query& DataSet) {
+    // The number was drawn from the sequence when the requisition was started. A requisition
+    // stored meanwhile under that number (a program or a load that bypassed the sequence)
+    // would make every save of this one fail on the key, and the storekeeper could only
+    // discard what was typed: the new requisition takes the next free number instead, and
+    // the storekeeper is told which.
+    db::Field& numero = DataSet.fieldByName(QStringLiteral("NUMERO_REQUISICAO"));
+    const double anterior = numero.asFloat();
+    db::Query q;
+    q.sql().add(QStringLiteral("SELECT 1 FROM TAVRO_MAT.REQUISICAO"));
+    q.sql().add(QStringLiteral(" WHERE ANO_REQUISICAO = :ANO AND NUMERO_REQUISICAO = :NUMERO"));
+    q.paramByName(QStringLiteral("ANO"))
+        .setAsFloat(DataSet.fieldByName(QStringLiteral("ANO_REQUISICAO")).asFloat());
+    // Bounded: a sequence far behind the stored numbers is a fault to report, not to walk.
+    for (int tentativa = 0; tentativa < 1000; ++tentativa) {
+        q.close();
+        q.paramByName(QStringLiteral("NUMERO")).setAsFloat(numero.asFloat());
+        q.open();
+        if (q.isEmpty()) {
+            if (numero.asFloat() != anterior)
+                ui::MessageDlg(tr("O número %1 já foi usado por outra requisição enquanto esta "
+                                  "era digitada; ela foi gravada com o número %2.")
+                                   .arg(QString::number(anterior, 'f', 0),
+                                        QString::number(numero.asFloat(), 'f', 0)),
+                               ui::MsgDlgType::Information, ui::mbOK);
+            return;
+        }
+        numero.setAsFloat(ProximoSequencial(QStringLiteral("TAVRO_MAT.SQ_NUMERO_REQUISICAO")));
+    }
+    ui::MessageDlg(tr("Não há número livre para a requisição: a sequência de números está "
+                      "atrás das requisições gravadas. Avise o administrador do sistema."),
+                   ui::MsgDlgType::Error, ui::mbOK);
+    ui::Abort();
 }
 
 int TF_Requisicao_Material_Novo::permiteAlterarRequisicao() {

@@ -53,6 +53,8 @@ public:
     void Combo_EmpresaClick(QObject* Sender);
     void Q_RequisicaoAfterInsert(db::Query& DataSet);
     void Q_RequisicaoBeforePost(db::Query& DataSet);
+    // Gives a new requisition the next free number when its own was stored meanwhile.
+    void numeroLivre(db::Query& DataSet);
     void retranslateUi() override;
 
     // 1 when the current database user may alter requisitions, else 0.

@@ -240,6 +240,14 @@
         <translation>The requester field must be filled in!</translation>
     </message>
     <message>
+        <source>O número %1 já foi usado por outra requisição enquanto esta era digitada; ela foi gravada com o número %2.</source>
+        <translation>Number %1 was taken by another requisition while this one was being entered; it was saved with number %2.</translation>
+    </message>
+    <message>
+        <source>Não há número livre para a requisição: a sequência de números está atrás das requisições gravadas. Avise o administrador do sistema.</source>
+        <translation>There is no free number for the requisition: the number sequence is behind the stored requisitions. Tell the system administrator.</translation>
+    </message>
+    <message>
         <source>Solicitante não cadastrado, por favor informe o solicitante novamente ! </source>
         <translation>Requester not registered, please enter the requester again! </translation>
     </message>

@@ -240,6 +240,14 @@
         <translation>¡El campo solicitante debe completarse!</translation>
     </message>
     <message>
+        <source>O número %1 já foi usado por outra requisição enquanto esta era digitada; ela foi gravada com o número %2.</source>
+        <translation>El número %1 fue usado por otra requisición mientras esta se digitaba; fue grabada con el número %2.</translation>
+    </message>
+    <message>
+        <source>Não há número livre para a requisição: a sequência de números está atrás das requisições gravadas. Avise o administrador do sistema.</source>
+        <translation>No hay número libre para la requisición: la secuencia de números está atrás de las requisiciones grabadas. Avise al administrador del sistema.</translation>
+    </message>
+    <message>
         <source>Solicitante não cadastrado, por favor informe o solicitante novamente ! </source>
         <translation>Solicitante no registrado, ¡por favor informe el solicitante nuevamente! </translation>
     </message>

@@ -780,6 +780,53 @@ TEST_F(Browser, ANewRequisitionTakesTheNextNumberAndItsTextsFitTheirColumns) {
     }
 }
 
+// A requisition stored by someone else under the number this one was given while it was
+// being typed: the save takes the next free number and says so, instead of failing on the
+// key for good and leaving the storekeeper only the choice to discard the requisition.
+TEST_F(Browser, ANumberTakenMeanwhileGivesTheRequisitionTheNextFreeOne) {
+    const long long ultimo =
+        valor(QStringLiteral("SELECT MAX(NUMERO_REQUISICAO) FROM TAVRO_MAT.REQUISICAO"))
+            .toLongLong();
+    abreBrowser();
+    uitest::ModalScript modal;
+    modal.then(QStringLiteral("F_Requisicao_Material_Novo_Detalhe"), [&](ui::Form& f) {
+        auto& ed = static_cast<TF_Requisicao_Material_Novo_Detalhe&>(f);
+        ASSERT_EQ(ed.DBText4->text(), QString::number(ultimo + 1));
+        ed.DBEdit4->setFocus();
+        uitest::typeText(QStringLiteral("7"));
+        ed.DBEdit6->setFocus();
+        uitest::typeText(QStringLiteral("10"));
+        ed.DBEdit5->setFocus();
+        uitest::typeText(QStringLiteral("DOC-TOMADO"));
+        // Meanwhile the number is stored by a load that did not use the sequence, and the
+        // sequence's next value too.
+        for (long long numero : {ultimo + 1, ultimo + 2})
+            executa(QStringLiteral("INSERT INTO TAVRO_MAT.REQUISICAO (ANO_REQUISICAO, "
+                                   "NUMERO_REQUISICAO, DATA, CODIGO_EMPRESA, DOCUMENTO) "
+                                   "VALUES (%1, %2, SYSDATE, 1, 'OUTRO')")
+                        .arg(ano())
+                        .arg(numero));
+        uitest::click(ed.B_Grava);
+    });
+    uitest::click(browser->B_Novo);
+    EXPECT_EQ(modal.pending(), 0u);
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(dialogs.texts().front(),
+              QString::fromUtf8("O número %1 já foi usado por outra requisição enquanto esta era "
+                                "digitada; ela foi gravada com o número %2.")
+                  .arg(ultimo + 1)
+                  .arg(ultimo + 3));
+    EXPECT_FALSE(database->inTransaction());
+    EXPECT_EQ(valor(QStringLiteral("SELECT NUMERO_REQUISICAO FROM TAVRO_MAT.REQUISICAO WHERE "
+                                   "DOCUMENTO = 'DOC-TOMADO'"))
+                  .toLongLong(),
+              ultimo + 3);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM TAVRO_MAT.REQUISICAO WHERE DOCUMENTO = "
+                                   "'OUTRO'"))
+                  .toInt(),
+              2);
+}
+
 // Codes longer than fifteen digits are shown whole, not in exponent form.
 TEST_F(Browser, LongNumbersAreShownWhole) {
     executa(QStringLiteral("INSERT INTO TAVRO_MAT.REQUISICAO (ANO_REQUISICAO, NUMERO_REQUISICAO, "
