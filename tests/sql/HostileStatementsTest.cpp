@@ -2,11 +2,13 @@
 // into the text once per use, volatile operands that would be drawn once per copy, and long
 // operator chains. Each is translated and run: its translated size must stay proportional to
 // its own and its result must be Oracle's.
+#include "tests/sql/PgSqlFixture.h"
 #include "tests/sql/SqlFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -133,21 +135,29 @@ TEST(SqlHostile, EachOperandIsEvaluatedOnceAndTheTranslationGrowsLinearly) {
          {"200"},
          0},
     };
+    // On SQLite, and on PostgreSQL when the test command started a server.
+    const bool onServer = !sqltest::pgTestServer().empty();
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.what);
-        SqlFixture f(tables());
-        auto translation = f.translate(c.statement);
-        std::size_t size = 0;
-        for (const auto& s : translation->statements) {
-            size += s.text.size();
+        std::vector<std::unique_ptr<sqltest::EngineFixture>> fixtures;
+        fixtures.push_back(std::make_unique<SqlFixture>(tables()));
+        if (onServer)
+            fixtures.push_back(std::make_unique<sqltest::PgSqlFixture>(tables()));
+        for (const auto& f : fixtures) {
+            SCOPED_TRACE(f == fixtures.front() ? "SQLite" : "PostgreSQL");
+            auto translation = f->translate(c.statement);
+            std::size_t size = 0;
+            for (const auto& s : translation->statements) {
+                size += s.text.size();
+            }
+            EXPECT_LE(size, 16 * c.statement.size()) << c.statement.size() << " bytes in";
+            Rows rows;
+            ASSERT_NO_THROW(rows = f->run(c.statement));
+            EXPECT_EQ(rows, c.expected);
+            EXPECT_EQ(f->run(std::string("SELECT ") + kSeq + " AS N FROM DUAL"),
+                      Rows{std::to_string(100 + c.draws + 1)})
+                << "numbers drawn";
         }
-        EXPECT_LE(size, 16 * c.statement.size()) << c.statement.size() << " bytes in";
-        Rows rows;
-        ASSERT_NO_THROW(rows = f.run(c.statement));
-        EXPECT_EQ(rows, c.expected);
-        EXPECT_EQ(f.run(std::string("SELECT ") + kSeq + " AS N FROM DUAL"),
-                  Rows{std::to_string(100 + c.draws + 1)})
-            << "numbers drawn";
     }
 }
 
