@@ -14,8 +14,8 @@ namespace suite {
 // "TAVR": the suite's mark in the header of its database files.
 constexpr std::int32_t kApplicationId = 0x54415652;
 // The version of the schema this program creates. 1: the first file with an identity (files
-// without one are version 0).
-constexpr int kSchemaVersion = 1;
+// without one are version 0). 2: the stock ledger's covering indexes.
+constexpr int kSchemaVersion = 2;
 
 // Writes the suite's identity and the current schema version (inside the caller's
 // transaction).

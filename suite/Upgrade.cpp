@@ -7,6 +7,8 @@
 //   0 -> 1  files without an identity: the requisition list's index, the served-requisition
 //           triggers, the column-size guards, the quantity and value range checks of the
 //           stock tables, and balances moved in exact thousandths by the stock triggers.
+//   1 -> 2  the stock ledger's covering indexes for the balance (widened), the average cost
+//           and the weekly consumption.
 
 #include "suite/Identity.h"
 #include "suite/Schema.h"

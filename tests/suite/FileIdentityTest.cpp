@@ -73,6 +73,22 @@ void beforeIdentity(const QString& path) {
     raw(path, "PRAGMA application_id = 0; PRAGMA user_version = 0;");
 }
 
+// A file of schema version 1: today's tables and the test fixture, the stock ledger with only
+// the balance's narrower index.
+void versionOne(const QString& path) {
+    {
+        auto c = connect(path, QStringLiteral("user=ALMOX1"));
+        loadFixture(*c);
+    }
+    raw(path, R"SQL(
+DROP INDEX "TAVRO_MAT.IX_MOVIMENTO_CUSTO";
+DROP INDEX "TAVRO_MAT.IX_MOVIMENTO_CONSUMO";
+DROP INDEX "TAVRO_MAT.IX_MOVIMENTO_SALDO";
+CREATE INDEX "TAVRO_MAT.IX_MOVIMENTO_SALDO" ON "TAVRO_MAT.MOVIMENTO_ESTOQUE" (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, DATA);
+PRAGMA user_version = 1;
+)SQL");
+}
+
 long long headerField(const QString& path, const char* pragma) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -170,21 +186,30 @@ TEST(FileIdentity, OlderSuiteDatabasesAreBroughtUpToDate) {
                                        "GROUP BY type ORDER BY 1");
         while (st.step())
             out += st.text(0) + " " + st.text(1) + " " + st.text(2) + "\n";
+        // The ledger's indexes as declared: an index widened since must be made again.
+        suite::Statement ledger(handle(c), "SELECT sql FROM sqlite_schema WHERE type = 'index' "
+                                           "AND tbl_name = 'TAVRO_MAT.MOVIMENTO_ESTOQUE' "
+                                           "AND sql IS NOT NULL ORDER BY name");
+        while (ledger.step())
+            out += ledger.text(0) + "\n";
         return out;
     };
     auto reference = connect(fresh, QStringLiteral("user=ALMOX1"));
     const std::string expected = objects(*reference);
-    ASSERT_NE(expected.find("index 63 1"), std::string::npos) << expected;
+    ASSERT_NE(expected.find("index 65 1"), std::string::npos) << expected;
+    ASSERT_NE(expected.find("IX_MOVIMENTO_CUSTO"), std::string::npos) << expected;
 
     const std::pair<const char*, std::function<void(const QString&)>> olders[] = {
         {"first release", [](const QString& p) { firstRelease(p); }},
         {"before the identity", [](const QString& p) { beforeIdentity(p); }},
+        {"schema version 1", [](const QString& p) { versionOne(p); }},
     };
     for (const auto& [what, make] : olders) {
         SCOPED_TRACE(what);
         const QString path = dir.filePath(QString::fromLatin1(what) + QStringLiteral(".db"));
         make(path);
-        ASSERT_EQ(headerField(path, "PRAGMA user_version"), 0);
+        ASSERT_EQ(headerField(path, "PRAGMA user_version"),
+                  std::string(what) == "schema version 1" ? 1 : 0);
         auto c = connect(path, QStringLiteral("user=ALMOX1"));
         EXPECT_EQ(headerField(path, "PRAGMA application_id"), suite::kApplicationId);
         EXPECT_EQ(headerField(path, "PRAGMA user_version"), suite::kSchemaVersion);
