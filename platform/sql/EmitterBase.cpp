@@ -123,6 +123,21 @@ std::vector<EngineStatement> EmitterBase::emitAll(const Statement& statement, Re
     return out;
 }
 
+void EmitterBase::wrap(std::string_view before, const Expr& a, std::string_view after) {
+    out_ += before;
+    expr(a);
+    out_ += after;
+}
+
+void EmitterBase::wrap(std::string_view before, const Expr& a, std::string_view mid, const Expr& b,
+                       std::string_view after) {
+    out_ += before;
+    expr(a);
+    out_ += mid;
+    expr(b);
+    out_ += after;
+}
+
 void EmitterBase::fail(const Expr& e, const std::string& reason) const {
     raiseAt(text_, e.offset, reason);
 }

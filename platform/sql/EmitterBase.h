@@ -76,6 +76,11 @@ protected:
     void call(const char* fn, const ast::Expr& e);
     // The text Oracle would make of a value when it joins it to text.
     void asText(const ast::Expr& e);
+    // An operand between two texts; two operands between three: an engine's spelling of a
+    // built-in reads as its template.
+    void wrap(std::string_view before, const ast::Expr& a, std::string_view after);
+    void wrap(std::string_view before, const ast::Expr& a, std::string_view mid, const ast::Expr& b,
+              std::string_view after);
     // The WHEN/THEN pairs from `first` on, the ELSE and the end of a CASE.
     template <typename When> void caseArms(const ast::Expr& e, std::size_t first, When&& when) {
         std::size_t end = e.args.size() - (e.hasElse ? 1 : 0);

@@ -77,11 +77,7 @@ private:
     // the joins after it, so their ON clauses see every table before them.
     const char* commaJoin() const override { return " CROSS JOIN "; }
 
-    void dateAsText(const Expr& e) override {
-        out_ += "to_char(";
-        expr(e);
-        out_ += ", 'DD/MM/YYYY')";
-    }
+    void dateAsText(const Expr& e) override { wrap("to_char(", e, ", 'DD/MM/YYYY')"); }
 
     const char* functionSchema() const override { return "pg_temp."; }
 
@@ -127,11 +123,7 @@ private:
         if (e.args.size() == 4 && e.hasElse && e.args[1]->kind == ExprKind::Null &&
             e.args[3]->kind == operand && e.args[3]->text == e.args[0]->text &&
             e.args[3]->engine == e.args[0]->engine && e.args[3]->names == e.args[0]->names) {
-            out_ += "coalesce(";
-            expr(*e.args[0]);
-            out_ += ", ";
-            expr(*e.args[2]);
-            out_ += ")";
+            wrap("coalesce(", *e.args[0], ", ", *e.args[2], ")");
             return true;
         }
         out_ += "(CASE";
@@ -195,9 +187,7 @@ private:
             out_ += ")";
             return;
         case Intrinsic::TruncDate:
-            out_ += "date_trunc('day', ";
-            expr(*e.args[0]);
-            out_ += ")";
+            wrap("date_trunc('day', ", *e.args[0], ")");
             return;
         case Intrinsic::TruncAny:
             call("pg_temp.ora_trunc", e);
@@ -207,48 +197,29 @@ private:
             if (!mask) {
                 fail(e, "date format not recognized");
             }
-            out_ += "to_char(";
-            expr(*e.args[0]);
-            out_ += ", " + quoteText(*mask) + ")";
+            wrap("to_char(", *e.args[0], ", " + quoteText(*mask) + ")");
             return;
         }
         case Intrinsic::ToDate:
             toDate(e);
             return;
         case Intrinsic::ToNumber:
-            out_ += "CAST((";
-            expr(*e.args[0]);
-            out_ += ") AS numeric)";
+            wrap("CAST((", *e.args[0], ") AS numeric)");
             return;
         case Intrinsic::DateAddDays:
             // Days may have a fraction: hours and minutes.
-            out_ += "(";
-            expr(*e.args[0]);
-            out_ += " + (";
-            expr(*e.args[1]);
-            out_ += ") * interval '1 day')";
+            wrap("(", *e.args[0], " + (", *e.args[1], ") * interval '1 day')");
             return;
         case Intrinsic::DateDiffDays:
-            out_ += "(EXTRACT(EPOCH FROM (";
-            expr(*e.args[0]);
-            out_ += ") - (";
-            expr(*e.args[1]);
-            out_ += ")) / 86400)";
+            wrap("(EXTRACT(EPOCH FROM (", *e.args[0], ") - (", *e.args[1], ")) / 86400)");
             return;
         case Intrinsic::Divide:
-            out_ += "(CAST((";
-            expr(*e.args[0]);
-            out_ += ") AS numeric) / (";
-            expr(*e.args[1]);
-            out_ += "))";
+            wrap("(CAST((", *e.args[0], ") AS numeric) / (", *e.args[1], "))");
             return;
         case Intrinsic::Mod:
             // Oracle: MOD(a, 0) is a; otherwise a - b * TRUNC(a / b).
-            out_ += "pg_temp.ora_mod(CAST((";
-            expr(*e.args[0]);
-            out_ += ") AS numeric), CAST((";
-            expr(*e.args[1]);
-            out_ += ") AS numeric))";
+            wrap("pg_temp.ora_mod(CAST((", *e.args[0], ") AS numeric), CAST((", *e.args[1],
+                 ") AS numeric))");
             return;
         case Intrinsic::Sign:
             call("sign", e);

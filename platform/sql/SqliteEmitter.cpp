@@ -80,18 +80,12 @@ private:
     // table before them.
     const char* commaJoin() const override { return ", "; }
 
-    void dateAsText(const Expr& e) override {
-        out_ += "strftime('%d/%m/%Y', ";
-        expr(e);
-        out_ += ")";
-    }
+    void dateAsText(const Expr& e) override { wrap("strftime('%d/%m/%Y', ", e, ")"); }
 
     const char* functionSchema() const override { return ""; }
 
     void numberToChar(const Expr& e) override {
-        out_ += "ora_to_char(";
-        expr(*e.args[0]);
-        out_ += ", " + quoteText(e.text) + ")";
+        wrap("ora_to_char(", *e.args[0], ", " + quoteText(e.text) + ")");
     }
 
     // Dates are text already.
@@ -174,9 +168,7 @@ private:
             return;
         case Intrinsic::TruncNumber: {
             if (e.args.size() == 1) {
-                out_ += "CAST((";
-                expr(*e.args[0]);
-                out_ += ") AS INTEGER)";
+                wrap("CAST((", *e.args[0], ") AS INTEGER)");
                 return;
             }
             const Expr& places = *e.args[1];
@@ -192,9 +184,7 @@ private:
             return;
         }
         case Intrinsic::TruncDate:
-            out_ += "(substr(";
-            expr(*e.args[0]);
-            out_ += ", 1, 10) || ' 00:00:00')";
+            wrap("(substr(", *e.args[0], ", 1, 10) || ' 00:00:00')");
             return;
         case Intrinsic::TruncAny:
             call("ora_trunc", e);
@@ -213,30 +203,16 @@ private:
             toDate(e);
             return;
         case Intrinsic::ToNumber:
-            out_ += "CAST((";
-            expr(*e.args[0]);
-            out_ += ") AS NUMERIC)";
+            wrap("CAST((", *e.args[0], ") AS NUMERIC)");
             return;
         case Intrinsic::DateAddDays:
-            out_ += "datetime(";
-            expr(*e.args[0]);
-            out_ += ", (";
-            expr(*e.args[1]);
-            out_ += ") || ' days')";
+            wrap("datetime(", *e.args[0], ", (", *e.args[1], ") || ' days')");
             return;
         case Intrinsic::DateDiffDays:
-            out_ += "(julianday(";
-            expr(*e.args[0]);
-            out_ += ") - julianday(";
-            expr(*e.args[1]);
-            out_ += "))";
+            wrap("(julianday(", *e.args[0], ") - julianday(", *e.args[1], "))");
             return;
         case Intrinsic::Divide:
-            out_ += "(CAST((";
-            expr(*e.args[0]);
-            out_ += ") AS REAL) / (";
-            expr(*e.args[1]);
-            out_ += "))";
+            wrap("(CAST((", *e.args[0], ") AS REAL) / (", *e.args[1], "))");
             return;
         case Intrinsic::Mod:
             // Oracle: MOD(a, 0) is a; otherwise a - b * TRUNC(a / b).
