@@ -117,7 +117,8 @@ TEST_F(ReportEngine, TextsAreCutAtTheirBoxNeverWrapped) {
     EXPECT_TRUE(all.contains("ABCDEFGHIJ KLM")) << all.toStdString();
     EXPECT_FALSE(all.contains("UVWXYZ")) << "the rest of the name is cut, not wrapped";
     EXPECT_FALSE(all.contains("98.765")) << "no part of a number that does not fit";
-    EXPECT_TRUE(all.contains("####")) << "but marks saying it did not fit";
+    // How many marks fit the box depends on the fonts installed; one is enough to say it.
+    EXPECT_TRUE(all.contains(u'#')) << "but marks saying it did not fit";
 }
 
 } // namespace
