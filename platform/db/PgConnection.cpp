@@ -1,5 +1,6 @@
 #include "platform/db/PgConnection.h"
 
+#include "platform/db/TranslatedColumns.h"
 #include "platform/sql/PgFunctions.h"
 #include "platform/sql/Translator.h"
 
@@ -87,22 +88,6 @@ DataType typeOfOid(Oid oid) {
     default:
         return DataType::String;
     }
-}
-
-DataType typeFromKind(sql::ColumnKind kind) {
-    switch (kind) {
-    case sql::ColumnKind::Number:
-        return DataType::Float;
-    case sql::ColumnKind::Text:
-        return DataType::String;
-    case sql::ColumnKind::Date:
-        return DataType::DateTime;
-    case sql::ColumnKind::Blob:
-        return DataType::Blob;
-    case sql::ColumnKind::Unknown:
-        break;
-    }
-    return DataType::Unknown;
 }
 
 // The server's text form of a date or timestamp ("YYYY-MM-DD[ HH:MM:SS[.ffffff]][+HH[:MM]]",
@@ -758,8 +743,6 @@ std::shared_ptr<const sql::Translation> translate(sql::Translator& translator,
 std::vector<ColumnInfo> describeColumns(const PGresult* r, const sql::EngineStatement& es) {
     const int count = PQnfields(r);
     std::vector<ColumnInfo> columns(static_cast<std::size_t>(count));
-    const bool named = es.resultNames.size() == columns.size();
-    const bool kinded = named && es.resultKinds.size() == columns.size();
     for (int c = 0; c < count; ++c) {
         ColumnInfo& info = columns[static_cast<std::size_t>(c)];
         info.type = typeOfOid(PQftype(r, c));
@@ -770,26 +753,7 @@ std::vector<ColumnInfo> describeColumns(const PGresult* r, const sql::EngineStat
         const int modifier = PQfmod(r, c);
         if (info.type == DataType::String && modifier > 4)
             info.size = modifier - 4; // varchar(n), char(n): n + the header's 4 bytes
-        sql::ColumnKind kind = sql::ColumnKind::Unknown;
-        if (named) {
-            info.name = QString::fromStdString(es.resultNames[static_cast<std::size_t>(c)]);
-            if (kinded)
-                kind = es.resultKinds[static_cast<std::size_t>(c)];
-        } else {
-            const std::string engine = PQfname(r, c);
-            std::string upper = engine;
-            for (char& ch : upper)
-                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            auto hit = es.kindsByName.find(engine);
-            if (hit == es.kindsByName.end())
-                hit = es.kindsByName.find(upper);
-            info.name = QString::fromStdString(hit != es.kindsByName.end() ? hit->first : engine);
-            if (hit != es.kindsByName.end())
-                kind = hit->second;
-        }
-        const DataType t = typeFromKind(kind);
-        if (t != DataType::Unknown && !(t == DataType::Float && info.type == DataType::Integer))
-            info.type = t;
+        applyTranslatedColumn(info, es, static_cast<std::size_t>(c), columns.size(), PQfname(r, c));
     }
     return columns;
 }

@@ -1,5 +1,6 @@
 #include "platform/db/SqliteConnection.h"
 
+#include "platform/db/TranslatedColumns.h"
 #include "platform/sql/SqliteFunctions.h"
 #include "platform/sql/Translator.h"
 
@@ -209,22 +210,6 @@ DataType typeFromDecl(const char* decl, int& size) {
     if (d.contains("NUM") || d.contains("REAL") || d.contains("FLOA") || d.contains("DOUB") ||
         d.contains("DEC"))
         return DataType::Float;
-    return DataType::Unknown;
-}
-
-DataType typeFromKind(sql::ColumnKind kind) {
-    switch (kind) {
-    case sql::ColumnKind::Number:
-        return DataType::Float;
-    case sql::ColumnKind::Text:
-        return DataType::String;
-    case sql::ColumnKind::Date:
-        return DataType::DateTime;
-    case sql::ColumnKind::Blob:
-        return DataType::Blob;
-    case sql::ColumnKind::Unknown:
-        break;
-    }
     return DataType::Unknown;
 }
 
@@ -906,35 +891,13 @@ namespace {
 std::vector<ColumnInfo> describeColumns(sqlite3_stmt* stmt, const sql::EngineStatement& es) {
     const int count = sqlite3_column_count(stmt);
     std::vector<ColumnInfo> columns(static_cast<std::size_t>(count));
-    const bool named = es.resultNames.size() == columns.size();
-    const bool kinded = named && es.resultKinds.size() == columns.size();
     for (int c = 0; c < count; ++c) {
         ColumnInfo& info = columns[static_cast<std::size_t>(c)];
         int size = 0;
         info.type = typeFromDecl(sqlite3_column_decltype(stmt, c), size);
         info.size = size;
-        sql::ColumnKind kind = sql::ColumnKind::Unknown;
-        if (named) {
-            info.name = QString::fromStdString(es.resultNames[static_cast<std::size_t>(c)]);
-            if (kinded)
-                kind = es.resultKinds[static_cast<std::size_t>(c)];
-        } else {
-            // Behind a `*` the translator knows the columns by their Oracle names only:
-            // an unquoted column name is its upper case.
-            const std::string engine = sqlite3_column_name(stmt, c);
-            std::string upper = engine;
-            for (char& ch : upper)
-                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            auto hit = es.kindsByName.find(engine);
-            if (hit == es.kindsByName.end())
-                hit = es.kindsByName.find(upper);
-            info.name = QString::fromStdString(hit != es.kindsByName.end() ? hit->first : engine);
-            if (hit != es.kindsByName.end())
-                kind = hit->second;
-        }
-        const DataType t = typeFromKind(kind);
-        if (t != DataType::Unknown && !(t == DataType::Float && info.type == DataType::Integer))
-            info.type = t;
+        applyTranslatedColumn(info, es, static_cast<std::size_t>(c), columns.size(),
+                              sqlite3_column_name(stmt, c));
     }
     return columns;
 }
