@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 
@@ -606,6 +607,30 @@ PgConnection::Target readTarget(const QString& connectionString, QMap<QString, Q
 
 } // namespace
 
+namespace {
+
+std::mutex& initializerMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::function<void(PgConnection&)>& initializer() {
+    static std::function<void(PgConnection&)> f;
+    return f;
+}
+
+std::function<void(PgConnection&)> currentInitializer() {
+    std::lock_guard lock(initializerMutex());
+    return initializer();
+}
+
+} // namespace
+
+void PgConnection::setInitializer(std::function<void(PgConnection&)> init) {
+    std::lock_guard lock(initializerMutex());
+    initializer() = std::move(init);
+}
+
 PgConnection::PgConnection(const QString& connectionString, QMap<QString, QString> options)
     : PgConnection(readTarget(connectionString, std::move(options))) {}
 
@@ -621,14 +646,22 @@ PgConnection::PgConnection(Target target)
         const std::string shown = Connection::withoutSecrets(connectionString()).toStdString();
         throw DatabaseError("Cannot connect to " + shown + ": " + why, stateCode("08001"), "08001");
     }
-    PQsetClientEncoding(conn_, "UTF8");
-    // The server's notices (a DROP ... IF EXISTS that found nothing) are no one's business.
-    PQsetNoticeProcessor(
-        conn_, [](void*, const char*) {}, nullptr);
-    // Dates travel as ISO text, read and written in the form the data layer uses.
-    executeNative("SET DateStyle = ISO, YMD; SET IntervalStyle = postgres");
-    executeNative(sql::pgSessionFunctionsSql());
-    impl_->translator = std::make_unique<sql::Translator>(sql::Dialect::PostgreSQL, nullptr);
+    try {
+        PQsetClientEncoding(conn_, "UTF8");
+        // The server's notices (a DROP ... IF EXISTS that found nothing) are no one's business.
+        PQsetNoticeProcessor(
+            conn_, [](void*, const char*) {}, nullptr);
+        // Dates travel as ISO text, read and written in the form the data layer uses.
+        executeNative("SET DateStyle = ISO, YMD; SET IntervalStyle = postgres");
+        executeNative(sql::pgSessionFunctionsSql());
+        impl_->translator = std::make_unique<sql::Translator>(sql::Dialect::PostgreSQL, nullptr);
+        if (const auto init = currentInitializer())
+            init(*this);
+    } catch (...) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw;
+    }
 }
 
 PgConnection::~PgConnection() {

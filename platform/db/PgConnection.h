@@ -13,6 +13,7 @@
 
 #include "platform/db/Connection.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,12 @@ public:
     ~PgConnection() override;
 
     pg_conn* handle() const { return conn_; }
+
+    // Runs on every PostgreSQL connection opened afterwards, in this process, once the
+    // connection is set up (the suite database sets the session's user, company and clock and
+    // hands over its catalogue here). An exception fails the open. An empty function removes
+    // it.
+    static void setInitializer(std::function<void(PgConnection&)> initializer);
 
     // Rows per fetch of a cursor.
     static constexpr int kBatchRows = 100;
