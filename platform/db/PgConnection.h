@@ -27,6 +27,11 @@ struct EngineStatement;
 
 namespace db {
 
+namespace pg {
+struct BoundValues;
+struct Target;
+} // namespace pg
+
 class PgCursor;
 
 class PgConnection : public Connection {
@@ -66,11 +71,6 @@ public:
     // text and SQLSTATE.
     void executeNative(const std::string& sql);
 
-    // Internals of the driver, defined beside it: the connection string as read before
-    // connecting, and the values of one execution.
-    struct Target;
-    struct Bound;
-
 protected:
     std::unique_ptr<Cursor> runQuery(const QString& statement, const BoundParams& params) override;
     long long runExecute(const QString& statement, const BoundParams& params) override;
@@ -78,9 +78,10 @@ protected:
 private:
     struct Impl;
     friend class PgCursor;
-    explicit PgConnection(Target target);
+    explicit PgConnection(pg::Target target);
     template <typename Body> auto underSavepoint(Body&& body);
-    pg_result* runPrepared(const std::string& text, const std::string& key, const Bound& bound);
+    pg_result* runPrepared(const std::string& text, const std::string& key,
+                           const pg::BoundValues& bound);
     long long executeOne(const sql::EngineStatement& statement, const BoundParams& params);
     void endReadingIfIdle();
     void drainCursors();
