@@ -71,6 +71,27 @@ void montaListagem(TF_Relatorio_Default& r, report::Band*& cabecalho, report::Ba
     detalhe->color = Qt::white;
 }
 
+// Sets the rows a listing of a grid over `daGrade` walks: a forward-only copy of its query,
+// opened here and run again at every print, or the grid's own dataset when a copy would not
+// show the same rows (or the grid has no open dataset).
+void defineLinhas(TF_Relatorio_Default& r, report::Band* detalhe, db::Query* daGrade,
+                  std::unique_ptr<db::Query>& copia) {
+    std::unique_ptr<db::Query> anterior = std::move(copia);
+    if (daGrade && daGrade->copyShowsSameRows()) {
+        copia = daGrade->unidirectionalCopy();
+        copia->open();
+        r.dataset = copia.get();
+    } else {
+        r.dataset = daGrade;
+    }
+    // Columns of an earlier build read the new rows: the earlier copy goes.
+    if (anterior)
+        for (const auto& e : detalhe->elements())
+            if (auto* dado = dynamic_cast<report::DataText*>(e.get());
+                dado && dado->dataset == anterior.get())
+                dado->dataset = r.dataset;
+}
+
 bool textoOuNumero(const ui::GridColumn& coluna) {
     const db::Field* f = coluna.field();
     if (!f)
@@ -93,6 +114,8 @@ TF_Listagem::TF_Listagem() {
     montaListagem(*this, ColumnHeaderBand1, DetailBand1, LinhaRodape, 18, 14, 49);
 }
 
+TF_Listagem::~TF_Listagem() = default;
+
 bool TF_Listagem::AdicionaColuna(const ui::GridColumn& coluna, Qt::Alignment alinhamentoTitulo,
                                  Qt::Alignment alinhamentoDado) {
     return adicionaColuna(*this, ColumnHeaderBand1, DetailBand1, coluna, alinhamentoTitulo,
@@ -100,7 +123,7 @@ bool TF_Listagem::AdicionaColuna(const ui::GridColumn& coluna, Qt::Alignment ali
 }
 
 void TF_Listagem::CriaRelatorio(ui::DBGrid* Grid) {
-    dataset = Grid ? Grid->dataset() : nullptr;
+    defineLinhas(*this, DetailBand1, Grid ? Grid->dataset() : nullptr, copiaDaGrade_);
     if (!dataset)
         return;
     for (const auto& coluna : Grid->columns())
@@ -112,6 +135,8 @@ TF_Listagem5::TF_Listagem5() {
     montaListagem(*this, ColumnHeaderBand1, DetailBand1, LinhaRodape, 20, 17, 66);
 }
 
+TF_Listagem5::~TF_Listagem5() = default;
+
 bool TF_Listagem5::AdicionaColuna(const ui::GridColumn& coluna) {
     const Qt::Alignment alinhamento = textoOuNumero(coluna) ? Qt::AlignRight : Qt::AlignLeft;
     return adicionaColuna(*this, ColumnHeaderBand1, DetailBand1, coluna, alinhamento, alinhamento,
@@ -119,7 +144,7 @@ bool TF_Listagem5::AdicionaColuna(const ui::GridColumn& coluna) {
 }
 
 void TF_Listagem5::CriaRelatorio(ui::GridTableView* cxGridTV) {
-    dataset = cxGridTV ? cxGridTV->dataset() : nullptr;
+    defineLinhas(*this, DetailBand1, cxGridTV ? cxGridTV->dataset() : nullptr, copiaDaGrade_);
     if (!dataset)
         return;
     for (const auto& coluna : cxGridTV->columns())
@@ -127,7 +152,7 @@ void TF_Listagem5::CriaRelatorio(ui::GridTableView* cxGridTV) {
 }
 
 void TF_Listagem5::CriaRelatorio(ui::BandedTableView* cxGridBDTV) {
-    dataset = cxGridBDTV ? cxGridBDTV->dataset() : nullptr;
+    defineLinhas(*this, DetailBand1, cxGridBDTV ? cxGridBDTV->dataset() : nullptr, copiaDaGrade_);
     if (!dataset)
         return;
     for (const auto& coluna : cxGridBDTV->columns())

@@ -4,8 +4,20 @@
 // or banded view. Columns are placed side by side 10 pixels apart with their on-screen
 // widths; the first column that does not fit the portrait page turns it to landscape (once),
 // and a column that fits neither is left out, a later narrower one taking its place.
+//
+// A listing walks a forward-only copy of the grid's query (the same statement and parameter
+// values, run again at every print), so printing any number of rows holds one at a time
+// and leaves the grid's rows and current record as they were. When the copy would not show
+// what the grid shows (changes not yet saved, a record being edited, calculated fields)
+// the listing reads the grid's own dataset.
 
 #include "forms/U_Relatorio_Default.h"
+
+#include <memory>
+
+namespace db {
+class Query;
+}
 
 namespace ui {
 class BandedTableView;
@@ -30,10 +42,15 @@ public:
     // the frame without columns.
     void CriaRelatorio(ui::DBGrid* Grid);
 
+    ~TF_Listagem() override;
+
 protected:
     // Adds one column with the given alignments; returns false when it was left out.
     bool AdicionaColuna(const ui::GridColumn& coluna, Qt::Alignment alinhamentoTitulo,
                         Qt::Alignment alinhamentoDado);
+
+private:
+    std::unique_ptr<db::Query> copiaDaGrade_; // the rows printed, when the grid's are not
 };
 
 class TF_Listagem5 : public TF_Relatorio_Default5 {
@@ -49,8 +66,13 @@ public:
     void CriaRelatorio(ui::GridTableView* cxGridTV);
     void CriaRelatorio(ui::BandedTableView* cxGridBDTV);
 
+    ~TF_Listagem5() override;
+
 protected:
     bool AdicionaColuna(const ui::GridColumn& coluna);
+
+private:
+    std::unique_ptr<db::Query> copiaDaGrade_;
 };
 
 // The browse form's Print: the listing that fits the grid's kind, titled `titulo`, in the

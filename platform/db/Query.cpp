@@ -238,6 +238,9 @@ void Query::open() {
         if (!p->bound())
             fail(QStringLiteral("No value for parameter '%1'").arg(p->name()));
     std::unique_ptr<Cursor> cursor = conn.query(statementText(), params);
+    openedParams_.clear();
+    for (const auto& p : params_)
+        openedParams_.push_back(*p);
     const std::vector<ColumnInfo>& columns = cursor->columns();
     if (columns.empty())
         fail(QStringLiteral("The statement returns no rows; run it with execSql"));
@@ -356,6 +359,8 @@ void Query::resetAfterClose() {
     fields_.clear();
     dataColumns_ = 0;
     current_ = -1;
+    passed_ = 0;
+    openedParams_.clear();
     bof_ = eof_ = true;
     modified_ = false;
     state_ = DatasetState::Inactive;
@@ -367,6 +372,7 @@ void Query::resetAfterClose() {
 
 void Query::refresh() {
     checkActive();
+    checkBidirectional("refresh");
     checkBrowseMode();
     const int row = current_;
     close();
@@ -378,6 +384,74 @@ void Query::refresh() {
 void Query::checkActive() const {
     if (!active())
         fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void Query::checkBidirectional(const char* operation) const {
+    if (unidirectional_)
+        fail(QStringLiteral("Operation not allowed on a unidirectional dataset (%1)")
+                 .arg(QLatin1String(operation)));
+}
+
+// ---------------------------------------------------------------- forward only
+
+void Query::setUnidirectional(bool on) {
+    if (on == unidirectional_)
+        return;
+    if (active())
+        fail(QStringLiteral("Cannot change the reading direction of an open dataset"));
+    unidirectional_ = on;
+}
+
+std::unique_ptr<Query> Query::unidirectionalCopy() const {
+    checkActive();
+    auto copy = std::make_unique<Query>(databaseName_);
+    copy->name_ = name_;
+    copy->unidirectional_ = true;
+    copy->sql_.setLines(sql_.lines());
+    for (const Param& p : openedParams_)
+        copy->paramByName(p.name()) = p;
+    // Fields made in advance in the result's order: the copy's open adopts them as it adopts
+    // a reopened query's own, typed by the result unless declared.
+    for (int c = 0; c < dataColumns_; ++c) {
+        const Field& f = *fields_[static_cast<std::size_t>(c)];
+        auto same = std::unique_ptr<Field>(new Field(copy.get(), f.name_, f.type_, f.size_, false));
+        same->declared_ = f.declared_;
+        same->displayFormat_ = f.displayFormat_;
+        same->displayLabel_ = f.displayLabel_;
+        same->visible_ = f.visible_;
+        same->readOnly_ = f.readOnly_;
+        same->displayWidth_ = f.displayWidth_;
+        copy->allFields_.push_back(std::move(same));
+    }
+    return copy;
+}
+
+bool Query::copyShowsSameRows() const {
+    return active() && state_ == DatasetState::Browse && changed_.empty() && !hasCalcFields_;
+}
+
+// The next row takes the place of the current one, which goes back to the spares for the
+// reads to come; at the end the last row stays current.
+void Query::nextForward() {
+    if (current_ + 1 >= static_cast<int>(rows_.size()) && !fetchOne()) {
+        eof_ = true;
+        return;
+    }
+    // A handler refusing the move leaves the row read ahead for the next call.
+    if (events.beforeScroll)
+        events.beforeScroll(*this);
+    const int forgotten = current_ + 1;
+    for (int r = 0; r < forgotten; ++r)
+        if (spareRows_.size() < kSpareRows)
+            spareRows_.push_back(std::move(rows_[static_cast<std::size_t>(r)]));
+    rows_.erase(rows_.begin(), rows_.begin() + forgotten);
+    passed_ += forgotten;
+    current_ = 0;
+    bof_ = false;
+    eof_ = false;
+    notify(DatasetEvent::Scrolled, nullptr, current_);
+    if (events.afterScroll)
+        events.afterScroll(*this);
 }
 
 // ---------------------------------------------------------------- reading rows
@@ -438,11 +512,13 @@ int Query::fetchRows(int count) {
 
 int Query::fetchMore(int count) {
     checkActive();
+    checkBidirectional("fetchMore");
     return fetchRows(count);
 }
 
 void Query::fetchAll() {
     checkActive();
+    checkBidirectional("fetchAll");
     fetchRows(INT32_MAX);
 }
 
@@ -510,6 +586,12 @@ void Query::moveCurrent(int row) {
 void Query::first() {
     checkActive();
     checkBrowseMode();
+    if (unidirectional_ && passed_ > 0) {
+        // The rows before are gone: the statement runs again.
+        close();
+        open();
+        return;
+    }
     if (rows_.empty())
         fetchRows(1);
     moveCurrent(rows_.empty() ? -1 : 0);
@@ -520,6 +602,10 @@ void Query::first() {
 void Query::next() {
     checkActive();
     checkBrowseMode();
+    if (unidirectional_) {
+        nextForward();
+        return;
+    }
     if (current_ + 1 >= static_cast<int>(rows_.size()))
         fetchRows(1);
     if (current_ + 1 < static_cast<int>(rows_.size())) {
@@ -533,6 +619,7 @@ void Query::next() {
 
 void Query::prior() {
     checkActive();
+    checkBidirectional("prior");
     checkBrowseMode();
     if (current_ > 0) {
         moveCurrent(current_ - 1);
@@ -546,6 +633,12 @@ void Query::prior() {
 void Query::last() {
     checkActive();
     checkBrowseMode();
+    if (unidirectional_) {
+        while (!eof_)
+            nextForward();
+        bof_ = rows_.empty();
+        return;
+    }
     fetchRows(INT32_MAX);
     moveCurrent(static_cast<int>(rows_.size()) - 1);
     eof_ = true;
@@ -554,7 +647,7 @@ void Query::last() {
 
 int Query::moveBy(int distance) {
     checkActive();
-    const int start = current_;
+    const int start = recNo();
     if (distance > 0) {
         for (int i = 0; i < distance && !eof_; ++i)
             next();
@@ -562,7 +655,7 @@ int Query::moveBy(int distance) {
         for (int i = 0; i < -distance && !bof_; ++i)
             prior();
     }
-    return current_ - start;
+    return recNo() - start;
 }
 
 bool Query::isEmpty() const {
@@ -572,12 +665,13 @@ bool Query::isEmpty() const {
 int Query::recordCount() {
     if (!active())
         return 0;
+    checkBidirectional("recordCount");
     fetchRows(INT32_MAX);
     return static_cast<int>(rows_.size());
 }
 
 int Query::recNo() const {
-    return current_ + 1;
+    return current_ < 0 ? 0 : passed_ + current_ + 1;
 }
 
 void Query::setRecNo(int recNo) {
@@ -586,6 +680,7 @@ void Query::setRecNo(int recNo) {
 
 void Query::moveTo(int row) {
     checkActive();
+    checkBidirectional("moveTo");
     checkBrowseMode();
     if (row < 0)
         row = 0;
@@ -603,6 +698,7 @@ void Query::moveTo(int row) {
 
 bool Query::locate(const QString& fieldName, const QVariant& value) {
     checkActive();
+    checkBidirectional("locate");
     checkBrowseMode();
     const Field& f = fieldByName(fieldName);
     const std::size_t col = static_cast<std::size_t>(f.column_);

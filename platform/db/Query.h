@@ -1,7 +1,8 @@
 #pragma once
 // The dataset the forms use: SQL as lines, typed parameters by name, rows read lazily,
 // fields, states, events, calculated fields and cached updates applied through an
-// UpdateSql inside the caller's transaction.
+// UpdateSql inside the caller's transaction. A forward-only query holds its current row
+// alone, for reading many rows once (a printed listing).
 
 #include "platform/db/Field.h"
 #include "platform/db/Param.h"
@@ -126,6 +127,25 @@ public:
     // Close and open again, returning to the same record number when it still exists.
     void refresh();
 
+    // Forward only: the query holds its current row alone, so reading any number of rows
+    // costs one. next() reads the next row in place of the current one; first() away from
+    // the first row runs the statement again; last() reads to the end and keeps the last
+    // row. fetchedRowCount() is at most 1 and recNo() counts the rows read since the
+    // statement ran. Going back (prior, moveTo, setRecNo, refresh), reading ahead or
+    // searching (fetchMore, fetchAll, recordCount, locate) and editing raise DatabaseError.
+    // Not for grids. Set while the query is closed (raises on an open one).
+    bool unidirectional() const { return unidirectional_; }
+    void setUnidirectional(bool on);
+    // A closed, forward-only query that runs this one's statement with the parameter values
+    // and types it was last opened with, on the same database, its fields keeping this
+    // one's declared types and display settings (format, label, visibility, width). The
+    // calculated fields are not copied: their handler belongs to this query. Raises on a
+    // closed query.
+    std::unique_ptr<Query> unidirectionalCopy() const;
+    // Whether such a copy reads the rows this query shows: it is open, and no change waits in
+    // the cache of updates, no record is being edited or inserted and no field is calculated.
+    bool copyShowsSameRows() const;
+
     // Navigation. Leaving a record in edit or insert state posts it when a field was written
     // and cancels it otherwise.
     void first();
@@ -174,7 +194,9 @@ public:
 
     // Editing needs cached updates or an update object (applied at each post and delete).
     DatasetState state() const { return state_; }
-    bool canModify() const { return cachedUpdates_ || updateObject_ != nullptr; }
+    bool canModify() const {
+        return !unidirectional_ && (cachedUpdates_ || updateObject_ != nullptr);
+    }
     void edit();
     void insert(); // a new record before the current one
     void append(); // a new record after the last one (reads every row)
@@ -226,6 +248,8 @@ private:
     Connection& connection();
     bool fetchOne();
     int fetchRows(int count);
+    void nextForward();
+    void checkBidirectional(const char* operation) const;
     void moveCurrent(int row);
     // Called on every move and fetch: without listeners it costs one test.
     void notify(DatasetEvent event, Field* field = nullptr, int row = -1, int count = 0) {
@@ -285,6 +309,11 @@ private:
     std::uint64_t nextRowId_ = 1;
     double nextSeq_ = 1;
     int current_ = -1;
+    // Rows read and forgotten before rows_[0] (forward only; 0 otherwise).
+    int passed_ = 0;
+    bool unidirectional_ = false;
+    // The parameters as the open statement was run with, for a copy of it.
+    std::vector<Param> openedParams_;
     bool eof_ = true;
     bool bof_ = true;
     bool modified_ = false;

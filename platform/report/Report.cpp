@@ -36,9 +36,22 @@ Report::PreviewHook& previewHook() {
 // Rows are read from the dataset in blocks as the pages need them.
 constexpr int kFetchBlock = 256;
 
+// Makes dataset row `row` (from 0) readable. A forward-only dataset is moved there, its
+// current row being the one printed, and runs its statement again when an earlier row is
+// asked for (a new print); any other keeps its current record and is read on by position.
 bool ensureRow(db::Query* dataset, int row) {
     if (!dataset || !dataset->active())
         return false;
+    if (dataset->unidirectional()) {
+        if (row < dataset->recNo() - 1)
+            dataset->first();
+        while (dataset->recNo() - 1 < row) {
+            dataset->next();
+            if (dataset->eof())
+                return false;
+        }
+        return dataset->recNo() - 1 == row;
+    }
     while (row >= dataset->fetchedRowCount() && dataset->canFetchMore())
         if (dataset->fetchMore(kFetchBlock) == 0)
             break;
@@ -170,7 +183,9 @@ QString DataText::text(const PaintContext& context) const {
     if (!field)
         return {};
     const QString mask = format.isEmpty() ? field->displayFormat() : format;
-    if (context.report && dataset == context.report->dataset && context.row >= 0)
+    // The report's forward-only dataset stands on the row being printed.
+    if (context.report && dataset == context.report->dataset && context.row >= 0 &&
+        !dataset->unidirectional())
         return formatValue(dataset->rowValue(context.row, field->index()), mask);
     return formatValue(field->value(), mask);
 }

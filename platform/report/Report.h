@@ -117,7 +117,8 @@ public:
 };
 
 // A field of a dataset. For the report's own dataset on a detail band the value is read
-// from the row being printed; any other dataset gives its current record's value.
+// from the row being printed (a forward-only dataset is moved to it); any other dataset
+// gives its current record's value.
 class DataText : public TextElement {
 public:
     using TextElement::TextElement;
@@ -227,7 +228,10 @@ public:
     int pageHeight() const;
     QPageLayout pageLayout() const;
 
-    // The rows printed; null or empty prints nothing unless printIfEmpty.
+    // The rows printed; null, closed or empty prints nothing unless printIfEmpty. Rows are
+    // read by position without moving the current record, or, from a forward-only query,
+    // by walking it: it then holds one row at a time, and each print runs its statement
+    // again from the first row.
     db::Query* dataset = nullptr;
     bool printIfEmpty = false;
     bool pageHeaderOnFirstPage = true;

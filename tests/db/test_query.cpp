@@ -1,5 +1,6 @@
 #include "db_fixture.h"
 
+#include "platform/db/DisplayFormat.h"
 #include "platform/db/StatementObserver.h"
 
 #include <QLocale>
@@ -276,6 +277,166 @@ TEST_F(DbTest, RowsAreReadLazily) {
     EXPECT_EQ(rec.changes[1].row, 1);
     EXPECT_EQ(rec.changes[1].count, 49);
     q.removeListener(&rec);
+}
+
+// A forward-only query over 10,000 rows holds one row at a time, gives them in order with
+// their numbers, runs its statement again to start over and refuses to go back or edit.
+TEST_F(DbTest, ForwardOnlyHoldsOneRowAndStartsOverByRunningTheStatementAgain) {
+    sqlite(*conn).executeNative(
+        "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 10099) "
+        "INSERT INTO material (codigo, nome) SELECT i, 'M' || i FROM n");
+    db::UpdateSql upd;
+    upd.modifySql().add(QStringLiteral("update material set nome = :nome where codigo = :codigo"));
+    db::Query q;
+    q.setName(QStringLiteral("Q_Lista"));
+    q.setUnidirectional(true);
+    q.setCachedUpdates(true);
+    q.setUpdateObject(&upd);
+    q.sql().add(
+        QStringLiteral("select codigo, nome from material where codigo >= 100 order by codigo"));
+    db::StatementRecorder rec;
+    q.open();
+    EXPECT_TRUE(q.bof());
+    int held = 0, outOfStep = 0, read = 0;
+    for (; !q.eof(); q.next()) {
+        held = std::max(held, q.fetchedRowCount());
+        ++read;
+        if (q.recNo() != read || q.field(0).asInteger() != 99 + read ||
+            q.rowValue(q.currentRow(), 1).toString() != QStringLiteral("M%1").arg(99 + read))
+            ++outOfStep;
+    }
+    EXPECT_EQ(read, 10000);
+    EXPECT_EQ(held, 1) << "one row held at a time";
+    EXPECT_EQ(outOfStep, 0);
+    EXPECT_FALSE(q.bof());
+    EXPECT_EQ(q.recNo(), 10000) << "the last row stays current at the end";
+    EXPECT_EQ(q.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("M10099"));
+    EXPECT_FALSE(q.canFetchMore());
+    EXPECT_EQ(rec.statements().size(), 1u);
+
+    q.first();
+    EXPECT_EQ(rec.statements().size(), 2u) << "starting over runs the statement again";
+    EXPECT_EQ(q.recNo(), 1);
+    EXPECT_EQ(q.field(0).asInteger(), 100);
+    EXPECT_TRUE(q.bof());
+    q.first();
+    EXPECT_EQ(rec.statements().size(), 2u) << "already on the first row";
+    EXPECT_EQ(q.moveBy(4), 4);
+    EXPECT_EQ(q.field(0).asInteger(), 104);
+    q.last();
+    EXPECT_TRUE(q.eof());
+    EXPECT_EQ(q.recNo(), 10000);
+    EXPECT_EQ(q.fetchedRowCount(), 1);
+
+    const std::pair<const char*, std::function<void()>> refused[] = {
+        {"prior", [&] { q.prior(); }},
+        {"moveTo", [&] { q.moveTo(0); }},
+        {"moveTo", [&] { q.setRecNo(1); }},
+        {"fetchMore", [&] { q.fetchMore(10); }},
+        {"fetchAll", [&] { q.fetchAll(); }},
+        {"recordCount", [&] { q.recordCount(); }},
+        {"locate", [&] { q.locate(QStringLiteral("codigo"), 100); }},
+        {"refresh", [&] { q.refresh(); }},
+    };
+    for (const auto& [operation, call] : refused)
+        EXPECT_EQ(errorOf(call), "Q_Lista: Operation not allowed on a unidirectional dataset (" +
+                                     std::string(operation) + ")");
+    EXPECT_FALSE(q.canModify());
+    EXPECT_EQ(errorOf([&] { q.edit(); }), "Q_Lista: Cannot modify a read-only dataset");
+    EXPECT_EQ(errorOf([&] { q.setUnidirectional(false); }),
+              "Q_Lista: Cannot change the reading direction of an open dataset");
+    EXPECT_EQ(q.fetchedRowCount(), 1) << "a refused operation reads nothing";
+
+    db::Query empty;
+    empty.setUnidirectional(true);
+    empty.sql().add(QStringLiteral("select codigo from material where 1 = 0"));
+    empty.open();
+    empty.next();
+    EXPECT_TRUE(empty.eof());
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_EQ(empty.recNo(), 0);
+    empty.first();
+    EXPECT_TRUE(empty.bof() && empty.eof());
+}
+
+// A copy reads what the query read: the statement run with the parameter values and types
+// it was opened with (not values set since), its fields typed and shown the same way; the
+// query itself is left as it was. Where the rows on show differ from the statement's, the
+// query says so.
+TEST_F(DbTest, AForwardOnlyCopyRunsTheStatementAsOpenedWithTheFieldSettings) {
+    db::Query q;
+    q.setName(QStringLiteral("Q_Material"));
+    q.sql().add(QStringLiteral("select codigo, nome, preco, cadastro from material"));
+    q.sql().add(QStringLiteral("where cadastro >= :desde and nome like :nome order by codigo"));
+    q.paramByName(QStringLiteral("desde")).setAsDate(QDate(2023, 6, 1));
+    q.paramByName(QStringLiteral("nome")).setAsString(QStringLiteral("%A%"));
+    q.declareField(QStringLiteral("CODIGO"), db::DataType::Integer);
+    EXPECT_EQ(errorOf([&] { q.unidirectionalCopy(); }),
+              "Q_Material: Cannot perform this operation on a closed dataset");
+    q.open();
+    q.fieldByName(QStringLiteral("PRECO")).setDisplayFormat(QStringLiteral(",0.00"));
+    q.fieldByName(QStringLiteral("NOME")).setDisplayLabel(QStringLiteral("Material"));
+    q.fieldByName(QStringLiteral("CADASTRO")).setVisible(false);
+    q.fieldByName(QStringLiteral("NOME")).setDisplayWidth(12);
+    q.paramByName(QStringLiteral("nome")).setAsString(QStringLiteral("P%")); // not run yet
+    q.fetchAll();
+    ASSERT_EQ(q.fetchedRowCount(), 2);
+    q.next();
+
+    const std::unique_ptr<db::Query> copy = q.unidirectionalCopy();
+    EXPECT_FALSE(copy->active());
+    EXPECT_TRUE(copy->unidirectional());
+    EXPECT_EQ(copy->name(), QStringLiteral("Q_Material"));
+    EXPECT_EQ(copy->paramByName(QStringLiteral("DESDE")).dataType(), db::DataType::Date);
+    EXPECT_EQ(copy->paramByName(QStringLiteral("NOME")).value(), QVariant(QStringLiteral("%A%")));
+    copy->open();
+    int rows = 0;
+    for (; !copy->eof(); copy->next(), ++rows) {
+        ASSERT_EQ(copy->fieldCount(), q.fieldCount());
+        for (int c = 0; c < q.fieldCount(); ++c) {
+            const QVariant mine = copy->field(c).value(), theirs = q.rowValue(rows, c);
+            EXPECT_EQ(mine, theirs) << rows << ',' << c;
+            EXPECT_EQ(mine.typeId(), theirs.typeId()) << rows << ',' << c;
+        }
+    }
+    EXPECT_EQ(rows, 2);
+    const db::Field& preco = copy->fieldByName(QStringLiteral("PRECO"));
+    const db::Field& nome = copy->fieldByName(QStringLiteral("NOME"));
+    EXPECT_EQ(preco.displayFormat(), QStringLiteral(",0.00"));
+    EXPECT_EQ(preco.displayText(), q.fieldByName(QStringLiteral("PRECO")).displayText())
+        << "both on ARRUELA, 1234.5 through the same mask";
+    EXPECT_EQ(preco.displayText(), db::formatNumber(1234.5, QStringLiteral(",0.00")));
+    EXPECT_EQ(nome.displayLabel(), QStringLiteral("Material"));
+    EXPECT_EQ(nome.displayWidth(), 12);
+    EXPECT_FALSE(copy->fieldByName(QStringLiteral("CADASTRO")).visible());
+    EXPECT_EQ(copy->fieldByName(QStringLiteral("CODIGO")).dataType(), db::DataType::Integer);
+    EXPECT_EQ(q.fetchedRowCount(), 2) << "the query keeps its rows";
+    EXPECT_EQ(q.recNo(), 2) << "and its current record";
+
+    // What a copy cannot show.
+    db::UpdateSql upd;
+    upd.modifySql().add(QStringLiteral("update material set nome = :nome where codigo = :codigo"));
+    db::Query e;
+    e.setCachedUpdates(true);
+    e.setUpdateObject(&upd);
+    e.sql().add(QStringLiteral("select codigo, nome from material order by codigo"));
+    EXPECT_FALSE(e.copyShowsSameRows()) << "closed";
+    e.open();
+    EXPECT_TRUE(e.copyShowsSameRows());
+    e.edit();
+    EXPECT_FALSE(e.copyShowsSameRows()) << "a record in edit";
+    e.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("X"));
+    e.post();
+    EXPECT_FALSE(e.copyShowsSameRows()) << "a change in the cache";
+    e.cancelUpdates();
+    EXPECT_TRUE(e.copyShowsSameRows());
+    e.insert();
+    EXPECT_FALSE(e.copyShowsSameRows()) << "a record being inserted, even untouched";
+    e.cancel();
+    e.close();
+    e.addCalculatedField(QStringLiteral("CALC"), db::DataType::Float);
+    e.open();
+    EXPECT_FALSE(e.copyShowsSameRows()) << "calculated fields";
 }
 
 TEST_F(DbTest, ListenersHearStatesFieldsAndScrolls) {

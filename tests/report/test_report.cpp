@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqliteConnection.h"
+#include "platform/db/StatementObserver.h"
 #include "platform/report/Report.h"
 #include "platform/sql/Translator.h"
 #include "tests/support/PdfText.h"
@@ -102,6 +103,33 @@ TEST_F(ReportEngine, HeadersRepeatOnEveryPageAndTheCountFollowsTheLastRowOnly) {
         << "the mask with the workstation's separators";
     EXPECT_TRUE(printed.all().contains(QRegularExpression("120\\s+ITEM 120\\s+120\\.000,500")));
     EXPECT_EQ(q.currentRow(), 4) << "printing leaves the dataset where it was";
+}
+
+// A forward-only dataset prints the pages a readable one prints, holding one row while it
+// does, and every print starts again from its first row by running the statement once.
+TEST_F(ReportEngine, AForwardOnlyDatasetPrintsTheSamePagesHoldingOneRowEachTime) {
+    rows(120);
+    q.open();
+    const auto expected = uitest::printToPdf(r);
+    ASSERT_GT(expected.pages, 1);
+    q.close();
+    q.setUnidirectional(true);
+    q.open();
+    int held = 0;
+    r.beforePrintBand = [&](const report::Band&) {
+        held = std::max(held, q.fetchedRowCount());
+        return true;
+    };
+    db::StatementRecorder recorder;
+    for (int print = 1; print <= 2; ++print) {
+        SCOPED_TRACE(print);
+        const auto printed = uitest::printToPdf(r);
+        EXPECT_EQ(printed.pages, expected.pages);
+        EXPECT_EQ(printed.texts, expected.texts);
+        EXPECT_EQ(r.printedRows(), 120);
+        EXPECT_EQ(held, 1);
+    }
+    EXPECT_EQ(recorder.statements().size(), 1u) << "the second print ran the statement again";
 }
 
 TEST_F(ReportEngine, TextsAreCutAtTheirBoxNeverWrapped) {
