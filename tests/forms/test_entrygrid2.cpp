@@ -1,13 +1,18 @@
-// The browse form, through a small list of units of measure on the demo database.
+// The browse form, through a small list of units of measure on the demo database, and its
+// listing through a list of materials.
 
 #include "forms/C_EntryGrid2.h"
+#include "forms/U_Listagem.h"
 #include "tests/requisitions/RequisitionFixture.h"
+#include "tests/support/PdfText.h"
 
 #include "platform/db/StatementObserver.h"
 #include "platform/lang/LangDispatcher.h"
 #include "platform/ui/DataControls.h"
 
 #include <QHeaderView>
+#include <QLocale>
+#include <QRegularExpression>
 
 namespace {
 
@@ -273,6 +278,164 @@ TEST_F(BrowseForm, EnterMovesOnFromAnyControlAlsoTheGrid) {
     uitest::pressKey(Qt::Key_Return);
     EXPECT_EQ(uitest::focused(), lista->E);
     EXPECT_EQ(lista->G->selectedIndex(), 0) << "the key does not reach the grid";
+}
+
+// A browse form over materials with a number shown through a mask, for its listing.
+class ListaMateriais : public TF_EntryGrid2 {
+public:
+    explicit ListaMateriais(QWidget* owner) : TF_EntryGrid2(owner) {
+        setObjectName(QStringLiteral("F_ListaMateriais"));
+        setCaption(QStringLiteral("Materiais"));
+        Q.setName(QStringLiteral("Q"));
+        Q.sql().add(QStringLiteral("SELECT CODIGO_MATERIAL, NOME, ESTOQUE_MINIMO"));
+        Q.sql().add(QStringLiteral("  FROM TAVRO_MAT.MATERIAL"));
+        Q.sql().add(QStringLiteral(" WHERE CODIGO_MATERIAL >= :DESDE AND NOME LIKE :NOME"));
+        Q.sql().add(QStringLiteral(" ORDER BY CODIGO_MATERIAL"));
+        Q.setCachedUpdates(true);
+        Q.setUpdateObject(&U);
+        U.modifySql().add(QStringLiteral("update TAVRO_MAT.MATERIAL set NOME = :NOME"));
+        U.modifySql().add(QStringLiteral(" where CODIGO_MATERIAL = :OLD_CODIGO_MATERIAL"));
+        DS = new ui::DataSource(this, QStringLiteral("DS"), &Q);
+        G = new ui::DBGrid(this, QStringLiteral("G"));
+        G->setDataSource(DS);
+        G->addColumn(QStringLiteral("CODIGO_MATERIAL"), QString::fromUtf8("Código"), 60)
+            ->alignment = Qt::AlignRight;
+        G->addColumn(QStringLiteral("NOME"), QStringLiteral("Material"), 300);
+        G->addColumn(QStringLiteral("ESTOQUE_MINIMO"), QString::fromUtf8("Mínimo"), 90)->alignment =
+            Qt::AlignRight;
+        G->columnsChanged();
+        ui::setAlign(G, ui::Align::Client);
+    }
+    ~ListaMateriais() override { DS->setDataSet(nullptr); }
+    void FormCreate(QObject* s) override {
+        TF_EntryGrid2::FormCreate(s);
+        MainTable = &Q;
+        Grid = G;
+        Q.paramByName(QStringLiteral("DESDE")).setAsFloat(1000);
+        Q.paramByName(QStringLiteral("NOME")).setAsString(QStringLiteral("%"));
+    }
+    void FormShow(QObject* s) override {
+        TF_EntryGrid2::FormShow(s);
+        Q.fieldByName(QStringLiteral("ESTOQUE_MINIMO")).setDisplayFormat(QStringLiteral(",0.000"));
+    }
+
+    db::Query Q;
+    db::UpdateSql U;
+    ui::DataSource* DS;
+    ui::DBGrid* G;
+};
+
+class BrowseListing : public reqtest::DemoDatabase {
+protected:
+    void SetUp() override {
+        reqtest::DemoDatabase::SetUp();
+        localeAnterior = QLocale();
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        anterior = setListagemPreview(MostraListagem);
+        preview.inspect = [this](report::Report& r) {
+            listado = r.dataset;
+            paraFrente = r.dataset && r.dataset->unidirectional();
+            retidas = r.dataset ? r.dataset->fetchedRowCount() : -1;
+            impressas = r.printedRows();
+        };
+    }
+    void TearDown() override {
+        if (lista)
+            lista->free();
+        uitest::settle();
+        setListagemPreview(anterior);
+        QLocale::setDefault(localeAnterior);
+    }
+    void abre() {
+        lista = ui::Form::create<ListaMateriais>(nullptr);
+        uitest::showActive(lista);
+        lista->G->setFocus();
+    }
+    // The pages of a listing printed with Ctrl+P, without the time it was printed.
+    QStringList imprime() {
+        const int antes = preview.previews;
+        uitest::pressKey(Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(preview.previews, antes + 1);
+        QStringList paginas = preview.last.texts;
+        for (QString& pagina : paginas)
+            pagina.replace(QRegularExpression(QString::fromUtf8("Emissão:\\s+\\S+\\s+\\S+")),
+                           QString::fromUtf8("Emissão:"));
+        return paginas;
+    }
+
+    QLocale localeAnterior;
+    ListagemPreview anterior;
+    uitest::PreviewCatcher preview;
+    ListaMateriais* lista = nullptr;
+    const db::Query* listado = nullptr;
+    bool paraFrente = false;
+    int retidas = -1;
+    long long impressas = 0;
+};
+
+// A listing of many more rows than the grid has read walks a forward-only copy of the grid's
+// query, one row at a time, and the grid keeps its rows and its current record.
+TEST_F(BrowseListing, AListingReadsItsOwnCopyAndLeavesTheGridAsItWas) {
+    dynamic_cast<db::SqliteConnection&>(*connection)
+        .executeNative("WITH RECURSIVE n(i) AS (SELECT 5000 UNION ALL SELECT i + 1 FROM n "
+                       "WHERE i < 5999) INSERT INTO \"TAVRO_MAT.MATERIAL\" (CODIGO_MATERIAL, "
+                       "NOME, CODIGO_UNIDADE_MEDIDA, CODIGO_FAMILIA, CODIGO_GRUPO, "
+                       "ESTOQUE_MINIMO) SELECT i, 'MATERIAL ' || i, 'UN', 1, 1, i * 1.25 FROM n");
+    const long long total =
+        valor(QStringLiteral("SELECT COUNT(*) FROM TAVRO_MAT.MATERIAL WHERE CODIGO_MATERIAL >= "
+                             "1000"))
+            .toLongLong();
+    abre();
+    lista->Q.moveTo(7);
+    const int lidas = lista->Q.fetchedRowCount();
+    ASSERT_LT(lidas, total) << "the grid has read part of the rows";
+
+    const QStringList paginas = imprime();
+    EXPECT_TRUE(paraFrente);
+    EXPECT_NE(listado, &lista->Q);
+    EXPECT_EQ(impressas, total);
+    EXPECT_LE(retidas, 1) << "the copy holds one row";
+    ASSERT_FALSE(paginas.isEmpty());
+    EXPECT_TRUE(paginas.last().contains(QRegularExpression("5999\\s+MATERIAL 5999\\s+7\\.498,750")))
+        << paginas.last().toStdString();
+    EXPECT_EQ(lista->Q.fetchedRowCount(), lidas);
+    EXPECT_EQ(lista->Q.recNo(), 8);
+    EXPECT_EQ(lista->Q.state(), db::DatasetState::Browse);
+}
+
+// The copy prints what the grid's own rows print (the listing's former way, still taken while
+// a change waits in the cache): same rows, same masks, even after a parameter was changed
+// without running the query again. With a change waiting or a record in edit the listing
+// shows the grid's values.
+TEST_F(BrowseListing, TheCopyPrintsWhatTheGridsRowsPrintAndUnsavedChangesAreListed) {
+    abre();
+    lista->Q.paramByName(QStringLiteral("NOME")).setAsString(QStringLiteral("ZZZ%"));
+    const QStringList daCopia = imprime();
+    ASSERT_TRUE(paraFrente);
+    ASSERT_FALSE(daCopia.isEmpty());
+    EXPECT_TRUE(daCopia[0].contains(
+        QRegularExpression("1001\\s+ROLAMENTO RÍGIDO DE ESFERAS 6205 2RS\\s+10,000")))
+        << daCopia[0].toStdString();
+
+    db::Field& nome = lista->Q.fieldByName(QStringLiteral("NOME"));
+    lista->Q.edit();
+    nome.setAsString(nome.asString()); // a change in the cache that changes nothing
+    lista->Q.post();
+    EXPECT_EQ(imprime(), daCopia);
+    EXPECT_EQ(listado, &lista->Q) << "with a change waiting, the grid's own rows";
+
+    lista->Q.moveTo(2);
+    lista->Q.edit();
+    nome.setAsString(QStringLiteral("EDITADO NO CACHE"));
+    lista->Q.post();
+    lista->Q.moveTo(4);
+    lista->Q.edit();
+    nome.setAsString(QStringLiteral("EM EDIÇÃO"));
+    const QString texto = imprime().join(u'\n');
+    EXPECT_EQ(listado, &lista->Q);
+    EXPECT_TRUE(texto.contains(QRegularExpression("1003\\s+EDITADO NO CACHE")));
+    EXPECT_TRUE(texto.contains(QRegularExpression("1005\\s+EM EDIÇÃO"))) << texto.toStdString();
+    EXPECT_EQ(lista->Q.state(), db::DatasetState::Edit) << "the record stays in edit";
 }
 
 TEST(OrderByColumn, WrapsOnceAndTogglesTheDirection) {
