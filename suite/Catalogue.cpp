@@ -1,3 +1,5 @@
+#include "suite/PgDdl.h"
+#include "suite/Postgres.h"
 #include "suite/Schema.h"
 #include "suite/ServerObjects.h"
 #include "suite/Sqlite.h"
@@ -21,7 +23,29 @@ std::string kindOf(const std::string& declared) {
     return base.toStdString();
 }
 
-std::shared_ptr<sql::Catalogue> build() {
+// Both engines are described from one definition: the tables, views and columns of the
+// embedded schema. Only the engine names differ: "TAVRO_MAT.MATERIAL" in the one file of the
+// embedded engine, "TAVRO_MAT"."MATERIAL" on the server (the session tables in the session's
+// temporary schema there), and each routine in the schema of its Oracle name on the server.
+enum class Engine { Sqlite, Postgres };
+
+std::string engineTable(Engine engine, const std::string& name, bool session) {
+    if (engine == Engine::Sqlite)
+        return "\"" + name + "\"";
+    if (session)
+        return "pg_temp.\"" + name.substr(name.find('.') + 1) + "\"";
+    return pg::engineName(name);
+}
+
+std::string engineRoutine(Engine engine, const std::string& oracleName, const std::string& fn) {
+    if (engine == Engine::Sqlite)
+        return fn;
+    const std::size_t dot = oracleName.find('.');
+    return "\"" + (dot == std::string::npos ? std::string("TAVRO") : oracleName.substr(0, dot)) +
+           "\"." + fn;
+}
+
+std::shared_ptr<sql::Catalogue> build(Engine engine) {
     auto cat = std::make_shared<sql::Catalogue>();
     sqlite3* db = nullptr;
     if (sqlite3_open(":memory:", &db) != SQLITE_OK)
@@ -35,7 +59,7 @@ std::shared_ptr<sql::Catalogue> build() {
                             "sqlite_temp_schema WHERE type = 'table' AND name LIKE '%.%'");
         while (names.step()) {
             const std::string name = names.text(0);
-            cat->tables[name] = "\"" + name + "\"";
+            cat->tables[name] = engineTable(engine, name, names.text(1) == "temp");
             Statement info(db, "SELECT name, type, \"notnull\" FROM pragma_table_info(?1, ?2)");
             info.bind(1, name).bind(2, names.text(1));
             auto& columns = cat->columns[name];
@@ -57,7 +81,8 @@ std::shared_ptr<sql::Catalogue> build() {
                 cat->notNull[view].insert(column);
             }
         }
-        cat->tables["SYS.DUAL"] = "\"DUAL\"";
+        cat->tables["SYS.DUAL"] =
+            engine == Engine::Sqlite ? "\"DUAL\"" : pg::engineName("SYS.DUAL");
         cat->columns["SYS.DUAL"]["DUMMY"] = "VARCHAR2";
     } catch (...) {
         sqlite3_close(db);
@@ -65,10 +90,12 @@ std::shared_ptr<sql::Catalogue> build() {
     }
     sqlite3_close(db);
 
-    cat->routines = routineNames();
+    for (const auto& [name, overloads] : routineNames())
+        for (const auto& [argc, fn] : overloads)
+            cat->routines[name][argc] = engineRoutine(engine, name, fn);
     for (const auto& seq : sequenceNames())
         cat->sequences[seq] = seq;
-    cat->nextvalFunction = nextvalFunctionName();
+    cat->nextvalFunction = engineRoutine(engine, "TAVRO.NEXTVAL", nextvalFunctionName());
     cat->searchPath = {"TAVRO",     "TAVRO_MAT", "TAVRO_FIS", "TAVRO_GER", "TAVRO_RH",
                        "TAVRO_FRO", "TAVRO_MAN", "TAVRO_PCP", "TAVRO_VEN", "SYS"};
     return cat;
@@ -77,7 +104,12 @@ std::shared_ptr<sql::Catalogue> build() {
 } // namespace
 
 std::shared_ptr<const sql::Catalogue> catalogue() {
-    static const std::shared_ptr<const sql::Catalogue> instance = build();
+    static const std::shared_ptr<const sql::Catalogue> instance = build(Engine::Sqlite);
+    return instance;
+}
+
+std::shared_ptr<const sql::Catalogue> pgCatalogue() {
+    static const std::shared_ptr<const sql::Catalogue> instance = build(Engine::Postgres);
     return instance;
 }
 

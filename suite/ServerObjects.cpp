@@ -369,7 +369,7 @@ long long Session::nextval(const std::string& sequence) {
     }
 }
 
-void setRolePassword(sqlite3* db, const std::string& role, const std::string& password) {
+void checkRolePassword(const std::string& password) {
     if (password.empty())
         throw SuiteError("the role password must not be empty");
     // The module sends the password inside SET ROLE as a name: one it could not send (a double
@@ -381,6 +381,10 @@ void setRolePassword(sqlite3* db, const std::string& role, const std::string& pa
         if (ch == QLatin1Char('"') || ch.category() == QChar::Other_Control)
             throw SuiteError("the role password must not contain double quotes or control "
                              "characters");
+}
+
+void setRolePassword(sqlite3* db, const std::string& role, const std::string& password) {
+    checkRolePassword(password);
     QByteArray salt(16, Qt::Uninitialized);
     for (auto& c : salt)
         c = static_cast<char>(QRandomGenerator::system()->bounded(256));

@@ -66,6 +66,10 @@ const char* nextvalFunctionName();
 // Sequences known to the suite (qualified upper-case names).
 std::vector<std::string> sequenceNames();
 
+// Refuses a role password the module could not send (empty, double quotes, control
+// characters, bytes that are no UTF-8 text) with a SuiteError.
+void checkRolePassword(const std::string& password);
+
 // Stores the password of a database role, salted and hashed (SHA-256); replaces an older one.
 void setRolePassword(sqlite3* db, const std::string& role, const std::string& password);
 

@@ -1,13 +1,18 @@
 #include "suite/Suite.h"
 
 #include "suite/Identity.h"
+#include "suite/PgDdl.h"
+#include "suite/PgSql.h"
+#include "suite/Postgres.h"
 #include "suite/Schema.h"
 #include "suite/ServerObjects.h"
 #include "suite/Sqlite.h"
 
+#include "platform/db/PgConnection.h"
 #include "platform/db/SqliteConnection.h"
 
 #include <QString>
+#include <QTimeZone>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -48,6 +53,36 @@ std::shared_ptr<Session> attach(sqlite3* db, const std::string& user,
     return session;
 }
 
+void attachPg(db::PgConnection& c) {
+    // The session's own tables (hand-over rows, accounting inconsistencies).
+    for (const std::string& st : pg::translateDdl(sessionTableDefinitions(), pg::Names::Temporary))
+        pg::run(c, st);
+    // Dates are shown in the zone of the storekeeper's machine, as on the embedded engine.
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (!zone.isEmpty() &&
+        pg::query(c, "SELECT 1 FROM pg_catalog.pg_timezone_names WHERE name = $1",
+                  {zone.toStdString()}))
+        pg::query(c, "SELECT set_config('TimeZone', $1, false)", {zone.toStdString()});
+    pg::query(c, "SELECT set_config('tavro.clock_offset', $1, false)",
+              {std::to_string(optionNumber(c, "clock_offset"))});
+    // The user is the login. A session of the owner or of a superuser (the tools that load
+    // data, the tests) may name the user it acts for with `suite_user`; for anyone else the
+    // server ignores the setting, and the connection is refused here.
+    const QString acting = c.option(QStringLiteral("suite_user")).trimmed().toUpper();
+    if (!acting.isEmpty() &&
+        !pg::query(c,
+                   "SELECT 1 FROM pg_catalog.pg_roles r WHERE r.rolname = session_user AND "
+                   "(r.rolsuper OR EXISTS (SELECT 1 FROM pg_catalog.pg_roles o WHERE o.rolname = "
+                   "'TAVRO_OWNER' AND pg_has_role(session_user, o.oid, 'MEMBER')))",
+                   {}))
+        throw SuiteError("only the suite's owner may act for another user (suite_user)");
+    pg::query(c, "SELECT set_config('tavro.user', $1, false)", {acting.toStdString()});
+    if (!c.option(QStringLiteral("empresa")).isEmpty())
+        pg::query(c, "SELECT \"TAVRO\".tavro__set_empresa($1)",
+                  {std::to_string(optionNumber(c, "empresa"))});
+    c.setCatalogue(pgCatalogue());
+}
+
 void install() {
     db::SqliteConnection::setFileGuard(
         [](db::SqliteConnection& c) { guardFile(c.handle(), c.path(), c.createdFile()); });
@@ -59,6 +94,7 @@ void install() {
         c.setAttachment(kSessionKey, session);
         c.setCatalogue(catalogue());
     });
+    db::PgConnection::setInitializer([](db::PgConnection& c) { attachPg(c); });
 }
 
 std::shared_ptr<Session> sessionOf(db::Connection& connection) {

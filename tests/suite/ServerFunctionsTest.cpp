@@ -1,8 +1,9 @@
 // Each server function on a fixture with known answers, called the way the module calls it:
-// Oracle-dialect SQL through the translator and the SQLite driver.
+// Oracle-dialect SQL through the translator and the driver, on SQLite and on PostgreSQL.
 
 #include "tests/suite/SuiteFixture.h"
 
+#include "suite/Postgres.h"
 #include "suite/ServerObjects.h"
 #include "suite/Suite.h"
 
@@ -16,10 +17,13 @@ using namespace suite_test;
 
 namespace {
 
-class ServerFunctions : public ::testing::Test {
+class ServerFunctions : public EngineTest {
 protected:
     void SetUp() override {
-        c = connect(QStringLiteral("sqlite::memory:"), QStringLiteral("user=almox1"));
+        EngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        c = db->connect(QStringLiteral("user=almox1"));
         loadFixture(*c);
         // Reservations of two unserved requisitions: 5 and 3 units of material 10 in warehouse 1.
         header(*c, 900, false);
@@ -66,7 +70,9 @@ void expectValue(const QVariant& actual, const QVariant& expected, const char* e
     }
 }
 
-TEST_F(ServerFunctions, AnswerTheFixtureQuestions) {
+SUITE_ON_BOTH_ENGINES(ServerFunctions);
+
+TEST_P(ServerFunctions, AnswerTheFixtureQuestions) {
     const Case cases[] = {
         // Conversion into the material's own unit through each unit source.
         {"tavro_mat.pkg_conta_corrente_estoque.quantidade_convertida(10, 2, 'UN')", 2},
@@ -119,14 +125,14 @@ TEST_F(ServerFunctions, AnswerTheFixtureQuestions) {
         expectValue(eval(QString::fromLatin1(k.expression)), k.expected, k.expression);
 }
 
-TEST_F(ServerFunctions, RejectUnknownBlockKindAndBadDates) {
+TEST_P(ServerFunctions, RejectUnknownBlockKindAndBadDates) {
     EXPECT_NE(errorOf(*c, QStringLiteral("SELECT TAVRO.VERIFICA_BLOQUEIO(10, 'X') FROM DUAL")), "");
     EXPECT_NE(errorOf(*c, QStringLiteral("SELECT tavro_mat.custo_medio(10, 'ontem', 1) FROM DUAL"))
                   .find("data inválida"),
               std::string::npos);
 }
 
-TEST(MensagemErro, TurnsRawTextsIntoPortugueseAndPassesUnknownOnes) {
+TEST_P(ServerFunctions, MensagemErroTurnsRawTextsIntoPortugueseAndPassesUnknownOnes) {
     const struct {
         const char* raw;
         const char* contains;
@@ -146,20 +152,45 @@ TEST(MensagemErro, TurnsRawTextsIntoPortugueseAndPassesUnknownOnes) {
         {"TAVRO-01979: senha ausente ou inválida para a role TAVRO_USER", "Senha inválida"},
         {"Conversão inválida de 'abc' para número", "Conversão inválida de 'abc' para número"},
     };
-    for (const auto& k : cases)
-        EXPECT_NE(suite::mensagemErro(k.raw).find(k.contains), std::string::npos)
-            << k.raw << " -> " << suite::mensagemErro(k.raw);
+    const QString call =
+        QStringLiteral("select tavro.pkg_erro.mensagem_erro(:1) mensagem from dual");
+    for (const auto& k : cases) {
+        const QString shown = scalar(*c, call, {txt("1", QString::fromUtf8(k.raw))}).toString();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(k.contains)))
+            << k.raw << " -> " << shown.toStdString();
+    }
+    EXPECT_EQ(scalar(*c, call, {txt("1", QStringLiteral("Erro qualquer"))}).toString(),
+              QStringLiteral("Erro qualquer"));
 }
 
-TEST_F(ServerFunctions, MensagemErroIsCallableAsTheModuleCallsIt) {
-    const QVariant shown =
-        scalar(*c, QStringLiteral("select tavro.pkg_erro.mensagem_erro(:1) mensagem from dual"),
-               {txt("1", QStringLiteral("FOREIGN KEY constraint failed"))});
-    EXPECT_TRUE(shown.toString().startsWith(QStringLiteral("Operação não permitida")));
-    const QVariant unknown =
-        scalar(*c, QStringLiteral("select tavro.pkg_erro.mensagem_erro(:1) mensagem from dual"),
-               {txt("1", QStringLiteral("Erro qualquer"))});
-    EXPECT_EQ(unknown.toString(), QStringLiteral("Erro qualquer"));
+// The engine's own refusals read as the same sentences, whatever words the engine uses.
+TEST_P(ServerFunctions, MensagemErroNamesTheEnginesRefusals) {
+    const QString call =
+        QStringLiteral("select tavro.pkg_erro.mensagem_erro(:1) mensagem from dual");
+    auto shown = [&](const char* statement) {
+        const std::string raw = errorOf(*c, QString::fromUtf8(statement));
+        EXPECT_NE(raw, "") << statement;
+        return scalar(*c, call, {txt("1", QString::fromStdString(raw))}).toString();
+    };
+    EXPECT_EQ(shown("insert into tavro_fis.empresa (codigo_empresa, razao_social) values (1, 'X')"),
+              QStringLiteral("Registro duplicado: já existe um registro com esta chave em "
+                             "TAVRO_FIS.EMPRESA."));
+    EXPECT_EQ(shown("insert into tavro_mat.familia (codigo_familia) values (7)"),
+              QStringLiteral("O campo NOME de TAVRO_MAT.FAMILIA deve ser preenchido."));
+    EXPECT_TRUE(shown("delete tavro_fis.empresa where codigo_empresa = 2")
+                    .startsWith(QStringLiteral("Operação não permitida")));
+    EXPECT_EQ(shown("update tavro_mat.estoque set quantidade = 1e13 where codigo_material = 10 "
+                    "and codigo_almoxarifado = 1"),
+              QStringLiteral("O valor do campo QUANTIDADE de TAVRO_MAT.ESTOQUE está fora da faixa "
+                             "permitida: um número de até 15 dígitos, 3 deles decimais."));
+    EXPECT_EQ(shown("update tavro_mat.unidade_equivalente set fator_conversao = 0"),
+              QStringLiteral("Valor inválido: o registro não atende às regras do cadastro."));
+    // The embedded engine names the column of a text too long; the server gives its size only.
+    const QString longText = shown("update tavro_mat.unidade_medida set descricao = "
+                                   "'XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX' where "
+                                   "codigo_unidade_medida = 'UN'");
+    EXPECT_TRUE(longText.contains(QStringLiteral("longo demais: cabem no máximo 40 caracteres")))
+        << longText.toStdString();
 }
 
 } // namespace
@@ -187,6 +218,24 @@ TEST(Catalogue, DescribesTablesColumnKindsRoutinesAndTheSequence) {
     EXPECT_EQ(saldo.count(3) + saldo.count(5), 2u);
     EXPECT_EQ(cat->sequences.count("TAVRO_MAT.SQ_NUMERO_REQUISICAO"), 1u);
     EXPECT_FALSE(cat->nextvalFunction.empty());
+}
+
+// One definition describes both engines: the same tables, columns and routines under the
+// server's names.
+TEST(Catalogue, DescribesThePostgreSqlSuiteFromTheSameDefinition) {
+    const auto sqlite = suite::catalogue();
+    const auto pg = suite::pgCatalogue();
+    EXPECT_EQ(pg->tables.at("TAVRO_MAT.MATERIAL"), "\"TAVRO_MAT\".\"MATERIAL\"");
+    EXPECT_EQ(pg->tables.at("TAVRO.TAVRO_SESSION"), "pg_temp.\"TAVRO_SESSION\"");
+    EXPECT_EQ(pg->tables.at("SYS.DUAL"), "\"TAVRO\".\"DUAL\"");
+    EXPECT_EQ(pg->tables.size(), sqlite->tables.size());
+    EXPECT_EQ(pg->columns, sqlite->columns);
+    EXPECT_EQ(pg->notNull, sqlite->notNull);
+    EXPECT_EQ(pg->routines.at("TAVRO_MAT.CUSTO_MEDIO").at(3),
+              "\"TAVRO_MAT\".tavro_mat__custo_medio");
+    EXPECT_EQ(pg->routines.at("SYSDATE").at(0), "\"TAVRO\".tavro__sysdate");
+    EXPECT_EQ(pg->routines.size(), sqlite->routines.size());
+    EXPECT_EQ(pg->nextvalFunction, "\"TAVRO\".tavro__nextval");
 }
 
 } // namespace

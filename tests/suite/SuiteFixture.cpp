@@ -1,6 +1,11 @@
 #include "tests/suite/SuiteFixture.h"
 
+#include "suite/PgDdl.h"
+#include "suite/PgSql.h"
+#include "suite/Schema.h"
 #include "suite/Suite.h"
+
+#include "platform/db/PgConnection.h"
 
 #include <QDate>
 #include <QProcess>
@@ -23,7 +28,36 @@ sqlite3* handle(db::Connection& c) {
 }
 
 void native(db::Connection& c, const std::string& sql) {
+    if (auto* pg = dynamic_cast<db::PgConnection*>(&c)) {
+        for (const std::string& st : suite::pg::translateDdl(sql, suite::pg::Names::Schemas))
+            suite::pg::run(*pg, st);
+        return;
+    }
     dynamic_cast<db::SqliteConnection&>(c).executeNative(sql);
+}
+
+std::string engineLabel(const ::testing::TestParamInfo<Engine>& info) {
+    return info.param == Engine::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+SuiteDb::SuiteDb(Engine engine) : engine_(engine) {
+    if (engine == Engine::PostgreSQL)
+        pg_ = std::make_unique<PgSuiteDatabase>();
+}
+
+std::unique_ptr<db::Connection> SuiteDb::connect(const QString& options) const {
+    if (!pg_)
+        return suite_test::connect(dir_.filePath(QStringLiteral("suite.db")), options);
+    QStringList pgOptions;
+    for (const QString& pair : options.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        if (pair.startsWith(QStringLiteral("user=")))
+            pgOptions << QStringLiteral("suite_") + pair;
+        else if (pair.startsWith(QStringLiteral("login=")))
+            pgOptions << QStringLiteral("user=") + pair.mid(6);
+        else
+            pgOptions << pair;
+    }
+    return pg_->connect(pgOptions.join(QLatin1Char('&')));
 }
 
 std::vector<std::vector<QVariant>> rows(db::Connection& c, const QString& sql,
@@ -68,7 +102,8 @@ std::string day(int days) {
 }
 
 void loadFixture(db::Connection& c) {
-    suite::createDatabase(handle(c));
+    if (dynamic_cast<db::SqliteConnection*>(&c) && !suite::hasSchema(handle(c)))
+        suite::createDatabase(handle(c));
     const std::string d10 = day(-10), d5 = day(-5), d3 = day(-3), d2 = day(-2), d1 = day(-1);
     native(c, R"SQL(
 INSERT INTO "TAVRO.CONFIG_TAVRO" (ID, PLANO_CONTAS_UNIFICADO, UTILIZA_FOLHA_PAGAMENTO, CONTABILIZACAO_ONLINE) VALUES (1, 0, 0, 0);

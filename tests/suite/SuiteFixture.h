@@ -3,8 +3,12 @@
 // with the suite's server objects on every connection, and helpers to run Oracle-dialect
 // statements through the real translator.
 
+#include "tests/support/PgSuiteDatabase.h"
+
 #include "platform/db/Connection.h"
 #include "platform/db/SqliteConnection.h"
+
+#include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QDateTime>
@@ -26,8 +30,47 @@ std::unique_ptr<db::Connection> connect(const QString& target, const QString& op
 
 sqlite3* handle(db::Connection& c);
 
-// Runs native SQL (fixture rows) on a connection.
+// Runs native SQL (fixture rows) on a connection. The rows are written as for the embedded
+// engine ("TAVRO_MAT.MATERIAL", bare upper-case columns); on PostgreSQL they are spelled for
+// the server the way the suite's definitions are.
 void native(db::Connection& c, const std::string& sql);
+
+// The engines a test runs on.
+enum class Engine { SQLite, PostgreSQL };
+std::string engineLabel(const ::testing::TestParamInfo<Engine>& info);
+#define SUITE_ON_BOTH_ENGINES(Fixture)                                                             \
+    INSTANTIATE_TEST_SUITE_P(                                                                      \
+        Engines, Fixture,                                                                          \
+        ::testing::Values(suite_test::Engine::SQLite, suite_test::Engine::PostgreSQL),             \
+        suite_test::engineLabel)
+
+// A suite database for one test on one engine: a file in a temporary folder on SQLite (so
+// that several connections share it), a database of its own on PostgreSQL. connect() takes
+// the embedded engine's options; on PostgreSQL `user=NAME` becomes the user the test's
+// superuser session acts for (suite_user), unless `login=NAME` asks for that login itself.
+class SuiteDb {
+public:
+    explicit SuiteDb(Engine engine);
+    Engine engine() const { return engine_; }
+    std::unique_ptr<db::Connection> connect(const QString& options = {}) const;
+
+private:
+    Engine engine_;
+    QTemporaryDir dir_;
+    std::unique_ptr<PgSuiteDatabase> pg_;
+};
+
+// A test fixture on both engines: skips the PostgreSQL case without a server.
+class EngineTest : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Engine::PostgreSQL)
+            SKIP_WITHOUT_PG_SUITE();
+        db = std::make_unique<SuiteDb>(GetParam());
+    }
+    bool onPg() const { return GetParam() == Engine::PostgreSQL; }
+    std::unique_ptr<SuiteDb> db;
+};
 
 // First column of the first row of an Oracle-dialect statement (invalid QVariant for NULL or
 // no row).
@@ -49,7 +92,8 @@ std::string day(int days);
 
 // The small fixture with known answers: companies 1 and 2 (2 a branch of 1), units, a
 // material per unit source, warehouses, receipts at different prices, reservations, block
-// history, users and accounts. Documented where used.
+// history, users and accounts. Documented where used. On SQLite the schema is created first
+// when the database has none.
 void loadFixture(db::Connection& c);
 
 // A requisition header of company 1, served or not.

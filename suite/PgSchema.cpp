@@ -1,0 +1,163 @@
+// The suite's database on a PostgreSQL server: schemas, tables, views, the sequence, the
+// server functions and triggers, the trigram indexes of the word searches, the roles and the
+// grants, created in one transaction.
+#include "suite/Identity.h"
+#include "suite/PgDdl.h"
+#include "suite/PgServerObjects.h"
+#include "suite/PgSql.h"
+#include "suite/Postgres.h"
+#include "suite/Schema.h"
+#include "suite/ServerObjects.h"
+#include "suite/Sqlite.h"
+
+#include "platform/db/PgConnection.h"
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace suite {
+
+namespace {
+
+const char* const kSchemas[] = {"TAVRO",     "TAVRO_MAT", "TAVRO_FIS", "TAVRO_GER", "TAVRO_RH",
+                                "TAVRO_FRO", "TAVRO_MAN", "TAVRO_PCP", "TAVRO_VEN"};
+
+// Name columns the module searches word by word (`NOME LIKE :WordSearch`): a trigram index
+// answers a search for a word anywhere in the name without reading the table.
+const char* const kSearchedNames[][2] = {
+    {"TAVRO_MAT.MATERIAL", "NOME"},          {"TAVRO_RH.FUNCIONARIO", "NOME"},
+    {"TAVRO_MAT.ALMOXARIFADO", "NOME"},      {"TAVRO_MAT.TIPO_MOVIMENTACAO", "DESCRICAO"},
+    {"TAVRO_GER.OBJETO_CUSTO", "DESCRICAO"}, {"TAVRO_GER.EMPENHO", "DESCRICAO"},
+};
+
+// The tables the module writes; the ledger and the balances are written by the triggers
+// only, with the owner's rights.
+const char* const kWrittenByTheModule[] = {"TAVRO_MAT.REQUISICAO", "TAVRO_MAT.ITEM_REQUISICAO",
+                                           "TAVRO_MAT.REQUISICAO_RESERVADO"};
+
+std::string quoted(const std::string& name) {
+    return "\"" + name + "\"";
+}
+
+// A role of the cluster, made when missing. Roles are shared by every database of the
+// cluster, and another session may be making the same one: losing that race is success.
+std::string ensureRoleSql(const std::string& role, const std::string& attributes) {
+    return "DO $role$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = " +
+           pg::literal(role) + ") THEN CREATE ROLE " + quoted(role) + " " + attributes +
+           "; END IF; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $role$;";
+}
+
+std::string grantsSql() {
+    const std::string user = quoted(kPgUserRole);
+    std::string sql;
+    // Schema TAVRO holds the functions a session calls before it enables the role (SET_ROLE
+    // itself); its tables still need the role's grants.
+    sql += "GRANT USAGE ON SCHEMA \"TAVRO\" TO PUBLIC;\n";
+    sql += "GRANT SELECT ON \"TAVRO\".\"DUAL\" TO PUBLIC;\n";
+    for (const char* schema : kSchemas) {
+        sql += "GRANT USAGE ON SCHEMA " + quoted(schema) + " TO " + user + ";\n";
+        sql += "GRANT SELECT ON ALL TABLES IN SCHEMA " + quoted(schema) + " TO " + user + ";\n";
+    }
+    // The role passwords are read by the password check alone.
+    sql += "REVOKE ALL ON \"TAVRO\".\"ROLE_SENHA\" FROM " + user + ";\n";
+    for (const char* table : kWrittenByTheModule)
+        sql += "GRANT INSERT, UPDATE, DELETE ON " + pg::engineName(table) + " TO " + user + ";\n";
+    // The postings write with the owner's rights: only the triggers may call them.
+    sql += "REVOKE EXECUTE ON FUNCTION \"TAVRO_MAT\".tavro_mat__posta_item(numeric, numeric, "
+           "numeric, numeric, numeric, timestamp, numeric), \"TAVRO_MAT\".tavro_mat__estorna_item("
+           "numeric, numeric, numeric) FROM PUBLIC;\n";
+    return sql;
+}
+
+std::string trigramIndexesSql() {
+    std::string sql;
+    for (const auto& [table, column] : kSearchedNames) {
+        const std::string t = table;
+        sql += "CREATE INDEX " +
+               quoted("IX_" + t.substr(t.find('.') + 1) + "_" + column + "_TRGM") + " ON " +
+               pg::engineName(t) + " USING gin (" + quoted(column) + " public.gin_trgm_ops);\n";
+    }
+    return sql;
+}
+
+} // namespace
+
+bool hasPgSchema(db::PgConnection& c) {
+    return pg::query(c,
+                     "SELECT 1 FROM pg_catalog.pg_class k JOIN pg_catalog.pg_namespace n ON "
+                     "n.oid = k.relnamespace WHERE n.nspname = 'TAVRO_MAT' AND k.relname = "
+                     "'MATERIAL'",
+                     {})
+        .has_value();
+}
+
+void createPgDatabase(db::PgConnection& c) {
+    if (hasPgSchema(c))
+        throw SuiteError("the database already holds the suite's schemas");
+    const bool own = !c.inTransaction();
+    if (own)
+        pg::run(c, "BEGIN");
+    else
+        pg::run(c, "SAVEPOINT tavro_suite_schema");
+    try {
+        pg::run(c, ensureRoleSql(kPgOwnerRole, "NOLOGIN"));
+        pg::run(c, ensureRoleSql(kPgUserRole, "NOLOGIN"));
+        pg::run(c, "CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public; "
+                   "CREATE EXTENSION IF NOT EXISTS pgcrypto SCHEMA public");
+        // Every object belongs to the owner role, whoever creates the suite.
+        for (const char* schema : kSchemas)
+            pg::run(c,
+                    "CREATE SCHEMA " + quoted(schema) + " AUTHORIZATION " + quoted(kPgOwnerRole));
+        pg::run(c, "SET LOCAL ROLE " + quoted(kPgOwnerRole));
+        for (const std::string& st : pg::translateDdl(tableDefinitions(), pg::Names::Schemas))
+            pg::run(c, st);
+        for (const std::string& seq : sequenceNames())
+            pg::run(c, "CREATE SEQUENCE " + pg::engineName(seq));
+        pg::run(c, trigramIndexesSql());
+        pg::run(c, pg::serverFunctionsSql());
+        pg::run(c, pg::ledgerSql());
+        for (const std::string& st : pg::translateDdl(viewDefinitions(), pg::Names::Schemas))
+            pg::run(c, st);
+        pg::run(c, "COMMENT ON SCHEMA \"TAVRO\" IS " +
+                       pg::literal(pg::identityComment(kSchemaVersion)));
+        pg::run(c, "RESET ROLE");
+        pg::run(c, grantsSql());
+        if (own)
+            pg::run(c, "COMMIT");
+        else
+            pg::run(c, "RELEASE SAVEPOINT tavro_suite_schema");
+    } catch (...) {
+        if (own)
+            pg::runQuietly(c, "ROLLBACK");
+        else
+            pg::runQuietly(c, "ROLLBACK TO SAVEPOINT tavro_suite_schema; RELEASE SAVEPOINT "
+                              "tavro_suite_schema");
+        throw;
+    }
+    // The connection becomes a suite session as any other.
+    attachPg(c);
+}
+
+void createPgUser(db::PgConnection& c, const std::string& user) {
+    const std::string name = QString::fromStdString(user).trimmed().toUpper().toStdString();
+    if (name.empty())
+        throw SuiteError("a suite user needs a name");
+    // NOINHERIT: the login holds none of the role's rights until SET ROLE enables it.
+    pg::run(c, ensureRoleSql(name, "LOGIN NOINHERIT"));
+    pg::run(c, "DO $grant$ BEGIN GRANT " + quoted(kPgUserRole) + " TO " + quoted(name) +
+                   "; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $grant$");
+}
+
+void setPgRolePassword(db::PgConnection& c, const std::string& role, const std::string& password) {
+    checkRolePassword(password);
+    const std::string name = QString::fromStdString(role).trimmed().toUpper().toStdString();
+    pg::query(c,
+              "INSERT INTO \"TAVRO\".\"ROLE_SENHA\" (\"ROLE\", \"SALT\", \"HASH\") VALUES ($1, "
+              "'bcrypt', public.crypt($2, public.gen_salt('bf', 10))) ON CONFLICT (\"ROLE\") DO "
+              "UPDATE SET \"SALT\" = EXCLUDED.\"SALT\", \"HASH\" = EXCLUDED.\"HASH\" RETURNING 1",
+              {name, password});
+}
+
+} // namespace suite

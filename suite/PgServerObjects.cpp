@@ -1,0 +1,444 @@
+// The suite's server functions on PostgreSQL, in SQL and PL/pgSQL, with the behaviour, the
+// argument counts and the error texts of the embedded database's (ServerObjects.cpp). Each
+// routine of routineNames() lives in the schema of its Oracle name under the embedded
+// engine's function name ("TAVRO_MAT".tavro_mat__custo_medio).
+//
+// Session values live in the server, per connection: the user is the login (a privileged
+// session may act for another user: the tools loading data), the company, the clock offset
+// and the formats are settings of the session (tavro.*), the enabled role is the server's
+// current role. Functions that read what a storekeeper may not read themselves (the role
+// passwords, the users' rights) run with the owner's rights, with a fixed search path.
+#include "suite/PgServerObjects.h"
+
+namespace suite::pg {
+
+const char* serverFunctionsSql() {
+    return R"SQL(
+CREATE EXTENSION IF NOT EXISTS pgcrypto;
+
+-- Session values ------------------------------------------------------------------------
+
+CREATE FUNCTION "TAVRO".tavro__sysdate() RETURNS timestamp(0) LANGUAGE sql STABLE AS $$
+    SELECT (date_trunc('second', statement_timestamp()::timestamp)
+            + make_interval(secs => coalesce(nullif(current_setting('tavro.clock_offset', true), ''),
+                                              '0')::double precision))::timestamp(0) $$;
+
+-- A session of the owner or of a superuser may act for a user (the tools that load data);
+-- any other session is its login.
+CREATE FUNCTION "TAVRO".tavro__user() RETURNS text LANGUAGE sql STABLE AS $$
+    SELECT CASE WHEN coalesce(nullif(current_setting('tavro.user', true), ''), '') <> ''
+                 AND (SELECT r.rolsuper OR pg_has_role(session_user, 'TAVRO_OWNER', 'MEMBER')
+                        FROM pg_catalog.pg_roles r WHERE r.rolname = session_user)
+                THEN current_setting('tavro.user', true)
+                ELSE upper(session_user::text) END $$;
+
+-- A number given as text: it must spell one as a whole.
+CREATE FUNCTION "TAVRO".tavro__numero_de(v text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    IF v IS NULL THEN RETURN NULL; END IF;
+    IF btrim(v) !~ '^[+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][+-]?[0-9]+)?$' THEN
+        RAISE EXCEPTION 'TAVRO-01722: número inválido: %', v;
+    END IF;
+    RETURN btrim(v)::numeric;
+END $$;
+
+-- A code written the shortest way: 10, not 10.000.
+CREATE FUNCTION "TAVRO".tavro__numero(x numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN x IS NULL THEN '' ELSE trim_scale(x)::text END $$;
+
+CREATE FUNCTION "TAVRO".tavro__set_empresa(e text) RETURNS void LANGUAGE plpgsql
+    SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE codigo numeric;
+BEGIN
+    IF e IS NULL OR btrim(e) = '' THEN
+        IF e IS NULL THEN RAISE EXCEPTION 'TAVRO-20004: informe a empresa'; END IF;
+        RAISE EXCEPTION 'TAVRO-01722: número inválido: %', e;
+    END IF;
+    codigo := "TAVRO".tavro__numero_de(e);
+    IF codigo <> 0 AND NOT EXISTS (SELECT 1 FROM "TAVRO_FIS"."EMPRESA" WHERE "CODIGO_EMPRESA" = codigo) THEN
+        RAISE EXCEPTION 'TAVRO-20004: empresa % não cadastrada', "TAVRO".tavro__numero(codigo);
+    END IF;
+    PERFORM set_config('tavro.empresa', trim_scale(codigo)::text, false);
+END $$;
+
+CREATE FUNCTION "TAVRO".tavro__get_empresa() RETURNS numeric LANGUAGE plpgsql
+    SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE v text := current_setting('tavro.empresa', true); e numeric;
+BEGIN
+    IF v IS NOT NULL AND v <> '' THEN RETURN v::numeric; END IF;
+    -- Until the session chooses one, the user's own company is current.
+    SELECT "CODIGO_EMPRESA" INTO e FROM "TAVRO"."USUARIO" WHERE "USERNAME" = "TAVRO".tavro__user();
+    IF e IS NOT NULL THEN PERFORM set_config('tavro.empresa', trim_scale(e)::text, false); END IF;
+    RETURN e;
+END $$;
+
+CREATE FUNCTION "TAVRO".tavro__usuario_flag(coluna text) RETURNS numeric LANGUAGE plpgsql STABLE
+    SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE v numeric;
+BEGIN
+    EXECUTE format('SELECT %I FROM "TAVRO"."USUARIO" WHERE "USERNAME" = $1', coluna)
+        INTO v USING "TAVRO".tavro__user();
+    RETURN v;
+END $$;
+CREATE FUNCTION "TAVRO".tavro__get_no_insert() RETURNS numeric LANGUAGE sql STABLE AS $$
+    SELECT "TAVRO".tavro__usuario_flag('NO_INSERT') $$;
+CREATE FUNCTION "TAVRO".tavro__get_no_update() RETURNS numeric LANGUAGE sql STABLE AS $$
+    SELECT "TAVRO".tavro__usuario_flag('NO_UPDATE') $$;
+CREATE FUNCTION "TAVRO".tavro__get_no_delete() RETURNS numeric LANGUAGE sql STABLE AS $$
+    SELECT "TAVRO".tavro__usuario_flag('NO_DELETE') $$;
+
+CREATE FUNCTION "TAVRO".tavro__set_nls_parameters() RETURNS void LANGUAGE sql AS $$
+    SELECT set_config('tavro.nls_date_format', 'DD/MM/YYYY', false),
+           set_config('tavro.nls_numeric_characters', ',.', false),
+           set_config('tavro.nls_language', 'BRAZILIAN PORTUGUESE', false),
+           set_config('tavro.nls_territory', 'BRAZIL', false) $$;
+CREATE FUNCTION "TAVRO".tavro__get_nls_parameter(nome text) RETURNS text LANGUAGE sql STABLE AS $$
+    SELECT CASE WHEN upper(btrim(nome)) IN ('NLS_DATE_FORMAT', 'NLS_NUMERIC_CHARACTERS',
+                                            'NLS_LANGUAGE', 'NLS_TERRITORY')
+                THEN nullif(current_setting('tavro.' || lower(btrim(nome)), true), '') END $$;
+
+-- The role password: checked with the owner's rights (a storekeeper cannot read the hashes),
+-- then the role is enabled in the caller's session, which the server allows only to a member
+-- of the role.
+CREATE FUNCTION "TAVRO".tavro__confere_senha_role(papel text, senha text) RETURNS void
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE guardado text;
+BEGIN
+    SELECT "HASH" INTO guardado FROM "TAVRO"."ROLE_SENHA" WHERE "ROLE" = papel;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'TAVRO-01919: a role % não existe ou não tem senha', papel;
+    END IF;
+    IF senha IS NULL OR public.crypt(senha, guardado) <> guardado THEN
+        RAISE EXCEPTION 'TAVRO-01979: senha ausente ou inválida para a role %', papel;
+    END IF;
+END $$;
+CREATE FUNCTION "TAVRO".tavro__set_role(papel text, senha text) RETURNS void LANGUAGE plpgsql AS $$
+DECLARE nome text := upper(btrim(papel));
+BEGIN
+    PERFORM "TAVRO".tavro__confere_senha_role(nome, senha);
+    PERFORM set_config('role', nome, false);
+END $$;
+CREATE FUNCTION "TAVRO".tavro__role_habilitada(papel text) RETURNS integer LANGUAGE sql STABLE AS $$
+    SELECT CASE WHEN current_user::text = upper(btrim(papel)) THEN 1 ELSE 0 END $$;
+
+CREATE FUNCTION "TAVRO".tavro__permissao_empresa(e numeric) RETURNS integer LANGUAGE sql STABLE
+    SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+    SELECT CASE WHEN e IS NOT NULL AND EXISTS (
+        SELECT 1 FROM "TAVRO"."USUARIO_EMPRESA"
+         WHERE "USERNAME" = "TAVRO".tavro__user() AND "CODIGO_EMPRESA" = e) THEN 1 ELSE 0 END $$;
+
+CREATE FUNCTION "TAVRO".tavro__verifica_bloqueio(material numeric, tipo text) RETURNS text
+    LANGUAGE plpgsql STABLE AS $$
+DECLARE t text;
+BEGIN
+    IF upper(btrim(coalesce(tipo, ''))) <> 'M' THEN
+        RAISE EXCEPTION 'TAVRO-20003: tipo de bloqueio desconhecido: %', upper(btrim(coalesce(tipo, '')));
+    END IF;
+    IF material IS NULL THEN RETURN NULL; END IF;
+    SELECT "TIPO" INTO t FROM "TAVRO_MAT"."HISTORICO_BLOQUEIO_MATERIAL"
+     WHERE "CODIGO_MATERIAL" = material
+     ORDER BY "DATA" DESC, "ID_HISTORICO_BLOQUEIO_MATERIAL" DESC LIMIT 1;
+    RETURN coalesce(t, 'D');
+END $$;
+
+CREATE FUNCTION "TAVRO_FIS".tavro_fis__possui_filhos(conta numeric) RETURNS integer
+    LANGUAGE sql STABLE AS $$
+    SELECT CASE WHEN conta IS NULL THEN NULL
+                WHEN EXISTS (SELECT 1 FROM "TAVRO_FIS"."CONTA_CONTABIL"
+                              WHERE "CODIGO_CONTA_PAI" = conta) THEN 1 ELSE 0 END $$;
+
+CREATE FUNCTION "TAVRO_FRO".tavro_fro__descricao_equipamento(codigo numeric) RETURNS text
+    LANGUAGE sql STABLE AS $$
+    SELECT "DESCRICAO"::text FROM "TAVRO_FRO"."EQUIPAMENTO" WHERE "CODIGO_EQUIPAMENTO" = codigo $$;
+
+-- Dates ---------------------------------------------------------------------------------
+
+-- The day a date given as text falls on: "YYYY-MM-DD[ HH:MM:SS]" or "DD/MM/YYYY".
+CREATE FUNCTION "TAVRO".tavro__dia(v text) RETURNS timestamp LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE s text := left(btrim(v), 10);
+BEGIN
+    BEGIN
+        IF s ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}$' THEN RETURN to_date(s, 'YYYY-MM-DD')::timestamp; END IF;
+        IF s ~ '^[0-9]{2}/[0-9]{2}/[0-9]{4}$' THEN RETURN to_date(s, 'DD/MM/YYYY')::timestamp; END IF;
+    EXCEPTION WHEN others THEN NULL;
+    END;
+    RAISE EXCEPTION 'TAVRO-01861: data inválida: %', btrim(v);
+END $$;
+
+-- Stock, cost and conversion ------------------------------------------------------------
+-- Quantities are summed in whole thousandths (exact), so a sum of the ledger equals the
+-- balance kept beside it.
+
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__estoque_atual_almoxarifado(material numeric, almox numeric,
+    data timestamp) RETURNS numeric LANGUAGE sql STABLE AS $$
+    SELECT CASE WHEN material IS NULL OR almox IS NULL OR data IS NULL THEN NULL ELSE
+        coalesce((SELECT sum(CASE "OPERACAO" WHEN 'E' THEN 1 ELSE -1 END * round("QUANTIDADE", 3))
+                    FROM "TAVRO_MAT"."MOVIMENTO_ESTOQUE"
+                   WHERE "CODIGO_MATERIAL" = material AND "CODIGO_ALMOXARIFADO" = almox
+                     AND "DATA" < date_trunc('day', data) + interval '1 day'), 0) END $$;
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__estoque_atual_almoxarifado(material numeric, almox numeric,
+    data text) RETURNS numeric LANGUAGE sql STABLE AS $$
+    SELECT "TAVRO_MAT".tavro_mat__estoque_atual_almoxarifado(material, almox, "TAVRO".tavro__dia(data)) $$;
+
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__custo_medio(material numeric, data timestamp, empresa numeric)
+    RETURNS numeric LANGUAGE sql STABLE AS $$
+    SELECT CASE WHEN material IS NULL OR data IS NULL THEN NULL ELSE
+        (SELECT sum("QUANTIDADE" * "CUSTO_UNITARIO") / nullif(sum("QUANTIDADE"), 0)
+           FROM "TAVRO_MAT"."MOVIMENTO_ESTOQUE"
+          WHERE "CODIGO_MATERIAL" = material AND "OPERACAO" = 'E' AND "ORIGEM" <> 'REQUISICAO'
+            AND "DATA" < date_trunc('day', data) + interval '1 day'
+            AND (coalesce(empresa, 0) = 0 OR "CODIGO_EMPRESA" = empresa)) END $$;
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__custo_medio(material numeric, data text, empresa numeric)
+    RETURNS numeric LANGUAGE sql STABLE AS $$
+    SELECT "TAVRO_MAT".tavro_mat__custo_medio(material, "TAVRO".tavro__dia(data), empresa) $$;
+
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__quantidade_convertida(material numeric, quantidade numeric,
+    unidade text) RETURNS numeric LANGUAGE plpgsql STABLE AS $$
+DECLARE u text := upper(btrim(unidade)); propria text; fator numeric;
+BEGIN
+    IF material IS NULL OR quantidade IS NULL OR unidade IS NULL THEN RETURN NULL; END IF;
+    SELECT "CODIGO_UNIDADE_MEDIDA" INTO propria FROM "TAVRO_MAT"."MATERIAL"
+     WHERE "CODIGO_MATERIAL" = material;
+    IF NOT FOUND THEN RETURN NULL; END IF;
+    IF upper(btrim(propria)) = u THEN RETURN quantidade; END IF;
+    SELECT "FATOR_CONVERSAO" INTO fator FROM "TAVRO_MAT"."UNIDADE_EQUIVALENTE"
+     WHERE "CODIGO_MATERIAL" = material AND upper("CODIGO_UNIDADE_MEDIDA") = u;
+    IF fator IS NOT NULL THEN RETURN quantidade * fator; END IF;
+    SELECT "QUANTIDADE_CAIXA" INTO fator FROM "TAVRO_VEN"."PRODUTO"
+     WHERE "CODIGO_MATERIAL" = material AND upper("CODIGO_UNIDADE_MEDIDA") = u
+     ORDER BY "CODIGO_PRODUTO" LIMIT 1;
+    IF fator IS NOT NULL THEN RETURN quantidade * fator; END IF;
+    RETURN NULL;
+END $$;
+
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__saldo_disponivel(material numeric, almox numeric,
+    data timestamp, ano numeric, numero numeric) RETURNS numeric LANGUAGE sql STABLE AS $$
+    SELECT CASE WHEN material IS NULL OR almox IS NULL OR data IS NULL THEN NULL ELSE
+        "TAVRO_MAT".tavro_mat__estoque_atual_almoxarifado(material, almox, data)
+        - coalesce((SELECT sum(round(r."QUANTIDADE", 3)) FROM "TAVRO_MAT"."REQUISICAO_RESERVADO" r
+                     WHERE r."CODIGO_MATERIAL" = material AND r."CODIGO_ALMOXARIFADO" = almox
+                       AND NOT (ano IS NOT NULL AND numero IS NOT NULL
+                                AND r."ANO_REQUISICAO" = ano AND r."NUMERO_REQUISICAO" = numero)),
+                   0) END $$;
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__saldo_disponivel(material numeric, almox numeric,
+    data text, ano numeric, numero numeric) RETURNS numeric LANGUAGE sql STABLE AS $$
+    SELECT "TAVRO_MAT".tavro_mat__saldo_disponivel(material, almox, "TAVRO".tavro__dia(data), ano, numero) $$;
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__saldo_disponivel(material numeric, almox numeric,
+    data timestamp) RETURNS numeric LANGUAGE sql STABLE AS $$
+    SELECT "TAVRO_MAT".tavro_mat__saldo_disponivel(material, almox, data, NULL, NULL) $$;
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__saldo_disponivel(material numeric, almox numeric,
+    data text) RETURNS numeric LANGUAGE sql STABLE AS $$
+    SELECT "TAVRO_MAT".tavro_mat__saldo_disponivel(material, almox, "TAVRO".tavro__dia(data), NULL, NULL) $$;
+
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__permite_estoque_negativo(material numeric) RETURNS numeric
+    LANGUAGE sql STABLE AS $$
+    SELECT coalesce((SELECT coalesce("PERMITE_ESTOQUE_NEGATIVO", 0) FROM "TAVRO_MAT"."MATERIAL"
+                      WHERE "CODIGO_MATERIAL" = material), 0) $$;
+
+-- Average weekly consumption: the net quantity issued by requisitions in the twelve weeks
+-- ending on the given day, divided by twelve.
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__consumo_medio(material numeric, data timestamp)
+    RETURNS numeric LANGUAGE sql STABLE AS $$
+    SELECT CASE WHEN material IS NULL OR data IS NULL THEN NULL ELSE
+        coalesce((SELECT sum(CASE "OPERACAO" WHEN 'S' THEN "QUANTIDADE" ELSE -"QUANTIDADE" END)
+                    FROM "TAVRO_MAT"."MOVIMENTO_ESTOQUE"
+                   WHERE "CODIGO_MATERIAL" = material AND "ORIGEM" = 'REQUISICAO'
+                     AND "DATA" >= date_trunc('day', data) + interval '1 day' - interval '84 days'
+                     AND "DATA" < date_trunc('day', data) + interval '1 day'), 0) / 12 END $$;
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__consumo_medio(material numeric, data text)
+    RETURNS numeric LANGUAGE sql STABLE AS $$
+    SELECT "TAVRO_MAT".tavro_mat__consumo_medio(material, "TAVRO".tavro__dia(data)) $$;
+
+-- Sequences: drawn outside the caller's transaction by the server itself (a rollback leaves a
+-- gap, two sessions never draw the same number).
+CREATE FUNCTION "TAVRO".tavro__nextval(sequencia text) RETURNS bigint LANGUAGE plpgsql
+    SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE nome text := upper(btrim(sequencia)); ponto integer := strpos(nome, '.');
+BEGIN
+    IF ponto = 0 OR NOT EXISTS (
+        SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+         WHERE c.relkind = 'S' AND n.nspname = left(nome, ponto - 1)
+           AND n.nspname LIKE 'TAVRO%' AND c.relname = substr(nome, ponto + 1)) THEN
+        RAISE EXCEPTION 'TAVRO-02289: a sequência % não existe', nome;
+    END IF;
+    RETURN nextval(format('%I.%I', left(nome, ponto - 1), substr(nome, ponto + 1))::regclass);
+END $$;
+
+-- Accounting ----------------------------------------------------------------------------
+
+-- The accounting account an issue charged to `empenho` is posted to, or why there is none.
+CREATE FUNCTION "TAVRO_FIS".tavro_fis__conta_contabilizacao_motivo(empresa numeric, empenho numeric,
+    OUT conta numeric, OUT motivo text) LANGUAGE plpgsql STABLE AS $$
+DECLARE achou boolean;
+BEGIN
+    IF empenho IS NULL THEN
+        motivo := 'item sem empenho ou conta contábil informada'; RETURN;
+    END IF;
+    IF coalesce((SELECT "PLANO_CONTAS_UNIFICADO" FROM "TAVRO"."CONFIG_TAVRO" LIMIT 1), 0) = 1 THEN
+        SELECT c."CODIGO_CONTA_CONTABIL" INTO conta FROM "TAVRO_FIS"."CONTA_CONTABIL" c
+         WHERE c."CONTA" = empenho AND (c."CODIGO_EMPRESA" = empresa OR c."CODIGO_EMPRESA" IN
+               (SELECT f."CODIGO_EMPRESA" FROM "TAVRO_FIS"."FILIAL" f WHERE f."CODIGO_EMPRESA_FILIAL" = empresa))
+         ORDER BY (c."CODIGO_EMPRESA" = empresa) DESC LIMIT 1;
+        IF conta IS NULL THEN
+            motivo := 'conta contábil ' || "TAVRO".tavro__numero(empenho)
+                      || ' não cadastrada para a empresa ' || "TAVRO".tavro__numero(empresa);
+        ELSIF "TAVRO_FIS".tavro_fis__possui_filhos(conta) = 1 THEN
+            conta := NULL;
+            motivo := 'conta contábil ' || "TAVRO".tavro__numero(empenho) || ' é sintética (possui contas filhas)';
+        END IF;
+        RETURN;
+    END IF;
+    SELECT true, e."CODIGO_CONTA_CONTABIL" INTO achou, conta FROM "TAVRO_GER"."EMPENHO" e
+     WHERE e."CODIGO_EMPENHO" = empenho;
+    IF achou IS NULL THEN
+        motivo := 'empenho ' || "TAVRO".tavro__numero(empenho) || ' não cadastrado';
+    ELSIF conta IS NULL THEN
+        motivo := 'empenho ' || "TAVRO".tavro__numero(empenho) || ' sem conta contábil para contabilização';
+    END IF;
+END $$;
+
+-- A failed online posting keeps its inconsistency in the session until grava_inconsistencia
+-- records it. The posting's write rolls back, and with it every table row and setting it
+-- wrote, so the row is kept where a rollback does not reach: a prepared statement of the
+-- session (tavro_inconsistencia_N, its row as a JSON literal), which lives until the session
+-- ends or the row is recorded.
+CREATE FUNCTION "TAVRO_FIS".tavro_fis__falha_ctb_online(empresa numeric, data timestamp,
+    ano numeric, numero numeric, material numeric, empenho numeric) RETURNS void
+    LANGUAGE plpgsql AS $$
+DECLARE
+    documento text := "TAVRO".tavro__numero(ano) || '/' || "TAVRO".tavro__numero(numero);
+    motivo text := 'Material ' || "TAVRO".tavro__numero(material) || ': '
+                   || (SELECT m.motivo FROM "TAVRO_FIS".tavro_fis__conta_contabilizacao_motivo(empresa, empenho) m);
+    proximo integer := coalesce((SELECT max(substr(name, 22)::integer) FROM pg_prepared_statements
+                                  WHERE name ~ '^tavro_inconsistencia_[0-9]+$'), 0) + 1;
+BEGIN
+    EXECUTE format('PREPARE tavro_inconsistencia_%s AS SELECT %L::jsonb', proximo,
+                   jsonb_build_object('empresa', empresa, 'data', data, 'chave', numero,
+                                      'especie', 'REQ', 'documento', documento, 'descricao', motivo));
+    RAISE EXCEPTION 'TAVRO-20100: CTB_ONLINE - contabilização on-line da requisição % não realizada: %',
+        documento, motivo;
+END $$;
+
+CREATE FUNCTION "TAVRO_FIS".tavro_fis__grava_inconsistencia() RETURNS void LANGUAGE plpgsql AS $$
+DECLARE p record; linha jsonb;
+BEGIN
+    FOR p IN SELECT name FROM pg_prepared_statements
+              WHERE name ~ '^tavro_inconsistencia_[0-9]+$' ORDER BY substr(name, 22)::integer LOOP
+        EXECUTE 'EXECUTE ' || p.name INTO linha;
+        INSERT INTO pg_temp."INCONSISTENCIA_CONTABILIZACAO"
+            ("CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO")
+        VALUES ((linha->>'empresa')::numeric, (linha->>'data')::timestamp,
+                (linha->>'chave')::numeric, linha->>'especie', linha->>'documento',
+                linha->>'descricao');
+        EXECUTE 'DEALLOCATE ' || p.name;
+    END LOOP;
+END $$;
+
+CREATE FUNCTION "TAVRO_FIS".tavro_fis__zera_inconsistencia() RETURNS void LANGUAGE plpgsql AS $$
+DECLARE p record;
+BEGIN
+    FOR p IN SELECT name FROM pg_prepared_statements WHERE name ~ '^tavro_inconsistencia_[0-9]+$' LOOP
+        EXECUTE 'DEALLOCATE ' || p.name;
+    END LOOP;
+    DELETE FROM pg_temp."INCONSISTENCIA_CONTABILIZACAO";
+END $$;
+
+-- Error texts ---------------------------------------------------------------------------
+
+-- A quantity as the storekeeper reads it: 1.234,500.
+CREATE FUNCTION "TAVRO".tavro__quantidade_pt(v text) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+    SELECT translate(to_char(v::numeric, 'FM999,999,999,999,999,990.000'), ',.', '.,') $$;
+
+-- The table (SCHEMA.NAME) of a suite's relation the server names without its schema.
+CREATE FUNCTION "TAVRO".tavro__tabela(relacao text) RETURNS text LANGUAGE sql STABLE AS $$
+    SELECT coalesce((SELECT n.nspname || '.' || c.relname FROM pg_class c
+                       JOIN pg_namespace n ON n.oid = c.relnamespace
+                      WHERE c.relname = relacao AND n.nspname LIKE 'TAVRO%'
+                      ORDER BY n.nspname LIMIT 1), relacao) $$;
+
+CREATE FUNCTION "TAVRO".tavro__mensagem_erro(bruto text) RETURNS text LANGUAGE plpgsql STABLE AS $$
+DECLARE m text[];
+BEGIN
+    IF bruto IS NULL THEN RETURN NULL; END IF;
+    m := regexp_match(bruto, 'ESTOQUE_INSUFICIENTE: material (\S+), almoxarifado (\S+), saldo (\S+), quantidade (\S+)');
+    IF m IS NOT NULL THEN
+        RETURN format('Estoque insuficiente: o material %s tem saldo %s no almoxarifado %s e não pode '
+                      'sair a quantidade %s. Outro usuário pode ter retirado este material antes; a '
+                      'operação foi desfeita.', m[1], "TAVRO".tavro__quantidade_pt(m[3]), m[2],
+                      "TAVRO".tavro__quantidade_pt(m[4]));
+    END IF;
+    m := regexp_match(bruto, 'ALMOXARIFADO_SEM_ESTOQUE: material (\S+), almoxarifado (\S+)');
+    IF m IS NOT NULL THEN
+        RETURN format('O almoxarifado %s não está cadastrado para o material %s: não há estoque de '
+                      'onde retirar. Verifique o cadastro de Materiais.', m[2], m[1]);
+    END IF;
+    m := regexp_match(bruto, 'UNIQUE constraint failed: ([A-Z_]+\.[A-Z_]+)');
+    IF m IS NULL THEN
+        -- The server names the key; the key names its table.
+        m := regexp_match(bruto, 'duplicate key value violates unique constraint "([^"]+)"');
+        IF m IS NOT NULL THEN
+            m := ARRAY[coalesce((SELECT n.nspname || '.' || c.relname FROM pg_constraint k
+                                   JOIN pg_class c ON c.oid = k.conrelid
+                                   JOIN pg_namespace n ON n.oid = c.relnamespace
+                                  WHERE k.conname = m[1] AND n.nspname LIKE 'TAVRO%' LIMIT 1),
+                                (SELECT n.nspname || '.' || t.relname FROM pg_class i
+                                   JOIN pg_index x ON x.indexrelid = i.oid
+                                   JOIN pg_class t ON t.oid = x.indrelid
+                                   JOIN pg_namespace n ON n.oid = t.relnamespace
+                                  WHERE i.relname = m[1] AND n.nspname LIKE 'TAVRO%' LIMIT 1),
+                                m[1])];
+        END IF;
+    END IF;
+    IF m IS NOT NULL THEN
+        RETURN format('Registro duplicado: já existe um registro com esta chave em %s.', m[1]);
+    END IF;
+    IF bruto LIKE '%FOREIGN KEY constraint failed%' OR bruto ~ 'violates foreign key constraint' THEN
+        RETURN 'Operação não permitida: o registro faz referência a um cadastro inexistente ou '
+               'possui registros dependentes.';
+    END IF;
+    m := regexp_match(bruto, 'NOT NULL constraint failed: ([A-Z_]+\.[A-Z_]+)\.([A-Z_0-9]+)');
+    IF m IS NULL THEN
+        m := regexp_match(bruto, 'null value in column "([^"]+)" of relation "([^"]+)" violates not-null constraint');
+        IF m IS NOT NULL THEN m := ARRAY["TAVRO".tavro__tabela(m[2]), m[1]]; END IF;
+    END IF;
+    IF m IS NOT NULL THEN
+        RETURN format('O campo %s de %s deve ser preenchido.', m[2], m[1]);
+    END IF;
+    m := regexp_match(bruto, 'ORA-12899: [^"]*"([A-Z_0-9]+)"\."([A-Z_0-9]+)"\."([A-Z_0-9]+)" \(máximo: (\d+)\)');
+    IF m IS NOT NULL THEN
+        RETURN format('O texto do campo %s de %s.%s é longo demais: cabem no máximo %s caracteres.',
+                      m[3], m[1], m[2], m[4]);
+    END IF;
+    -- The server refuses a text longer than its column without naming the column.
+    m := regexp_match(bruto, 'value too long for type character varying\((\d+)\)');
+    IF m IS NOT NULL THEN
+        RETURN format('O texto de um dos campos é longo demais: cabem no máximo %s caracteres.', m[1]);
+    END IF;
+    m := regexp_match(bruto, '(?:CHECK constraint failed: |violates check constraint ")([A-Z_0-9]+)\.([A-Z_0-9]+)\.([A-Z_0-9]+) NUMBER\((\d+),(\d+)\)');
+    IF m IS NOT NULL THEN
+        RETURN format('O valor do campo %s de %s.%s está fora da faixa permitida: um número de até '
+                      '%s dígitos, %s deles decimais.', m[3], m[1], m[2], m[4], m[5]);
+    END IF;
+    IF bruto LIKE '%CHECK constraint failed%' OR bruto ~ 'violates check constraint' THEN
+        RETURN 'Valor inválido: o registro não atende às regras do cadastro.';
+    END IF;
+    IF bruto LIKE '%database is locked%' OR bruto LIKE '%database is busy%'
+       OR bruto LIKE '%could not obtain lock%' OR bruto LIKE '%deadlock detected%'
+       OR bruto LIKE '%canceling statement due to lock timeout%' THEN
+        RETURN 'O banco de dados está ocupado por outro usuário. Aguarde um momento e tente novamente.';
+    END IF;
+    IF bruto LIKE '%TAVRO-01979%' THEN
+        RETURN 'Senha inválida para habilitar o perfil de acesso ao sistema.';
+    END IF;
+    m := regexp_match(bruto, 'no such table: (\S+)');
+    IF m IS NULL THEN m := regexp_match(bruto, 'relation "([^"]+)" does not exist'); END IF;
+    IF m IS NOT NULL THEN RETURN format('Tabela ou visão inexistente: %s.', m[1]); END IF;
+    m := regexp_match(bruto, 'no such column: (\S+)');
+    IF m IS NULL THEN m := regexp_match(bruto, 'column "?([^" ]+)"? does not exist'); END IF;
+    IF m IS NOT NULL THEN RETURN format('Identificador inválido: %s.', m[1]); END IF;
+    RETURN bruto;
+END $$;
+)SQL";
+}
+
+} // namespace suite::pg

@@ -1,0 +1,13 @@
+#pragma once
+// Texts of the suite's server objects on PostgreSQL, run once when the database is created.
+// Internal to the suite.
+
+namespace suite::pg {
+
+// The server functions of routineNames(), each in the schema of its Oracle name, and their
+// helpers.
+const char* serverFunctionsSql();
+// The stock-ledger functions and triggers.
+const char* ledgerSql();
+
+} // namespace suite::pg

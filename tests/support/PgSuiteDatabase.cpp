@@ -1,0 +1,132 @@
+#include "tests/support/PgSuiteDatabase.h"
+
+#include "suite/PgServerObjects.h"
+#include "suite/PgSql.h"
+#include "suite/Postgres.h"
+#include "suite/Schema.h"
+#include "suite/Suite.h"
+
+#include "platform/db/PgConnection.h"
+
+#include <QRegularExpression>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+
+namespace suite_test {
+
+namespace {
+
+QString server() {
+    const char* s = std::getenv("TAVRO_TEST_PG");
+    return s != nullptr ? QString::fromUtf8(s) : QString();
+}
+
+// The server's string with another database and extra options.
+QString withDatabase(const std::string& database, const QString& options) {
+    QString s = server();
+    s += s.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
+    s += QStringLiteral("dbname=") + QString::fromStdString(database);
+    if (!options.isEmpty()) {
+        // A login named in the options replaces the server string's.
+        if (options.startsWith(QStringLiteral("user=")) ||
+            options.contains(QStringLiteral("&user=")))
+            s.remove(QRegularExpression(QStringLiteral("([?&])user=[^&]*&?")))
+                .replace(QStringLiteral("?&"), QStringLiteral("?"));
+        s += QLatin1Char('&') + options;
+    }
+    return s;
+}
+
+std::unique_ptr<db::PgConnection> open(const std::string& database) {
+    suite::install();
+    auto c = db::Connection::open(database.empty() ? server() : withDatabase(database, {}));
+    return std::unique_ptr<db::PgConnection>(dynamic_cast<db::PgConnection*>(c.release()));
+}
+
+// The template of this build's schema: a changed schema makes a new one.
+std::string templateName() {
+    const std::size_t h =
+        std::hash<std::string>{}(std::string(suite::tableDefinitions()) + suite::viewDefinitions() +
+                                 suite::pg::serverFunctionsSql() + suite::pg::ledgerSql());
+    return "tavro_suite_tpl_" + std::to_string(h % 1000000007ULL);
+}
+
+std::string quoted(const std::string& name) {
+    return "\"" + name + "\"";
+}
+
+// Creates the template once per cluster. Test processes run in parallel: the first takes a
+// lock (in the server string's database, which all of them reach), builds the template under
+// another name and renames it when complete; the others wait for the lock and find it.
+void ensureTemplate(db::PgConnection& admin) {
+    const std::string name = templateName();
+    admin.executeNative("SELECT pg_advisory_lock(74171)");
+    try {
+        auto exists = [&] {
+            return suite::pg::query(
+                       admin, "SELECT 1 FROM pg_catalog.pg_database WHERE datname = $1", {name})
+                .has_value();
+        };
+        if (!exists()) {
+            const std::string building = name + "_new";
+            admin.executeNative("DROP DATABASE IF EXISTS " + quoted(building) + " WITH (FORCE)");
+            admin.executeNative("CREATE DATABASE " + quoted(building));
+            {
+                auto c = open(building);
+                suite::createPgDatabase(*c);
+                for (const char* user : {"ALMOX1", "ALMOX2", "ALMOX3"})
+                    suite::createPgUser(*c, user);
+                suite::setPgRolePassword(*c, "TAVRO_USER", kTestRolePassword);
+            }
+            admin.executeNative("ALTER DATABASE " + quoted(building) + " RENAME TO " +
+                                quoted(name));
+        }
+    } catch (...) {
+        admin.executeNative("SELECT pg_advisory_unlock(74171)");
+        throw;
+    }
+    admin.executeNative("SELECT pg_advisory_unlock(74171)");
+}
+
+} // namespace
+
+bool PgSuiteDatabase::available() {
+    return !server().isEmpty();
+}
+
+PgSuiteDatabase::PgSuiteDatabase() {
+    if (!available())
+        throw std::runtime_error("TAVRO_TEST_PG is not set");
+    static std::atomic<int> counter{0};
+    name_ = "tavro_t" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+    auto admin = open({});
+    ensureTemplate(*admin);
+    admin->executeNative("DROP DATABASE IF EXISTS " + quoted(name_) + " WITH (FORCE)");
+    admin->executeNative("CREATE DATABASE " + quoted(name_) + " TEMPLATE " +
+                         quoted(templateName()));
+}
+
+PgSuiteDatabase::~PgSuiteDatabase() {
+    try {
+        auto admin = open({});
+        admin->executeNative("DROP DATABASE IF EXISTS " + quoted(name_) + " WITH (FORCE)");
+    } catch (const std::exception&) {
+        // The cluster is thrown away with the test run: a database left over harms no one.
+    }
+}
+
+QString PgSuiteDatabase::connectionString(const QString& options) const {
+    return withDatabase(name_, options);
+}
+
+std::unique_ptr<db::Connection> PgSuiteDatabase::connect(const QString& options) const {
+    suite::install();
+    return db::Connection::open(connectionString(options));
+}
+
+} // namespace suite_test

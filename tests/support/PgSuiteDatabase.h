@@ -1,0 +1,54 @@
+#pragma once
+// A suite database of its own on the PostgreSQL server of the test command (its connection
+// string in TAVRO_TEST_PG) for one test: a copy of a template database that holds the suite's
+// schema, its users ALMOX1, ALMOX2 and ALMOX3 (login roles) and the role password
+// kTestRolePassword. The first test of a cluster creates the template (test processes run in
+// parallel wait for it); each database is dropped with the object. Without TAVRO_TEST_PG,
+// available() is false and a test reports itself skipped (SKIP_WITHOUT_PG_SUITE).
+
+#include "platform/db/Connection.h"
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+namespace suite_test {
+
+// The password of TAVRO_USER in the test template (a test setting, never a product's).
+inline constexpr const char* kTestRolePassword = "PedraAzul42";
+
+class PgSuiteDatabase {
+public:
+    // True when TAVRO_TEST_PG names a server.
+    static bool available();
+
+    // Creates a new database from the template (the template first when the cluster has none
+    // for this build's schema).
+    PgSuiteDatabase();
+    // Drops the database, closing what is still connected to it.
+    ~PgSuiteDatabase();
+    PgSuiteDatabase(const PgSuiteDatabase&) = delete;
+    PgSuiteDatabase& operator=(const PgSuiteDatabase&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    // The connection string of this database with extra options ("suite_user=ALMOX1",
+    // "user=ALMOX1&clock_offset=60"); without `user` the login is TAVRO_TEST_PG's (a
+    // superuser).
+    QString connectionString(const QString& options = {}) const;
+    // Opens a connection (the suite installed) with those options.
+    std::unique_ptr<db::Connection> connect(const QString& options = {}) const;
+
+private:
+    std::string name_;
+};
+
+} // namespace suite_test
+
+#define SKIP_WITHOUT_PG_SUITE()                                                                    \
+    do {                                                                                           \
+        if (!suite_test::PgSuiteDatabase::available())                                             \
+            GTEST_SKIP() << "TAVRO_TEST_PG is not set: no PostgreSQL server to test on "           \
+                            "(scripts/test starts one)";                                           \
+    } while (false)
