@@ -1,13 +1,20 @@
 #include "suite/Demo.h"
 
+#include "suite/PgCopy.h"
 #include "suite/Schema.h"
 #include "suite/Sqlite.h"
+
+#include "platform/db/PgConnection.h"
+#include "platform/db/Types.h"
+
+#include <libpq-fe.h>
 
 #include <QDate>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <variant>
@@ -40,24 +47,57 @@ struct Almox {
     long long empresa;
 };
 
+using Value = std::variant<long long, double, std::string>;
+
+// Where the generated rows of one table go.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual void add(std::initializer_list<Value> row) = 0;
+    virtual void flush() = 0;
+};
+
+// The engine under the generator: what it reads from the database and where it writes.
+class BulkTarget {
+public:
+    virtual ~BulkTarget() = default;
+    // The rows the generated data hangs on, where the database has none of its own.
+    virtual void addFrame() = 0;
+    // The active warehouses, by code.
+    virtual std::vector<Almox> warehouses() = 0;
+    virtual long long maxMaterial() = 0;
+    // Takes `count` requisition numbers from the sequence; returns the first.
+    virtual long long takeRequisitionNumbers(long long count) = 0;
+    // Rows of `table` (Oracle name) with values for `columns`, in that order.
+    virtual std::unique_ptr<RowSink> sink(const std::string& table,
+                                          const std::vector<std::string>& columns) = 0;
+};
+
 // Inserts rows many at a time: one statement carries up to kRows rows, which saves most of
 // the per-statement work of row-by-row inserts.
-class Batch {
+class Batch : public RowSink {
 public:
-    using Value = std::variant<long long, double, std::string>;
     static constexpr int kRows = 100;
 
-    Batch(sqlite3* db, std::string head, std::string tuple)
-        : db_(db), head_(std::move(head)), tuple_(std::move(tuple)) {}
-    ~Batch() = default;
+    Batch(sqlite3* db, const std::string& table, const std::vector<std::string>& columns)
+        : db_(db) {
+        head_ = "INSERT INTO \"" + table + "\" (";
+        tuple_ = "(";
+        for (size_t i = 0; i < columns.size(); ++i) {
+            head_ += (i ? ", " : "") + columns[i];
+            tuple_ += i ? ", ?" : "?";
+        }
+        head_ += ") VALUES ";
+        tuple_ += ")";
+    }
 
-    void add(std::initializer_list<Value> row) {
+    void add(std::initializer_list<Value> row) override {
         values_.insert(values_.end(), row);
         if (++rows_ == kRows)
             flush();
     }
 
-    void flush() {
+    void flush() override {
         if (rows_ == 0)
             return;
         std::unique_ptr<Statement> partial;
@@ -95,16 +135,317 @@ private:
     int rows_ = 0;
 };
 
-} // namespace
+class SqliteTarget : public BulkTarget {
+public:
+    explicit SqliteTarget(sqlite3* db) : db_(db) {}
+    void addFrame() override { exec(db_, kFrame); }
+    std::vector<Almox> warehouses() override {
+        std::vector<Almox> almox;
+        Statement st(db_, "SELECT CODIGO_ALMOXARIFADO, CODIGO_EMPRESA FROM "
+                          "\"TAVRO_MAT.ALMOXARIFADO\" WHERE ATIVO = 1 ORDER BY 1");
+        while (st.step())
+            almox.push_back({st.integer(0), st.integer(1)});
+        return almox;
+    }
+    long long maxMaterial() override {
+        return scalar(db_, "SELECT MAX(CODIGO_MATERIAL) FROM \"TAVRO_MAT.MATERIAL\"");
+    }
+    long long takeRequisitionNumbers(long long count) override {
+        const char* name = "'TAVRO_MAT.SQ_NUMERO_REQUISICAO'";
+        const long long first =
+            scalar(db_, (std::string("SELECT ULTIMO_VALOR FROM \"TAVRO.SEQUENCIA\" WHERE NOME = ") +
+                         name)
+                            .c_str()) +
+            1;
+        Statement seq(db_, std::string("UPDATE \"TAVRO.SEQUENCIA\" SET ULTIMO_VALOR = ?1 "
+                                       "WHERE NOME = ") +
+                               name);
+        seq.bind(1, first + count - 1);
+        seq.run();
+        return first;
+    }
+    std::unique_ptr<RowSink> sink(const std::string& table,
+                                  const std::vector<std::string>& columns) override {
+        return std::make_unique<Batch>(db_, table, columns);
+    }
 
-BulkResult generateBulk(sqlite3* db, const BulkSizes& sizes) {
+private:
+    sqlite3* db_;
+};
+
+// The frame on the server, the same rows as kFrame.
+const char* const kPgFrame = R"SQL(
+INSERT INTO "TAVRO_FIS"."EMPRESA" ("CODIGO_EMPRESA", "RAZAO_SOCIAL") VALUES (1, 'EMPRESA 1')
+    ON CONFLICT DO NOTHING;
+INSERT INTO "TAVRO_MAT"."UNIDADE_MEDIDA" ("CODIGO_UNIDADE_MEDIDA", "DESCRICAO") VALUES ('UN', 'UNIDADE')
+    ON CONFLICT DO NOTHING;
+INSERT INTO "TAVRO_MAT"."FAMILIA" ("CODIGO_FAMILIA", "NOME") VALUES (1, 'FAMÍLIA 1')
+    ON CONFLICT DO NOTHING;
+INSERT INTO "TAVRO_MAT"."GRUPO" ("CODIGO_FAMILIA", "CODIGO_GRUPO", "NOME") VALUES (1, 1, 'GRUPO 1')
+    ON CONFLICT DO NOTHING;
+INSERT INTO "TAVRO_MAT"."ALMOXARIFADO" ("CODIGO_ALMOXARIFADO", "NOME", "CODIGO_EMPRESA", "CENTRAL")
+    VALUES (1, 'ALMOXARIFADO CENTRAL', 1, 1), (2, 'ALMOXARIFADO DA MANUTENÇÃO', 1, 0),
+           (3, 'ALMOXARIFADO DA PRODUÇÃO', 1, 0) ON CONFLICT DO NOTHING;
+INSERT INTO "TAVRO_MAT"."TIPO_MOVIMENTACAO" ("CODIGO_TIPO_MOVIMENTACAO", "DESCRICAO", "OPERACAO",
+    "CLASSIFICACAO") VALUES (10, 'REQUISIÇÃO PARA CONSUMO', 'S', 'R') ON CONFLICT DO NOTHING;
+)SQL";
+
+// The requisition number sequence as the server names it.
+const char* const kPgSequence = "\"TAVRO_MAT\".\"SQ_NUMERO_REQUISICAO\"";
+
+// "SCHEMA.NAME" as the server spells it.
+std::string pgName(const std::string& oracleName) {
+    const auto dot = oracleName.find('.');
+    return '"' + oracleName.substr(0, dot) + "\".\"" + oracleName.substr(dot + 1) + '"';
+}
+
+class PgSink : public RowSink {
+public:
+    PgSink(pg_conn* conn, const std::string& table, const std::vector<std::string>& columns)
+        : copy_(conn, pgName(table), quotedAll(columns)) {}
+    void add(std::initializer_list<Value> row) override {
+        for (const Value& v : row) {
+            if (const auto* i = std::get_if<long long>(&v))
+                copy_.integer(*i);
+            else if (const auto* d = std::get_if<double>(&v))
+                copy_.real(*d);
+            else
+                copy_.text(std::get<std::string>(v));
+        }
+        copy_.endRow();
+    }
+    void flush() override { copy_.finish(); }
+
+private:
+    static std::vector<std::string> quotedAll(const std::vector<std::string>& columns) {
+        std::vector<std::string> out;
+        out.reserve(columns.size());
+        for (const auto& c : columns)
+            out.push_back('"' + c + '"');
+        return out;
+    }
+    PgCopy copy_;
+};
+
+class PgTarget : public BulkTarget {
+public:
+    explicit PgTarget(db::PgConnection& c) : c_(c) {}
+    void addFrame() override { c_.executeNative(kPgFrame); }
+    std::vector<Almox> warehouses() override {
+        std::vector<Almox> almox;
+        for (const auto& row :
+             rows("SELECT \"CODIGO_ALMOXARIFADO\", \"CODIGO_EMPRESA\" FROM "
+                  "\"TAVRO_MAT\".\"ALMOXARIFADO\" WHERE \"ATIVO\" = 1 ORDER BY 1"))
+            almox.push_back({number(row[0]), number(row[1])});
+        return almox;
+    }
+    long long maxMaterial() override {
+        return number(
+            rows("SELECT max(\"CODIGO_MATERIAL\") FROM \"TAVRO_MAT\".\"MATERIAL\"").at(0).at(0));
+    }
+    long long takeRequisitionNumbers(long long count) override {
+        if (count == 0)
+            return 0;
+        // The range is the generator's at once: a storekeeper drawing a number meanwhile gets
+        // one past it.
+        const long long first =
+            number(rows(std::string("SELECT nextval('") + kPgSequence + "')").at(0).at(0));
+        rows(std::string("SELECT setval('") + kPgSequence + "', " +
+             std::to_string(first + count - 1) + ")");
+        return first;
+    }
+    std::unique_ptr<RowSink> sink(const std::string& table,
+                                  const std::vector<std::string>& columns) override {
+        return std::make_unique<PgSink>(c_.handle(), table, columns);
+    }
+
+private:
+    std::vector<std::vector<std::string>> rows(const std::string& sql) {
+        PGresult* r = PQexec(c_.handle(), sql.c_str());
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            std::string why = PQresultErrorMessage(r);
+            PQclear(r);
+            while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
+                why.pop_back();
+            throw db::DatabaseError(why);
+        }
+        std::vector<std::vector<std::string>> out(static_cast<size_t>(PQntuples(r)));
+        for (int i = 0; i < PQntuples(r); ++i)
+            for (int j = 0; j < PQnfields(r); ++j)
+                out[static_cast<size_t>(i)].push_back(PQgetisnull(r, i, j) ? std::string()
+                                                                           : PQgetvalue(r, i, j));
+        PQclear(r);
+        return out;
+    }
+    static long long number(const std::string& text) {
+        return text.empty() ? 0 : static_cast<long long>(std::stod(text));
+    }
+    db::PgConnection& c_;
+};
+
+// The generator itself, the same rows on every engine.
+BulkResult generate(BulkTarget& target, const BulkSizes& sizes) {
+    BulkResult result;
+    target.addFrame();
+    const std::vector<Almox> almox = target.warehouses();
+    if (sizes.stockRecords > 0 && almox.empty())
+        throw SuiteError("stock records need an active warehouse");
+    const long long maxStock = sizes.materials * static_cast<long long>(almox.size());
+    if (sizes.stockRecords > maxStock)
+        throw SuiteError("at most " + std::to_string(maxStock) +
+                         " stock records fit these materials and warehouses");
+    const long long itemsPerRequisition =
+        sizes.items == 0 ? 0 : (sizes.items + sizes.requisitions - 1) / sizes.requisitions;
+    // Items walk the stock records in order; a whole number of rounds over the materials
+    // keeps the materials of one requisition distinct when the walk wraps around.
+    const long long itemStock =
+        sizes.stockRecords >= sizes.materials
+            ? sizes.stockRecords / std::max(sizes.materials, 1LL) * sizes.materials
+            : sizes.stockRecords;
+    if (itemsPerRequisition > std::min(sizes.materials, itemStock))
+        throw SuiteError("more items per requisition than distinct materials in stock");
+
+    const long long firstMaterial = std::max(target.maxMaterial(), 99999LL) + 1;
+    const long long opening = 100000;
+    const QDate today = QDate::currentDate();
+    char name[96];
+
+    {
+        auto mat = target.sink("TAVRO_MAT.MATERIAL",
+                               {"CODIGO_MATERIAL", "NOME", "TIPO_MATERIAL", "CODIGO_UNIDADE_MEDIDA",
+                                "CODIGO_FAMILIA", "CODIGO_GRUPO"});
+        for (long long i = 0; i < sizes.materials; ++i) {
+            const int n = std::snprintf(name, sizeof name, "MATERIAL GERADO %09lld", i);
+            mat->add({firstMaterial + i, std::string(name, static_cast<size_t>(n)),
+                      std::string("M"), std::string("UN"), 1LL, 1LL});
+        }
+        mat->flush();
+        result.rows += sizes.materials;
+    }
+
+    // Stock record k: material k mod M in warehouse (k div M) mod W, so each pair is new.
+    auto stockMaterial = [&](long long k) { return firstMaterial + k % sizes.materials; };
+    auto stockAlmox = [&](long long k) {
+        return almox[static_cast<size_t>((k / sizes.materials) %
+                                         static_cast<long long>(almox.size()))];
+    };
+    std::vector<int> issued(static_cast<size_t>(sizes.stockRecords), 0);
+    for (long long i = 0; i < sizes.items; ++i)
+        ++issued[static_cast<size_t>(i % itemStock)];
+
+    // One table at a time (a server takes one copy at a time on a connection): each pass
+    // walks the same plan and writes its table's rows.
+    const auto pass = [&](const char* table, const std::vector<std::string>& columns,
+                          const std::function<void(RowSink&)>& rows) {
+        auto sink = target.sink(table, columns);
+        rows(*sink);
+        sink->flush();
+    };
+
+    const std::string opened =
+        today.addDays(-400).toString(QStringLiteral("yyyy-MM-dd 08:00:00")).toStdString();
+    pass("TAVRO_MAT.ESTOQUE", {"CODIGO_MATERIAL", "CODIGO_ALMOXARIFADO", "ATIVO", "QUANTIDADE"},
+         [&](RowSink& est) {
+             for (long long k = 0; k < sizes.stockRecords; ++k)
+                 est.add({stockMaterial(k), stockAlmox(k).codigo, 1LL,
+                          static_cast<long long>(opening - issued[static_cast<size_t>(k)])});
+         });
+    pass("TAVRO_MAT.MOVIMENTO_ESTOQUE",
+         {"DATA", "CODIGO_EMPRESA", "CODIGO_ALMOXARIFADO", "CODIGO_MATERIAL", "OPERACAO", "ORIGEM",
+          "QUANTIDADE", "CUSTO_UNITARIO"},
+         [&](RowSink& mov) {
+             const std::string entrada("E"), carga("CARGA");
+             for (long long k = 0; k < sizes.stockRecords; ++k) {
+                 const Almox a = stockAlmox(k);
+                 mov.add({opened, a.empresa, a.codigo, stockMaterial(k), entrada, carga, opening,
+                          1.0 + static_cast<double>(k % 997) / 10.0});
+             }
+         });
+    result.rows += 2 * sizes.stockRecords;
+
+    const long long firstNumber = target.takeRequisitionNumbers(sizes.requisitions);
+    std::vector<std::string> dias;
+    dias.reserve(365);
+    for (int d = 0; d < 365; ++d)
+        dias.push_back(
+            today.addDays(-d).toString(QStringLiteral("yyyy-MM-dd 10:00:00")).toStdString());
+    // Requisition r: its number, day and year, and its items (the next ones of the walk over
+    // the stock records); `item` sees each item's stock record k.
+    const auto forEachRequisition =
+        [&](const std::function<void(long long numero, const std::string& data, long long ano,
+                                     long long items)>& requisition,
+            const std::function<void(long long numero, const std::string& data, long long ano,
+                                     long long k)>& item) {
+            long long item_i = 0;
+            for (long long r = 0; r < sizes.requisitions; ++r) {
+                const std::string& data = dias[static_cast<size_t>(r % 365)];
+                const long long ano = today.addDays(-static_cast<int>(r % 365)).year();
+                const long long count = std::min(itemsPerRequisition, sizes.items - item_i);
+                if (requisition)
+                    requisition(firstNumber + r, data, ano, count);
+                if (item)
+                    for (long long j = 0; j < count; ++j, ++item_i)
+                        item(firstNumber + r, data, ano, item_i % itemStock);
+                else
+                    item_i += count;
+            }
+        };
+    const std::string documento("DOCUMENTO"), tipo("M"), manual("MANUAL"), un("UN"), saida("S"),
+        origem("REQUISICAO");
+    pass("TAVRO_MAT.REQUISICAO",
+         {"ANO_REQUISICAO", "NUMERO_REQUISICAO", "DATA", "AUTORIZANTE", "ATENDIDA",
+          "TIPO_REQUISICAO", "USO_INTERNO", "CODIGO_TIPO_MOVIMENTACAO", "CODIGO_EMPRESA",
+          "AUTOMATICO"},
+         [&](RowSink& cab) {
+             forEachRequisition(
+                 [&](long long numero, const std::string& data, long long ano, long long items) {
+                     cab.add({ano, numero, data, documento, items > 0 ? 1LL : 0LL, tipo, manual,
+                              10LL, 1LL, 0LL});
+                 },
+                 nullptr);
+         });
+    const auto custo = [](long long k) { return 1.0 + static_cast<double>(k % 997) / 10.0; };
+    pass("TAVRO_MAT.ITEM_REQUISICAO",
+         {"ANO_REQUISICAO", "NUMERO_REQUISICAO", "CODIGO_MATERIAL", "CODIGO_ALMOXARIFADO",
+          "QUANTIDADE_REQUISITADA", "QUANTIDADE_APROVADA", "QUANTIDADE_RETIRADA",
+          "QUANTIDADE_DIGITADA_RET", "CODIGO_UNIDADE_DIGITADA_RET", "DATA_ATENDIMENTO", "ORIGEM",
+          "VALOR_UNITARIO", "REQUISICAO_VALOR"},
+         [&](RowSink& item) {
+             forEachRequisition(nullptr, [&](long long numero, const std::string& data,
+                                             long long ano, long long k) {
+                 item.add({ano, numero, stockMaterial(k), stockAlmox(k).codigo, 1LL, 1LL, 1LL, 1LL,
+                           un, data, manual, custo(k), custo(k)});
+             });
+         });
+    pass("TAVRO_MAT.MOVIMENTO_ESTOQUE",
+         {"DATA", "CODIGO_EMPRESA", "CODIGO_ALMOXARIFADO", "CODIGO_MATERIAL",
+          "CODIGO_TIPO_MOVIMENTACAO", "OPERACAO", "ORIGEM", "QUANTIDADE", "CUSTO_UNITARIO",
+          "ANO_REQUISICAO", "NUMERO_REQUISICAO"},
+         [&](RowSink& mov) {
+             forEachRequisition(nullptr, [&](long long numero, const std::string& data,
+                                             long long ano, long long k) {
+                 const Almox a = stockAlmox(k);
+                 mov.add({data, a.empresa, a.codigo, stockMaterial(k), 10LL, saida, origem, 1LL,
+                          custo(k), ano, numero});
+             });
+         });
+    result.rows += sizes.requisitions + 2 * sizes.items;
+    return result;
+}
+
+void checkSizes(const BulkSizes& sizes) {
     if (sizes.materials < 0 || sizes.stockRecords < 0 || sizes.requisitions < 0 || sizes.items < 0)
         throw SuiteError("bulk sizes must not be negative");
     if (sizes.items > 0 && (sizes.requisitions == 0 || sizes.stockRecords == 0))
         throw SuiteError("items need requisitions and stock records to hang on");
     if (sizes.stockRecords > 0 && sizes.materials == 0)
         throw SuiteError("stock records need materials");
+}
 
+} // namespace
+
+BulkResult generateBulk(sqlite3* db, const BulkSizes& sizes) {
+    checkSizes(sizes);
     const auto start = std::chrono::steady_clock::now();
     // Generated rows are consistent by construction: reference checks and syncing every page
     // are switched off while they are written, and put back as they were afterwards.
@@ -118,148 +459,14 @@ BulkResult generateBulk(sqlite3* db, const BulkSizes& sizes) {
     exec(db, "BEGIN IMMEDIATE");
     BulkResult result;
     try {
-        exec(db, kFrame);
-        std::vector<Almox> almox;
-        {
-            Statement st(db, "SELECT CODIGO_ALMOXARIFADO, CODIGO_EMPRESA FROM "
-                             "\"TAVRO_MAT.ALMOXARIFADO\" WHERE ATIVO = 1 ORDER BY 1");
-            while (st.step())
-                almox.push_back({st.integer(0), st.integer(1)});
-        }
-        const long long maxStock = sizes.materials * static_cast<long long>(almox.size());
-        if (sizes.stockRecords > maxStock)
-            throw SuiteError("at most " + std::to_string(maxStock) +
-                             " stock records fit these materials and warehouses");
-        const long long itemsPerRequisition =
-            sizes.items == 0 ? 0 : (sizes.items + sizes.requisitions - 1) / sizes.requisitions;
-        // Items walk the stock records in order; a whole number of rounds over the materials
-        // keeps the materials of one requisition distinct when the walk wraps around.
-        const long long itemStock =
-            sizes.stockRecords >= sizes.materials
-                ? sizes.stockRecords / std::max(sizes.materials, 1LL) * sizes.materials
-                : sizes.stockRecords;
-        if (itemsPerRequisition > std::min(sizes.materials, itemStock))
-            throw SuiteError("more items per requisition than distinct materials in stock");
-
-        const long long firstMaterial =
-            std::max(scalar(db, "SELECT MAX(CODIGO_MATERIAL) FROM \"TAVRO_MAT.MATERIAL\""),
-                     99999LL) +
-            1;
         // Items post through the ledger written here; the triggers would post them twice.
         exec(db, "DROP TRIGGER \"TAVRO_MAT.TRG_ITEM_REQUISICAO_AI\";"
                  "DROP TRIGGER \"TAVRO_MAT.TRG_ITEM_REQUISICAO_AU\";"
                  "DROP TRIGGER \"TAVRO_MAT.TRG_ITEM_REQUISICAO_AD\";"
                  "DROP TRIGGER \"TAVRO_MAT.TRG_REQUISICAO_ATENDIDA\";"
                  "DROP TRIGGER \"TAVRO_MAT.TRG_REQUISICAO_NAO_ATENDIDA\"");
-
-        const long long opening = 100000;
-        const QDate today = QDate::currentDate();
-        char name[96];
-
-        {
-            Batch mat(db,
-                      "INSERT INTO \"TAVRO_MAT.MATERIAL\" (CODIGO_MATERIAL, NOME, TIPO_MATERIAL, "
-                      "CODIGO_UNIDADE_MEDIDA, CODIGO_FAMILIA, CODIGO_GRUPO) VALUES ",
-                      "(?, ?, 'M', 'UN', 1, 1)");
-            for (long long i = 0; i < sizes.materials; ++i) {
-                const int n = std::snprintf(name, sizeof name, "MATERIAL GERADO %09lld", i);
-                mat.add({firstMaterial + i, std::string(name, static_cast<size_t>(n))});
-            }
-            mat.flush();
-            result.rows += sizes.materials;
-        }
-
-        // Stock record k: material k mod M in warehouse (k div M) mod W, so each pair is new.
-        auto stockMaterial = [&](long long k) { return firstMaterial + k % sizes.materials; };
-        auto stockAlmox = [&](long long k) {
-            return almox[static_cast<size_t>((k / sizes.materials) %
-                                             static_cast<long long>(almox.size()))];
-        };
-        std::vector<int> issued(static_cast<size_t>(sizes.stockRecords), 0);
-        for (long long i = 0; i < sizes.items; ++i)
-            ++issued[static_cast<size_t>(i % itemStock)];
-
-        {
-            Batch est(db,
-                      "INSERT INTO \"TAVRO_MAT.ESTOQUE\" (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, "
-                      "ATIVO, QUANTIDADE) VALUES ",
-                      "(?, ?, 1, ?)");
-            Batch mov(db,
-                      "INSERT INTO \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" (DATA, CODIGO_EMPRESA, "
-                      "CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, OPERACAO, ORIGEM, QUANTIDADE, "
-                      "CUSTO_UNITARIO) VALUES ",
-                      "(?, ?, ?, ?, 'E', 'CARGA', ?, ?)");
-            const std::string data =
-                today.addDays(-400).toString(QStringLiteral("yyyy-MM-dd 08:00:00")).toStdString();
-            for (long long k = 0; k < sizes.stockRecords; ++k) {
-                const Almox a = stockAlmox(k);
-                const long long material = stockMaterial(k);
-                est.add({material, a.codigo,
-                         static_cast<long long>(opening - issued[static_cast<size_t>(k)])});
-                mov.add({data, a.empresa, a.codigo, material, opening,
-                         1.0 + static_cast<double>(k % 997) / 10.0});
-            }
-            est.flush();
-            mov.flush();
-            result.rows += 2 * sizes.stockRecords;
-        }
-
-        {
-            const long long firstNumber =
-                scalar(db, "SELECT ULTIMO_VALOR FROM \"TAVRO.SEQUENCIA\" "
-                           "WHERE NOME = 'TAVRO_MAT.SQ_NUMERO_REQUISICAO'") +
-                1;
-            Batch cab(db,
-                      "INSERT INTO \"TAVRO_MAT.REQUISICAO\" (ANO_REQUISICAO, NUMERO_REQUISICAO, "
-                      "DATA, AUTORIZANTE, ATENDIDA, TIPO_REQUISICAO, USO_INTERNO, "
-                      "CODIGO_TIPO_MOVIMENTACAO, CODIGO_EMPRESA, AUTOMATICO) VALUES ",
-                      "(?, ?, ?, 'DOCUMENTO', ?, 'M', 'MANUAL', 10, 1, 0)");
-            Batch item(db,
-                       "INSERT INTO \"TAVRO_MAT.ITEM_REQUISICAO\" (ANO_REQUISICAO, "
-                       "NUMERO_REQUISICAO, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, "
-                       "QUANTIDADE_REQUISITADA, QUANTIDADE_APROVADA, QUANTIDADE_RETIRADA, "
-                       "QUANTIDADE_DIGITADA_RET, CODIGO_UNIDADE_DIGITADA_RET, DATA_ATENDIMENTO, "
-                       "ORIGEM, VALOR_UNITARIO, REQUISICAO_VALOR) VALUES ",
-                       "(?, ?, ?, ?, 1, 1, 1, 1, 'UN', ?, 'MANUAL', ?, ?)");
-            Batch mov(db,
-                      "INSERT INTO \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" (DATA, CODIGO_EMPRESA, "
-                      "CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, CODIGO_TIPO_MOVIMENTACAO, OPERACAO, "
-                      "ORIGEM, QUANTIDADE, CUSTO_UNITARIO, ANO_REQUISICAO, NUMERO_REQUISICAO) "
-                      "VALUES ",
-                      "(?, ?, ?, ?, 10, 'S', 'REQUISICAO', 1, ?, ?, ?)");
-            std::vector<std::string> dias;
-            dias.reserve(365);
-            for (int d = 0; d < 365; ++d)
-                dias.push_back(today.addDays(-d)
-                                   .toString(QStringLiteral("yyyy-MM-dd 10:00:00"))
-                                   .toStdString());
-            long long item_i = 0;
-            for (long long r = 0; r < sizes.requisitions; ++r) {
-                const long long numero = firstNumber + r;
-                const std::string& data = dias[static_cast<size_t>(r % 365)];
-                const int ano = today.addDays(-static_cast<int>(r % 365)).year();
-                const long long count = std::min(itemsPerRequisition, sizes.items - item_i);
-                cab.add({static_cast<long long>(ano), numero, data, count > 0 ? 1LL : 0LL});
-                for (long long j = 0; j < count; ++j, ++item_i) {
-                    const long long k = item_i % itemStock;
-                    const Almox a = stockAlmox(k);
-                    const long long material = stockMaterial(k);
-                    const double custo = 1.0 + static_cast<double>(k % 997) / 10.0;
-                    item.add({static_cast<long long>(ano), numero, material, a.codigo, data, custo,
-                              custo});
-                    mov.add({data, a.empresa, a.codigo, material, custo,
-                             static_cast<long long>(ano), numero});
-                }
-            }
-            cab.flush();
-            item.flush();
-            mov.flush();
-            Statement seq(db, "UPDATE \"TAVRO.SEQUENCIA\" SET ULTIMO_VALOR = ?1 "
-                              "WHERE NOME = 'TAVRO_MAT.SQ_NUMERO_REQUISICAO'");
-            seq.bind(1, firstNumber + sizes.requisitions - 1);
-            seq.run();
-            result.rows += sizes.requisitions + 2 * sizes.items;
-        }
+        SqliteTarget target(db);
+        result = generate(target, sizes);
         exec(db, triggerDefinitions());
         exec(db, "COMMIT");
     } catch (...) {
@@ -268,6 +475,47 @@ BulkResult generateBulk(sqlite3* db, const BulkSizes& sizes) {
         throw;
     }
     exec(db, restore.c_str());
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return result;
+}
+
+BulkResult generateBulk(db::PgConnection& c, const BulkSizes& sizes) {
+    checkSizes(sizes);
+    const auto start = std::chrono::steady_clock::now();
+    // The tables whose triggers post stock: the generated ledger and balances are final.
+    const char* const posting[] = {"TAVRO_MAT.ESTOQUE", "TAVRO_MAT.MOVIMENTO_ESTOQUE",
+                                   "TAVRO_MAT.REQUISICAO", "TAVRO_MAT.ITEM_REQUISICAO"};
+    const bool own = !c.inTransaction();
+    if (own)
+        c.begin();
+    else
+        c.savepoint(QStringLiteral("suite_bulk"));
+    BulkResult result;
+    try {
+        for (const char* table : posting)
+            c.executeNative("ALTER TABLE " + pgName(table) + " DISABLE TRIGGER USER");
+        PgTarget target(c);
+        result = generate(target, sizes);
+        for (const char* table : posting)
+            c.executeNative("ALTER TABLE " + pgName(table) + " ENABLE TRIGGER USER");
+        // The planner learns the new sizes now, not when the server's autovacuum comes by: a
+        // million rows it believes absent would send the module's statements down slow plans.
+        std::string analyse = "ANALYZE " + pgName("TAVRO_MAT.MATERIAL");
+        for (const char* table : posting)
+            analyse += ", " + pgName(table);
+        c.executeNative(analyse);
+        if (own)
+            c.commit();
+        else
+            c.releaseSavepoint(QStringLiteral("suite_bulk"));
+    } catch (...) {
+        if (own)
+            c.rollback();
+        else
+            c.rollbackToSavepoint(QStringLiteral("suite_bulk"));
+        throw;
+    }
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return result;

@@ -7,6 +7,10 @@
 
 #include <string>
 
+namespace db {
+class PgConnection;
+}
+
 namespace suite {
 
 // Fills an empty suite database (schema created, server objects attached) with the demo story:
@@ -16,6 +20,17 @@ namespace suite {
 // orders, stock with its ledger, blocked materials, permission rows and requisitions.
 // Dates are laid out around `today` (production orders of the day, recent consumption).
 void loadDemo(sqlite3* db, const QDate& today);
+
+// The same story on a PostgreSQL suite database (schema created, no rows yet), row for row as
+// loadDemo writes it on SQLite for the session user `user` (empty: ALMOX1), with a login role
+// for each of its storekeepers. One transaction (a savepoint inside the caller's).
+void loadDemo(db::PgConnection& c, const QDate& today, const std::string& user = {});
+
+// Copies every row of a scratch SQLite suite database onto a PostgreSQL suite database: the
+// server's triggers off while the rows arrive (they are the outcome of the triggers already),
+// then its sequences set past the copied keys. Tables are taken in the order their references
+// need; a table or column with rows the server lacks is an error.
+void copyToServer(sqlite3* scratch, db::PgConnection& c);
 
 // Sizes of a bulk data set.
 struct BulkSizes {
@@ -36,5 +51,7 @@ struct BulkResult {
 // that every balance equals its ledger. Uses the demo's companies, units, groups and
 // warehouses when present and creates a minimal frame otherwise.
 BulkResult generateBulk(sqlite3* db, const BulkSizes& sizes);
+// The same rows on a PostgreSQL suite database, streamed with COPY in one transaction.
+BulkResult generateBulk(db::PgConnection& c, const BulkSizes& sizes);
 
 } // namespace suite
