@@ -6,7 +6,10 @@
 //   tavro-db [--user NAME] query DB SQL
 //   tavro-db translate SQL
 //
-// DB is a connection string (sqlite:PATH[?options]) or a plain path. The role password comes,
+// DB is a connection string (sqlite:PATH[?options], postgresql://... or postgres://...) or a
+// plain path. --user names the session's user (USER): on PostgreSQL it is the login role. On
+// PostgreSQL, init and demo need a superuser's login (they create roles), and demo makes a
+// login role for each storekeeper of the story. The role password comes,
 // with --role-password-stdin, from the first line of standard input, else from where the
 // module reads it: the environment variable TAVRO_ROLE_PASSWORD or role_password in the
 // [database] section of the settings file (TAVRO_CONFIG, else
@@ -14,12 +17,14 @@
 // can read in the process list. It is never printed.
 
 #include "suite/Demo.h"
+#include "suite/Postgres.h"
 #include "suite/Schema.h"
 #include "suite/ServerObjects.h"
 #include "suite/Sqlite.h"
 #include "suite/Suite.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/PgConnection.h"
 #include "platform/db/SqliteConnection.h"
 #include "platform/sql/Translator.h"
 #include "session/ModuleConfig.h"
@@ -32,6 +37,7 @@
 #include <QGuiApplication>
 #include <QString>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <algorithm>
 #include <cerrno>
@@ -58,18 +64,32 @@ const char* const kUsage =
     "usage: tavro-db [--user NAME] [--role-password-stdin] init DB | demo DB |\n"
     "                bulk DB [MATERIALS [STOCK [REQUISITIONS [ITEMS]]]] | query DB SQL |\n"
     "                translate SQL\n"
-    "       DB is sqlite:PATH[?options] or a plain path\n";
+    "       DB is sqlite:PATH[?options], a plain path or postgresql://...\n";
 
+bool isPostgres(const std::string& db) {
+    return db.rfind("postgresql://", 0) == 0 || db.rfind("postgres://", 0) == 0;
+}
+
+// The connection string with `user` as its login: an option of the same name already there
+// gives way (on PostgreSQL the last one would win anyway, but the string shows one).
 QString connectionString(const std::string& db, const std::string& user) {
     QString s = QString::fromStdString(db);
-    if (!s.startsWith(QStringLiteral("sqlite:")))
+    if (!isPostgres(db) && !s.startsWith(QStringLiteral("sqlite:")))
         s = QStringLiteral("sqlite:") + s;
-    if (!user.empty()) {
-        s += s.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
-        s += QStringLiteral("user=") +
-             QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(user)));
+    if (user.empty())
+        return s;
+    const qsizetype q = s.indexOf(QLatin1Char('?'));
+    QStringList options;
+    if (q >= 0) {
+        for (const QString& pair : s.mid(q + 1).split(QLatin1Char('&'), Qt::SkipEmptyParts))
+            if (pair.section(QLatin1Char('='), 0, 0)
+                    .compare(QLatin1String("user"), Qt::CaseInsensitive) != 0)
+                options << pair;
+        s.truncate(q);
     }
-    return s;
+    options << QStringLiteral("user=") +
+                   QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(user)));
+    return s + QLatin1Char('?') + options.join(QLatin1Char('&'));
 }
 
 // The file a connection string names, or empty for an in-memory database.
@@ -83,7 +103,7 @@ QString filePath(const QString& connection) {
 std::unique_ptr<db::Connection> open(const std::string& db, const std::string& user,
                                      bool mustExist = false) {
     const QString connection = connectionString(db, user);
-    const QString file = filePath(connection);
+    const QString file = isPostgres(db) ? QString() : filePath(connection);
     // Querying a mistyped path would otherwise leave an empty database file behind.
     if (mustExist && !file.isEmpty() && !QFileInfo::exists(file))
         throw UsageError("no database at " + file.toStdString());
@@ -162,8 +182,8 @@ std::string field(const QVariant& v) {
     return s.toStdString();
 }
 
-bool returnsRows(const QString& statement) {
-    sql::Translator translator(sql::Dialect::SQLite, suite::catalogue());
+bool returnsRows(db::Connection& c, const QString& statement) {
+    sql::Translator translator(c.dialect(), c.catalogue());
     const auto translation = translator.translate(statement.toStdString());
     return !translation->statements.empty() && translation->statements.back().returnsRows;
 }
@@ -179,6 +199,52 @@ std::optional<std::string> configuredRolePassword() {
     if (!config.rolePassword)
         return std::nullopt;
     return config.rolePassword->toStdString();
+}
+
+void warnWithoutRolePassword(bool bulk, const std::optional<std::string>& rolePassword) {
+    if (!bulk && !rolePassword)
+        std::cerr << "tavro-db: no role password set (use TAVRO_ROLE_PASSWORD, role_password "
+                     "in the settings file or --role-password-stdin); SET ROLE TAVRO_USER "
+                     "will be refused\n";
+}
+
+void printRate(const suite::BulkResult& result) {
+    std::cout << result.rows << " rows in " << result.seconds << " s ("
+              << static_cast<long long>(result.rows / std::max(result.seconds, 1e-9))
+              << " rows/s)\n";
+}
+
+// init, demo and bulk on a PostgreSQL server. The connection is a plain one, not a suite
+// session: the suite may not be there yet. init and demo refuse a database that holds the
+// suite and build it whole in one transaction; bulk adds to the suite (creating it first in
+// a database without it).
+void fillServer(const std::string& command, const QString& connection, const std::string& user,
+                const suite::BulkSizes& sizes, const std::optional<std::string>& rolePassword) {
+    auto opened = db::Connection::open(connection);
+    auto& c = dynamic_cast<db::PgConnection&>(*opened);
+    const bool present = suite::hasPgSchema(c);
+    if (command == "bulk") {
+        if (!present)
+            suite::createPgDatabase(c);
+        printRate(suite::generateBulk(c, sizes));
+        return;
+    }
+    if (present)
+        throw UsageError("the database holds the suite already: " +
+                         db::Connection::withoutSecrets(connection).toStdString());
+    c.begin();
+    try {
+        suite::createPgDatabase(c);
+        if (rolePassword)
+            suite::setPgRolePassword(c, suite::kPgUserRole, *rolePassword);
+        if (command == "demo")
+            suite::loadDemo(c, QDate::currentDate(), user);
+        c.commit();
+    } catch (...) {
+        if (c.inTransaction())
+            c.rollback();
+        throw;
+    }
 }
 
 long long sizeArg(const std::vector<std::string>& args, size_t i, long long fallback) {
@@ -251,19 +317,21 @@ int run(const std::vector<std::string>& all) {
         sizes.stockRecords = sizeArg(args, 3, sizes.stockRecords);
         sizes.requisitions = sizeArg(args, 4, sizes.requisitions);
         sizes.items = sizeArg(args, 5, sizes.items);
-        const std::string login = user.empty() && command == "demo" ? std::string("ALMOX1") : user;
         if (!bulk && !rolePassword)
             rolePassword = configuredRolePassword();
+        if (isPostgres(dbArg)) {
+            fillServer(command, connectionString(dbArg, user), user, sizes, rolePassword);
+            warnWithoutRolePassword(bulk, rolePassword);
+            return 0;
+        }
+        const std::string login = user.empty() && command == "demo" ? std::string("ALMOX1") : user;
         // init and demo fill a new suite database or refuse one that has its tables already;
         // bulk adds to an existing suite database or fills a new one.
         const auto fill = [&](sqlite3* h, bool fresh) {
             if (bulk) {
                 if (fresh)
                     suite::createDatabase(h);
-                const auto result = suite::generateBulk(h, sizes);
-                std::cout << result.rows << " rows in " << result.seconds << " s ("
-                          << static_cast<long long>(result.rows / std::max(result.seconds, 1e-9))
-                          << " rows/s)\n";
+                printRate(suite::generateBulk(h, sizes));
                 return;
             }
             suite::exec(h, "BEGIN IMMEDIATE");
@@ -286,10 +354,7 @@ int run(const std::vector<std::string>& all) {
         } else {
             buildAside(connection, target, fill);
         }
-        if (!bulk && !rolePassword)
-            std::cerr << "tavro-db: no role password set (use TAVRO_ROLE_PASSWORD, role_password "
-                         "in the settings file or --role-password-stdin); SET ROLE TAVRO_USER "
-                         "will be refused\n";
+        warnWithoutRolePassword(bulk, rolePassword);
         return 0;
     }
 
@@ -298,7 +363,7 @@ int run(const std::vector<std::string>& all) {
             throw UsageError("query takes the database and one SQL statement");
         auto c = open(dbArg, user, true);
         const QString statement = QString::fromStdString(args[2]);
-        if (!returnsRows(statement)) {
+        if (!returnsRows(*c, statement)) {
             std::cout << c->execute(statement) << "\n";
             return 0;
         }
@@ -330,6 +395,39 @@ int run(const std::vector<std::string>& all) {
 
 } // namespace
 
+// The passwords a connection string on the command line carries (user:password@ and the
+// options that name a secret), and the string itself, kept out of every message.
+std::string withoutPasswords(std::string text, const std::vector<std::string>& args) {
+    const auto replace = [&text](const std::string& from, const std::string& to) {
+        if (from.empty())
+            return;
+        for (size_t at = text.find(from); at != std::string::npos;
+             at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    };
+    for (const std::string& arg : args) {
+        if (!isPostgres(arg))
+            continue;
+        const QString connection = QString::fromStdString(arg);
+        replace(arg, db::Connection::withoutSecrets(connection).toStdString());
+        const QUrl url(connection);
+        std::vector<QString> secrets = {url.password(QUrl::FullyDecoded),
+                                        url.password(QUrl::FullyEncoded)};
+        // An option is a secret when the data layer leaves it out of a shown string.
+        const auto secretOption = [](const QString& key) {
+            const QString probe = QStringLiteral("postgresql://h/d?") + key + QStringLiteral("=x");
+            return !db::Connection::withoutSecrets(probe).contains(QLatin1Char('?'));
+        };
+        const QUrlQuery query(url);
+        for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded))
+            if (secretOption(key))
+                secrets.push_back(value);
+        for (const QString& secret : secrets)
+            replace(secret.toStdString(), "***");
+    }
+    return text;
+}
+
 int main(int argc, char** argv) {
     // The demo draws the companies' logos, which needs a GUI application (no display is used);
     // every other command runs without one.
@@ -348,10 +446,11 @@ int main(int argc, char** argv) {
     try {
         return run(args);
     } catch (const UsageError& e) {
-        std::cerr << "tavro-db: " << e.what() << " (tavro-db --help shows the usage)\n";
+        std::cerr << "tavro-db: " << withoutPasswords(e.what(), args)
+                  << " (tavro-db --help shows the usage)\n";
         return 2;
     } catch (const std::exception& e) {
-        std::string text = e.what();
+        std::string text = withoutPasswords(e.what(), args);
         for (auto& ch : text)
             if (ch == '\n' || ch == '\r')
                 ch = ' ';

@@ -1,5 +1,6 @@
 // tavro-db as a user runs it: rows as tab-separated lines, DML counts, clear failures.
 
+#include "tests/suite/PgScratchDatabase.h"
 #include "tests/suite/SuiteFixture.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 
 #include <tuple>
 
+using suite_test::PgScratchDatabase;
 using suite_test::tool;
 using suite_test::ToolRun;
 
@@ -169,6 +171,121 @@ TEST(Tool, BulkFillsAConsistentDatabase) {
     const ToolRun items = tool({QStringLiteral("query"), db,
                                 QStringLiteral("SELECT COUNT(1) FROM TAVRO_MAT.ITEM_REQUISICAO")});
     EXPECT_EQ(items.out.split(QLatin1Char('\n')).value(1), QStringLiteral("700"));
+}
+
+// The same tool on a PostgreSQL server: init refuses a database that holds the suite, the
+// demo answers the same statements with the same lines as on SQLite, and --user is the
+// session's user (the login role) on both engines.
+TEST(ToolOnPostgres, InitDemoAndQueryAnswerAsOnSqlite) {
+    PG_SKIP_WITHOUT_SERVER();
+    PgScratchDatabase empty;
+    const QStringList init = {QStringLiteral("--role-password-stdin"), QStringLiteral("init"),
+                              empty.url()};
+    const ToolRun made = tool(init, "PedraAzul42\n");
+    ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    const ToolRun again = tool(init, "PedraAzul42\n");
+    EXPECT_NE(again.code, 0);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("holds the suite already")))
+        << again.err.toStdString();
+    EXPECT_EQ(again.err.trimmed().count(QLatin1Char('\n')), 0) << again.err.toStdString();
+    EXPECT_NE(tool({QStringLiteral("demo"), empty.url()}).code, 0) << "demo refuses it as well";
+
+    PgScratchDatabase server;
+    QTemporaryDir dir;
+    const QString file = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("demo.db"));
+    for (const QString& db : {file, server.url()}) {
+        const ToolRun demo = tool(
+            {QStringLiteral("--role-password-stdin"), QStringLiteral("demo"), db}, "PedraAzul42\n");
+        ASSERT_EQ(demo.code, 0) << db.toStdString() << ": " << demo.err.toStdString();
+    }
+    const QString statements[] = {
+        QStringLiteral("SELECT CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, CNPJ FROM "
+                       "TAVRO_FIS.EMPRESA ORDER BY 1"),
+        QStringLiteral("SELECT E.CODIGO_MATERIAL, M.NOME, E.CODIGO_ALMOXARIFADO, E.QUANTIDADE, "
+                       "TAVRO_MAT.CUSTO_MEDIO(E.CODIGO_MATERIAL, SYSDATE, 1) CUSTO FROM "
+                       "TAVRO_MAT.ESTOQUE E, TAVRO_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = "
+                       "E.CODIGO_MATERIAL AND E.CODIGO_MATERIAL < 1030 ORDER BY 1, 3"),
+        QStringLiteral("SELECT R.ANO_REQUISICAO, R.NUMERO_REQUISICAO, R.DATA, R.FUNCIONARIO, "
+                       "R.ATENDIDA, R.OBSERVACOES, I.CODIGO_MATERIAL, I.QUANTIDADE_RETIRADA, "
+                       "I.VALOR_UNITARIO, I.REQUISICAO_VALOR FROM TAVRO_MAT.V_REQUISICAO R, "
+                       "TAVRO_MAT.ITEM_REQUISICAO I WHERE I.ANO_REQUISICAO(+) = R.ANO_REQUISICAO "
+                       "AND I.NUMERO_REQUISICAO(+) = R.NUMERO_REQUISICAO ORDER BY 1, 2, 7"),
+        QStringLiteral("SELECT TAVRO_MAT.SQ_NUMERO_REQUISICAO.NEXTVAL FROM DUAL"),
+    };
+    for (const QString& statement : statements) {
+        SCOPED_TRACE(statement.toStdString());
+        const ToolRun onFile = tool({QStringLiteral("query"), file, statement});
+        const ToolRun onServer = tool({QStringLiteral("query"), server.url(), statement});
+        ASSERT_EQ(onFile.code, 0) << onFile.err.toStdString();
+        ASSERT_EQ(onServer.code, 0) << onServer.err.toStdString();
+        EXPECT_GT(onFile.out.count(QLatin1Char('\n')), 1);
+        EXPECT_EQ(onServer.out, onFile.out);
+    }
+
+    // A storekeeper of the story logs in with the name USER returns; rights come from the
+    // suite's role, enabled with its password.
+    const ToolRun who =
+        tool({QStringLiteral("--user"), QStringLiteral("ALMOX2"), QStringLiteral("query"),
+              server.url(), QStringLiteral("SELECT USER FROM DUAL")});
+    ASSERT_EQ(who.code, 0) << who.err.toStdString();
+    EXPECT_EQ(who.out, QStringLiteral("USER\nALMOX2\n"));
+    EXPECT_EQ(tool({QStringLiteral("--user"), QStringLiteral("ALMOX2"), QStringLiteral("query"),
+                    server.url(), QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY PedraAzul42")})
+                  .code,
+              0);
+    EXPECT_NE(tool({QStringLiteral("--user"), QStringLiteral("ALMOX2"), QStringLiteral("query"),
+                    server.url(), QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY PedraAzul41")})
+                  .code,
+              0);
+
+    const ToolRun bulk = tool({QStringLiteral("bulk"), server.url(), QStringLiteral("300"),
+                               QStringLiteral("400"), QStringLiteral("50"), QStringLiteral("120")});
+    ASSERT_EQ(bulk.code, 0) << bulk.err.toStdString();
+    EXPECT_TRUE(bulk.out.contains(QStringLiteral("rows/s"))) << bulk.out.toStdString();
+    const ToolRun balances =
+        tool({QStringLiteral("query"), server.url(),
+              QStringLiteral("SELECT COUNT(1) - SUM(CASE WHEN E.QUANTIDADE = "
+                             "tavro_mat.estoque_atual_almoxarifado(E.CODIGO_MATERIAL, "
+                             "E.CODIGO_ALMOXARIFADO, SYSDATE) THEN 1 ELSE 0 END) MISMATCHES, "
+                             "COUNT(1) FROM TAVRO_MAT.ESTOQUE E")});
+    ASSERT_EQ(balances.code, 0) << balances.err.toStdString();
+    EXPECT_TRUE(balances.out.startsWith(QStringLiteral("MISMATCHES\tCOUNT(1)\n0\t")))
+        << balances.out.toStdString();
+}
+
+// A password in a server's connection string shows nowhere, whatever fails.
+TEST(ToolOnPostgres, APasswordInTheConnectionStringIsNeverPrinted) {
+    PG_SKIP_WITHOUT_SERVER();
+    const QString server = suite_test::pgTestServer();
+    const qsizetype query = server.indexOf(QLatin1Char('?'));
+    const QString base = server.left(query);
+    const QString missing = base.left(base.lastIndexOf(QLatin1Char('/')) + 1) +
+                            QStringLiteral("nao_existe") + server.mid(query);
+    const QString inUserInfo = QString(missing).replace(QStringLiteral("postgresql://"),
+                                                        QStringLiteral("postgresql://postgres:"
+                                                                       "Segredo%2191@"));
+    const QStringList cases[] = {
+        {QStringLiteral("query"), missing + QStringLiteral("&password=Segredo92"),
+         QStringLiteral("SELECT 1 FROM DUAL")},
+        {QStringLiteral("query"), inUserInfo, QStringLiteral("SELECT 1 FROM DUAL")},
+        {QStringLiteral("init"), missing + QStringLiteral("&password=Segredo93")},
+        {QStringLiteral("demo"), inUserInfo},
+        {QStringLiteral("query"), server + QStringLiteral("&password=Segredo94"),
+         QStringLiteral("SELECT FROM WHERE")},
+    };
+    // The demo opens a GUI application, which says so on standard error without a runtime
+    // folder of the session.
+    QTemporaryDir runtime;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const ToolRun run = tool(args, {}, env);
+        EXPECT_NE(run.code, 0);
+        EXPECT_EQ(run.err.trimmed().count(QLatin1Char('\n')), 0) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("Segredo"))) << run.err.toStdString();
+        EXPECT_FALSE(run.out.contains(QStringLiteral("Segredo"))) << run.out.toStdString();
+    }
 }
 
 } // namespace
