@@ -3,8 +3,10 @@
 // the entry point on a company with that many requisitions, listed as Print lists a grid.
 //
 // Counters: pages and rows printed, the file size, the resident memory before the listing
-// and the peak the process reached (VmHWM, restarted before the listing) above it. Run one
-// size per process so that nothing of the other size is left in the process:
+// and the peak the process reached (VmHWM, restarted before the listing) above it, and the
+// rows the grid's dataset holds before and after (the listing walks a copy of its query, so
+// they stay as the grid read them). Run one size per process so that nothing of the other
+// size is left in the process:
 //   bench_requisitions_listing --benchmark_filter='BM_ListagemPdf/5000/0/'
 //   bench_requisitions_listing --benchmark_filter='BM_ListagemPdf/50000/0/'
 // The second argument 1 reads every row into the grid's dataset before the listing starts.
@@ -45,10 +47,11 @@ void BM_ListagemPdf(benchmark::State& state) {
             paginas = r.exportPdf(arquivo);
             linhas = r.printedRows();
         });
-    // With range(1) set the grid's dataset has read every row before the listing, so that
-    // the peak shows what the report itself holds while it paints the pages.
+    // With range(1) set the grid's dataset has read every row before the listing: the peak
+    // then shows the listing beside a grid that already holds them.
     if (state.range(1) != 0)
         b->Q_Requisicao.fetchAll();
+    const int naGradeAntes = b->Q_Requisicao.fetchedRowCount();
     bench::zeraPico();
     const long antes = bench::statusKb("VmRSS");
     const QString titulo = QStringLiteral("Listagem ") + b->caption();
@@ -64,6 +67,8 @@ void BM_ListagemPdf(benchmark::State& state) {
     state.counters["pico_kb"] = static_cast<double>(pico);
     // How far the listing raised the process's resident memory at its highest.
     state.counters["pico_acima_kb"] = static_cast<double>(pico - antes);
+    state.counters["grade_antes"] = naGradeAntes;
+    state.counters["grade_depois"] = b->Q_Requisicao.fetchedRowCount();
     b->free();
     QApplication::processEvents();
 }

@@ -1,4 +1,5 @@
 #include "db_fixture.h"
+#include "pg_fixture.h"
 
 #include "platform/db/DisplayFormat.h"
 #include "platform/db/StatementObserver.h"
@@ -6,6 +7,8 @@
 #include <QLocale>
 
 using dbtest::DbTest;
+using dbtest::pg;
+using dbtest::PgTest;
 using dbtest::scalar;
 using dbtest::sqlite;
 
@@ -437,6 +440,47 @@ TEST_F(DbTest, AForwardOnlyCopyRunsTheStatementAsOpenedWithTheFieldSettings) {
     e.addCalculatedField(QStringLiteral("CALC"), db::DataType::Float);
     e.open();
     EXPECT_FALSE(e.copyShowsSameRows()) << "calculated fields";
+}
+
+// On PostgreSQL the copy reads its rows through a server cursor of its own, batch after
+// batch, while the query it was made from keeps its open result and reads on after it.
+TEST_F(PgTest, AForwardOnlyCopyReadsBesideTheQueryItCopies) {
+    pg(*conn).executeNative("CREATE VIEW " + table("BIG") +
+                            " AS SELECT g AS \"N\", 'M' || g AS \"NOME\" "
+                            "FROM generate_series(1, 1000) AS g");
+    extra.tables["APP.BIG"] = table("BIG");
+    extra.columns["APP.BIG"] = {{"N", "NUMBER"}, {"NOME", "VARCHAR2"}};
+    describe(*conn);
+    db::Database database;
+    database.adopt(conn.get());
+    db::Query q;
+    q.sql().add(QStringLiteral("select n, nome from big where n >= :desde order by n"));
+    q.paramByName(QStringLiteral("desde")).setAsFloat(1);
+    q.open();
+    q.moveTo(4);
+    const int read = q.fetchedRowCount();
+
+    const std::unique_ptr<db::Query> copy = q.unidirectionalCopy();
+    copy->open();
+    int rows = 0, held = 0, wrong = 0;
+    for (; !copy->eof(); copy->next()) {
+        ++rows;
+        held = std::max(held, copy->fetchedRowCount());
+        if (copy->field(0).asInteger() != rows ||
+            copy->field(1).asString() != QStringLiteral("M%1").arg(rows))
+            ++wrong;
+    }
+    EXPECT_EQ(rows, 1000);
+    EXPECT_EQ(held, 1);
+    EXPECT_EQ(wrong, 0);
+    copy->first();
+    EXPECT_EQ(copy->field(0).asInteger(), 1) << "the statement ran again";
+    copy->close();
+
+    EXPECT_EQ(q.fetchedRowCount(), read);
+    EXPECT_EQ(q.recNo(), 5);
+    EXPECT_EQ(q.recordCount(), 1000) << "the copied query's result is still there";
+    EXPECT_EQ(q.rowValue(999, 1), QVariant(QStringLiteral("M1000")));
 }
 
 TEST_F(DbTest, ListenersHearStatesFieldsAndScrolls) {
