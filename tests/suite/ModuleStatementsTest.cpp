@@ -1,14 +1,20 @@
-// The statements the module sends, run on the demo database through the translator: every
-// table, view, column and server object they name exists, and the story's answers come back.
+// The statements the module sends, run on the demo database through the translator, on SQLite
+// and on PostgreSQL: every table, view, column and server object they name exists, and the
+// story's answers come back the same on both.
 
 #include "tests/suite/SuiteFixture.h"
 
 #include "suite/Demo.h"
+#include "suite/Postgres.h"
+#include "suite/Schema.h"
 #include "suite/Suite.h"
 
+#include "platform/db/PgConnection.h"
 #include "platform/sql/Translator.h"
 
 #include <QDate>
+
+#include <array>
 
 #include <gtest/gtest.h>
 
@@ -18,19 +24,36 @@ using namespace suite_test;
 
 namespace {
 
-class ModuleStatements : public ::testing::Test {
+// One demo database per engine for the whole suite of statements: they only read.
+class ModuleStatements : public ::testing::TestWithParam<Engine> {
 protected:
-    static void SetUpTestSuite() {
-        c = connect(QStringLiteral("sqlite::memory:"), QStringLiteral("user=ALMOX1")).release();
-        suite::createDatabase(handle(*c));
-        suite::loadDemo(handle(*c), QDate::currentDate());
+    void SetUp() override {
+        if (GetParam() == Engine::PostgreSQL)
+            SKIP_WITHOUT_PG_SUITE();
+        Demo& demo = demos()[static_cast<int>(GetParam())];
+        if (!demo.db) {
+            auto database = std::make_unique<SuiteDb>(GetParam());
+            auto connection = database->connect(QStringLiteral("user=ALMOX1"));
+            if (auto* pg = dynamic_cast<db::PgConnection*>(connection.get())) {
+                suite::loadDemo(*pg, QDate::currentDate());
+            } else {
+                if (!suite::hasSchema(handle(*connection)))
+                    suite::createDatabase(handle(*connection));
+                suite::loadDemo(handle(*connection), QDate::currentDate());
+            }
+            demo.db = std::move(database);
+            demo.c = std::move(connection);
+        }
+        c = demo.c.get();
     }
     static void TearDownTestSuite() {
-        delete c;
-        c = nullptr;
+        for (Demo& demo : demos()) {
+            demo.c.reset();
+            demo.db.reset();
+        }
     }
-    static std::vector<std::vector<QVariant>> run(const QStringList& lines,
-                                                  const db::BoundParams& params = {}) {
+    std::vector<std::vector<QVariant>> run(const QStringList& lines,
+                                           const db::BoundParams& params = {}) {
         try {
             return rows(*c, lines.join(QLatin1Char('\n')), params);
         } catch (const std::exception& e) {
@@ -38,11 +61,22 @@ protected:
             return {};
         }
     }
-    static db::Connection* c;
-};
-db::Connection* ModuleStatements::c = nullptr;
 
-TEST_F(ModuleStatements, RequisitionItemsWithTheirDescriptions) {
+    struct Demo {
+        std::unique_ptr<SuiteDb> db;
+        std::unique_ptr<db::Connection> c;
+    };
+    static std::array<Demo, 2>& demos() {
+        static std::array<Demo, 2> all;
+        return all;
+    }
+    bool onPg() const { return GetParam() == Engine::PostgreSQL; }
+    db::Connection* c = nullptr;
+};
+
+SUITE_ON_BOTH_ENGINES(ModuleStatements);
+
+TEST_P(ModuleStatements, RequisitionItemsWithTheirDescriptions) {
     const auto items = run(
         {QStringLiteral("SELECT * FROM("),
          QStringLiteral("SELECT /*PRG# 2051*/ I.CODIGO_MATERIAL, M.NOME \"Nome Material\", "
@@ -85,7 +119,7 @@ TEST_F(ModuleStatements, RequisitionItemsWithTheirDescriptions) {
     EXPECT_EQ(rolamento[21].toString(), QStringLiteral("PRENSA HIDRÁULICA 200 T"));
 }
 
-TEST_F(ModuleStatements, MaterialLookupsOfTheItemEditor) {
+TEST_P(ModuleStatements, MaterialLookupsOfTheItemEditor) {
     // Blocked materials are never offered; every material offered is one the user may take.
     const auto offered = run(
         {QStringLiteral("SELECT /*PRG# 1706*/ M.nome \"Nome\", M.codigo_material \"Código\""),
@@ -164,7 +198,7 @@ TEST_F(ModuleStatements, MaterialLookupsOfTheItemEditor) {
     EXPECT_EQ(position[0][3].toInt(), 4);
 }
 
-TEST_F(ModuleStatements, StockConsultationOfAMaterialInThreeWarehouses) {
+TEST_P(ModuleStatements, StockConsultationOfAMaterialInThreeWarehouses) {
     const auto grid =
         run({QStringLiteral("Select Almoxarifado.Codigo_Almoxarifado,"),
              QStringLiteral("Almoxarifado.Nome,"),
@@ -224,7 +258,7 @@ TEST_F(ModuleStatements, StockConsultationOfAMaterialInThreeWarehouses) {
     EXPECT_EQ(contas[0][6].toString(), QStringLiteral("MANUTENÇÃO INDUSTRIAL"));
 }
 
-TEST_F(ModuleStatements, AssetsAndWarehousesOfTheItemEditor) {
+TEST_P(ModuleStatements, AssetsAndWarehousesOfTheItemEditor) {
     const QStringList asset = {QStringLiteral("SELECT E.DESCRICAO"),
                                QStringLiteral(",E.ID_BEM"),
                                QStringLiteral(",EF.NUMERO_PLACA"),
@@ -275,7 +309,7 @@ TEST_F(ModuleStatements, AssetsAndWarehousesOfTheItemEditor) {
 
 // The browser's list must come from walking an index in order: sorting every requisition of
 // the company before the first row shows does not scale.
-TEST_F(ModuleStatements, RequisitionListIsReadInIndexOrderWithoutSorting) {
+TEST_P(ModuleStatements, RequisitionListIsReadInIndexOrderWithoutSorting) {
     const QStringList lines = {
         QStringLiteral("SELECT /*PRG# 2050*/ R.*,"),
         QStringLiteral("       T.DESCRICAO DESCRICAO_TIPO_MOVIMENTACAO,"),
@@ -297,24 +331,36 @@ TEST_F(ModuleStatements, RequisitionListIsReadInIndexOrderWithoutSorting) {
         QStringLiteral("   AND R.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
         QStringLiteral(" ORDER BY ANO_REQUISICAO DESC, NUMERO_REQUISICAO DESC"),
     };
-    const std::string statement = lines.join(QLatin1Char('\n')).toStdString();
-    sql::Translator translator(sql::Dialect::SQLite, suite::catalogue());
-    const auto translation = translator.translate(statement);
-    ASSERT_EQ(translation->statements.size(), 1u);
-    const std::string& text = translation->statements[0].text;
-    EXPECT_EQ(text.find("NULLS"), std::string::npos) << text;
+    // PostgreSQL orders NULLs as Oracle does: its translation needs no NULLS clause either.
+    // The plan is the embedded engine's question; PostgreSQL's planner chooses by the table's
+    // size (the browser's first rows on a large table are a benchmark there).
+    if (onPg()) {
+        sql::Translator translator(sql::Dialect::PostgreSQL, suite::pgCatalogue());
+        const auto translation = translator.translate(lines.join(QLatin1Char('\n')).toStdString());
+        ASSERT_EQ(translation->statements.size(), 1u);
+        EXPECT_EQ(translation->statements[0].text.find("NULLS"), std::string::npos)
+            << translation->statements[0].text;
+    } else {
+        const std::string statement = lines.join(QLatin1Char('\n')).toStdString();
+        sql::Translator translator(sql::Dialect::SQLite, suite::catalogue());
+        const auto translation = translator.translate(statement);
+        ASSERT_EQ(translation->statements.size(), 1u);
+        const std::string& text = translation->statements[0].text;
+        EXPECT_EQ(text.find("NULLS"), std::string::npos) << text;
 
-    sqlite3_stmt* plan = nullptr;
-    ASSERT_EQ(
-        sqlite3_prepare_v2(handle(*c), ("EXPLAIN QUERY PLAN " + text).c_str(), -1, &plan, nullptr),
-        SQLITE_OK)
-        << sqlite3_errmsg(handle(*c));
-    std::string steps;
-    while (sqlite3_step(plan) == SQLITE_ROW)
-        steps += reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)) + std::string("\n");
-    sqlite3_finalize(plan);
-    EXPECT_NE(steps.find("IX_REQUISICAO_LISTA"), std::string::npos) << steps;
-    EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
+        sqlite3_stmt* plan = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(handle(*c), ("EXPLAIN QUERY PLAN " + text).c_str(), -1, &plan,
+                                     nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(handle(*c));
+        std::string steps;
+        while (sqlite3_step(plan) == SQLITE_ROW)
+            steps +=
+                reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)) + std::string("\n");
+        sqlite3_finalize(plan);
+        EXPECT_NE(steps.find("IX_REQUISICAO_LISTA"), std::string::npos) << steps;
+        EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
+    }
 
     // Same rows, newest first, as the list shows them.
     const auto list =
