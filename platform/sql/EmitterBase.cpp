@@ -29,6 +29,14 @@ void flatten(const Statement& st, std::vector<const Statement*>& out) {
     }
 }
 
+bool isComparison(const std::string& op) {
+    return op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=";
+}
+
+bool isArithmetic(const std::string& op) {
+    return op == "+" || op == "-" || op == "*";
+}
+
 bool constantSearch(const Expr& s) {
     return s.kind == ExprKind::Number || s.kind == ExprKind::String ||
            (s.kind == ExprKind::Unary && s.text == "-" && s.args[0]->kind == ExprKind::Number);
@@ -136,6 +144,38 @@ void EmitterBase::wrap(std::string_view before, const Expr& a, std::string_view 
     out_ += mid;
     expr(b);
     out_ += after;
+}
+
+// Oracle compares a text with a number as numbers (the text is converted), and a value bound
+// to the statement as a number when it meets one that is not a column: the engines compare a
+// text with a number as texts, or refuse to, and type a bound value from a literal beside it
+// (an integer literal makes it a 32-bit integer). A text literal is left to the engines,
+// which read it as the number it meets; a bound value meeting a column takes the column's
+// type, so the column's index serves.
+bool EmitterBase::convertsToNumber(const Expr& e, const Expr& other) {
+    if (kindOf(other) != ColumnKind::Number) {
+        return false;
+    }
+    if (kindOf(e) == ColumnKind::Text) {
+        return e.kind != ExprKind::String;
+    }
+    return e.kind == ExprKind::Bind && other.kind != ExprKind::Column;
+}
+
+void EmitterBase::comparand(const Expr& e, bool toNumber) {
+    if (!toNumber) {
+        expr(e);
+        return;
+    }
+    out_ += "CAST((";
+    expr(e);
+    out_ += ") AS ";
+    out_ += castType(ColumnKind::Number, "NUMBER");
+    out_ += ")";
+}
+
+void EmitterBase::arithmeticOperand(const Expr& e) {
+    expr(e);
 }
 
 void EmitterBase::fail(const Expr& e, const std::string& reason) const {
@@ -447,7 +487,17 @@ void EmitterBase::intrinsic(const Expr& e) {
             expr(*e.args[0]);
             return;
         }
-        call("coalesce", e);
+        if (kindOf(e) != ColumnKind::Number) {
+            call("coalesce", e);
+            return;
+        }
+        // A number: its bound values and literals are numbers of any size.
+        out_ += "coalesce(";
+        for (std::size_t i = 0; i < e.args.size(); ++i) {
+            out_ += i ? ", " : "";
+            arithmeticOperand(*e.args[i]);
+        }
+        out_ += ")";
         return;
     case Intrinsic::Concat:
         // NULL joins as empty text, and a result of no characters is NULL.
@@ -568,8 +618,9 @@ void EmitterBase::decode(const Expr& e) {
         ++searches;
     }
     if (constant) {
+        // Oracle compares in the type of the first search value.
         out_ += "(CASE ";
-        expr(*e.args[0]);
+        comparand(*e.args[0], searches > 0 && convertsToNumber(*e.args[0], *e.args[1]));
         caseArms(e, 1, [&](std::size_t i) { expr(*e.args[i]); });
         return;
     }
@@ -593,6 +644,16 @@ void EmitterBase::decode(const Expr& e) {
 }
 
 void EmitterBase::binary(const Expr& e) {
+    if (isComparison(e.text)) {
+        const Expr& a = *e.args[0];
+        const Expr& b = *e.args[1];
+        out_ += "(";
+        comparand(a, convertsToNumber(a, b));
+        out_ += " " + e.text + " ";
+        comparand(b, convertsToNumber(b, a));
+        out_ += ")";
+        return;
+    }
     std::vector<const Expr*> spine{&e}; // the chain's operator nodes, top first
     const Expr* first = e.args[0].get();
     while (first->kind == ExprKind::Binary && sameLevel(first->text, e.text)) {
@@ -609,11 +670,12 @@ void EmitterBase::binary(const Expr& e) {
         group(e.text, terms, 0, terms.size());
         return;
     }
+    const bool arithmetic = isArithmetic(e.text);
     out_ += "(";
-    expr(*first);
+    arithmetic ? arithmeticOperand(*first) : expr(*first);
     for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
         out_ += " " + (*it)->text + " ";
-        expr(*(*it)->args[1]);
+        arithmetic ? arithmeticOperand(*(*it)->args[1]) : expr(*(*it)->args[1]);
     }
     out_ += ")";
 }
@@ -645,7 +707,7 @@ void EmitterBase::group(const std::string& op, const std::vector<const Expr*>& t
     if (n <= kFlatGroup) {
         for (std::size_t i = from; i < to; ++i) {
             out_ += i > from ? " " + op + " " : "";
-            expr(*terms[i]);
+            isArithmetic(op) ? arithmeticOperand(*terms[i]) : expr(*terms[i]);
         }
     } else {
         const std::size_t size = (n + kFlatGroup - 1) / kFlatGroup;
@@ -695,7 +757,7 @@ void EmitterBase::expr(const Expr& e) {
     case ExprKind::Unary:
         out_ += "(";
         out_ += e.text == "NOT" ? "NOT " : e.text;
-        expr(*e.args[0]);
+        e.text == "NOT" ? expr(*e.args[0]) : arithmeticOperand(*e.args[0]);
         out_ += ")";
         return;
     case ExprKind::Binary:
@@ -732,13 +794,22 @@ void EmitterBase::expr(const Expr& e) {
         query(*e.select);
         out_ += ")";
         return;
-    case ExprKind::InList:
+    case ExprKind::InList: {
+        const Expr& x = *e.args[0];
+        bool toNumber = false;
+        for (std::size_t i = 1; i < e.args.size(); ++i) {
+            toNumber = toNumber || convertsToNumber(x, *e.args[i]);
+        }
         out_ += "(";
-        expr(*e.args[0]);
+        comparand(x, toNumber);
         out_ += e.negated ? " NOT IN (" : " IN (";
-        args(e, 1);
+        for (std::size_t i = 1; i < e.args.size(); ++i) {
+            out_ += i > 1 ? ", " : "";
+            comparand(*e.args[i], convertsToNumber(*e.args[i], x));
+        }
         out_ += "))";
         return;
+    }
     case ExprKind::InSubquery:
         out_ += "(";
         expr(*e.args[0]);
@@ -746,15 +817,17 @@ void EmitterBase::expr(const Expr& e) {
         query(*e.select);
         out_ += "))";
         return;
-    case ExprKind::Between:
+    case ExprKind::Between: {
+        const Expr& x = *e.args[0];
         out_ += "(";
-        expr(*e.args[0]);
+        comparand(x, convertsToNumber(x, *e.args[1]) || convertsToNumber(x, *e.args[2]));
         out_ += e.negated ? " NOT BETWEEN " : " BETWEEN ";
-        expr(*e.args[1]);
+        comparand(*e.args[1], convertsToNumber(*e.args[1], x));
         out_ += " AND ";
-        expr(*e.args[2]);
+        comparand(*e.args[2], convertsToNumber(*e.args[2], x));
         out_ += ")";
         return;
+    }
     case ExprKind::Like:
         out_ += "(";
         expr(*e.args[0]);

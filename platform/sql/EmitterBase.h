@@ -69,7 +69,16 @@ protected:
     // TO_DATE, TO_NUMBER, date arithmetic, division, MOD, SIGN, GREATEST/LEAST of several.
     virtual void engineIntrinsic(const ast::Expr& e) = 0;
 
+    // An operand of +, -, * or unary minus, or of a numeric NVL: the engine's spelling where
+    // its integer literals and untyped bound values would not be numbers of any size.
+    virtual void arithmeticOperand(const ast::Expr& e);
+
     // --- shared pieces the engines use ---
+
+    // Whether `e`, compared with `other`, is converted to a number first (Oracle's rule).
+    static bool convertsToNumber(const ast::Expr& e, const ast::Expr& other);
+    // `e` as an operand of a comparison, converted to a number when `toNumber`.
+    void comparand(const ast::Expr& e, bool toNumber);
 
     void expr(const ast::Expr& e);
     void args(const ast::Expr& e, std::size_t from = 0);

@@ -98,6 +98,19 @@ private:
         out_ += "CAST(" + quoteText(e.text) + " AS timestamp)";
     }
 
+    // The engine types an integer literal as a 32-bit integer (arithmetic on it overflows) and
+    // a bound value after the operand beside it: both are numbers of any size here, as
+    // Oracle's are.
+    void arithmeticOperand(const Expr& e) override {
+        const bool integerLiteral =
+            e.kind == ExprKind::Number && e.text.find_first_of(".eE") == std::string::npos;
+        if (e.kind != ExprKind::Bind && !integerLiteral) {
+            expr(e);
+            return;
+        }
+        wrap("CAST(", e, " AS numeric)");
+    }
+
     // A row's address is the engine's physical one.
     const char* rowAddress() const override { return "ctid"; }
 

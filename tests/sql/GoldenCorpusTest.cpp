@@ -243,6 +243,13 @@ std::vector<Table> suiteTables() {
           {"DESCRICAO", "VARCHAR2"},
           {"CODIGO_OBJETO_CUSTO", "NUMBER"}},
          {{900.0, "B-42", "Caminhão 42", 70.0}, {901.0, "B-43", "Prensa", N}}},
+        // Codes kept as text beside numbers: Oracle compares a text with a number as numbers.
+        {"TAVRO_MAT.REFERENCIA_MATERIAL",
+         {{"CODIGO_TEXTO", "VARCHAR2"}, {"NUMERO", "NUMBER"}, {"DESCRICAO", "VARCHAR2"}},
+         {{"10", 10.0, "dez"},
+          {"010", 7.0, "sete"},
+          {"2.50", 3000000000.0, "grande"},
+          {N, N, "nula"}}},
         {"TAVRO_MAT.ITEM_REQUISICAO",
          {{"ANO_REQUISICAO", "NUMBER"},
           {"NUMERO_REQUISICAO", "NUMBER"},
@@ -884,6 +891,66 @@ TEST_P(SqlGolden, ItemEditorLookups) {
                "E.ATIVO = 1) ) ORDER BY ATIVO DESC",
                {{"CODIGO_EMPRESA", 1.0}, {"CODIGO_MATERIAL", 2.0}, {"CODIGO_ALMOXARIFADO", 1.0}}),
         Rows{"Central|1|0"});
+}
+
+// Oracle converts a text compared with a number to a number, and its numbers have no width:
+// the engines refuse the one and overflow or retype the other unless the translation says so.
+TEST_P(SqlGolden, TextsMeetNumbersAndNumbersBeyond32Bits) {
+    EngineFixture& fx = *fx_;
+    const std::string from = "select descricao from tavro_mat.referencia_material ";
+    const struct {
+        const char* where;
+        std::map<std::string, Value> binds;
+        Rows rows;
+    } cases[] = {
+        {"where codigo_texto = 10", {}, {"dez", "sete"}},
+        {"where 10 = codigo_texto", {}, {"dez", "sete"}},
+        {"where codigo_texto > 5", {}, {"dez", "sete"}},
+        {"where numero = '10'", {}, {"dez"}},
+        {"where codigo_texto in (10, 2.5)", {}, {"dez", "grande", "sete"}},
+        {"where numero in ('7', :t)", {{"T", std::string("10")}}, {"dez", "sete"}},
+        {"where codigo_texto between 2 and 9.99", {}, {"grande"}},
+        {"where codigo_texto = numero + 3", {}, {"sete"}},
+        {"where decode(codigo_texto, 10, 'x', 'y') = 'x'", {}, {"dez", "sete"}},
+        {"where case when codigo_texto = 2.5 then 1 else 0 end = 1", {}, {"grande"}},
+        {"where codigo_texto = :t", {{"T", std::string("010")}}, {"sete"}},
+        {"where numero = :t", {{"T", std::string("7")}}, {"sete"}},
+        // Numbers past 32 bits: literals, binds, arithmetic and function arguments.
+        {"where numero = 3000000000", {}, {"grande"}},
+        {"where numero = :n", {{"N", 3000000000.0}}, {"grande"}},
+        {"where numero > :n * 2", {{"N", 1500000000.0}}, {}},
+        {"where numero = :n * 2", {{"N", 1500000000.0}}, {"grande"}},
+        {"where numero / 1000 = :n + 0.5", {{"N", 2999999.5}}, {"grande"}},
+        {"where numero = :n + 1", {{"N", 2999999999.0}}, {"grande"}},
+        {"where :n = 3000000000", {{"N", 3000000000.0}}, {"dez", "grande", "nula", "sete"}},
+        {"where nvl(numero, :n) = 0.5", {{"N", 0.5}}, {"nula"}},
+        {"where nvl(numero, 0) + :n = 2.5", {{"N", 2.5}}, {"nula"}},
+        {"where numero = 2147483647 + 852516353", {}, {"grande"}},
+        {"where numero * 3000000000 = 9000000000000000000", {}, {"grande"}},
+        {"where abs(numero - 3000000000) < 1", {}, {"grande"}},
+        {"where decode(:n, 3000000000, 1, 0) = 1",
+         {{"N", 3000000000.0}},
+         {"dez", "grande", "nula", "sete"}},
+    };
+    for (const auto& c : cases) {
+        Rows rows;
+        try {
+            rows = fx.run(from + c.where + " order by descricao", c.binds);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.where << ": " << e.what();
+            continue;
+        }
+        EXPECT_EQ(rows, c.rows) << c.where;
+    }
+    // A join on a text code and a number, and the numbers as results.
+    EXPECT_EQ(fx.run("select r.descricao, m.nome from tavro_mat.referencia_material r, "
+                     "tavro_mat.material m where r.codigo_texto = m.codigo_material + 9 "
+                     "order by r.descricao"),
+              (Rows{"dez|Parafuso", "sete|Parafuso"}));
+    EXPECT_EQ(fx.run("select 2147483647 + 1 a, 3000000000 * 3 b, :n * 2 c, nvl(:m, 0) d "
+                     "from dual",
+                     {{"N", 3000000000.5}, {"M", 1.5}}),
+              (Rows{"2147483648|9000000000|6000000001|1.5"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sql, SqlGolden, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),

@@ -21,6 +21,7 @@ constexpr Oid kInt8 = 20;
 constexpr Oid kInt4 = 23;
 constexpr Oid kInt2 = 21;
 constexpr Oid kTimestamp = 1114;
+constexpr Oid kText = 25;
 
 std::string quote(const std::string& name) {
     std::string out = "\"";
@@ -211,7 +212,8 @@ std::vector<std::string> PgSqlFixture::run(const std::string& statement,
                     throw std::runtime_error("no value for :" + name);
                 v = found->second;
             }
-            // Numbers are typed as the driver types them; texts are left to the statement.
+            // Values travel untyped, as the driver sends them: the statement types them; where
+            // it cannot (42P18), the values' own types do.
             if (const double* d = std::get_if<double>(&v)) {
                 char buf[64];
                 std::snprintf(buf, sizeof buf, "%.17g", *d);
@@ -219,13 +221,20 @@ std::vector<std::string> PgSqlFixture::run(const std::string& statement,
                 types[i] = kNumeric;
             } else if (const std::string* s = std::get_if<std::string>(&v)) {
                 texts[i] = *s;
+                types[i] = kText;
             }
             values[i] = std::holds_alternative<std::monostate>(v) || texts[i].empty()
                             ? nullptr
                             : texts[i].c_str();
         }
-        PGresult* r = PQexecParams(conn_, es.text.c_str(), static_cast<int>(values.size()),
-                                   types.data(), values.data(), nullptr, nullptr, 0);
+        PGresult* r = PQexecParams(conn_, es.text.c_str(), static_cast<int>(values.size()), nullptr,
+                                   values.data(), nullptr, nullptr, 0);
+        const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        if (state != nullptr && std::string(state) == "42P18") {
+            PQclear(r);
+            r = PQexecParams(conn_, es.text.c_str(), static_cast<int>(values.size()), types.data(),
+                             values.data(), nullptr, nullptr, 0);
+        }
         const ExecStatusType status = PQresultStatus(r);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             const std::string message = PQresultErrorMessage(r);
