@@ -57,6 +57,13 @@ void attachPg(db::PgConnection& c) {
     // The session's own tables (hand-over rows, accounting inconsistencies).
     for (const std::string& st : pg::translateDdl(sessionTableDefinitions(), pg::Names::Temporary))
         pg::run(c, st);
+    // The login creates them; once the session enables the suite's role (SET ROLE), the
+    // module reads and writes them as that role, which a login of its own holds no right of.
+    pg::run(c, "DO $grant$ BEGIN IF EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = " +
+                   pg::literal(kPgUserRole) +
+                   ") THEN GRANT SELECT, INSERT, UPDATE, DELETE ON "
+                   "pg_temp.\"TAVRO_SESSION\", pg_temp.\"INCONSISTENCIA_CONTABILIZACAO\" TO \"" +
+                   kPgUserRole + "\"; END IF; END $grant$");
     // Dates are shown in the zone of the storekeeper's machine, as on the embedded engine.
     const QByteArray zone = QTimeZone::systemTimeZoneId();
     if (!zone.isEmpty() &&
