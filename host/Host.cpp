@@ -2,9 +2,12 @@
 
 #include "platform/Version.h"
 #include "platform/db/Connection.h"
+#include "platform/db/PgConnection.h"
 #include "platform/db/SqliteConnection.h"
 #include "platform/db/Types.h"
+#include "session/ModuleConfig.h"
 #include "suite/Demo.h"
+#include "suite/Postgres.h"
 #include "suite/Suite.h"
 
 #include <QApplication>
@@ -15,6 +18,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QWidget>
 
@@ -38,14 +42,69 @@ QString withoutPassword(const QString& connection) {
     return db::Connection::withoutSecrets(connection);
 }
 
-// Adds the login to a connection string as its `user` option.
+// Adds the login to a connection string as its `user` option, in place of one it names
+// already (on PostgreSQL the option is the login role).
 QString withUser(const QString& connection, const QString& user) {
     if (user.isEmpty())
         return connection;
-    const QString encoded = QString::fromUtf8(QUrl::toPercentEncoding(user));
-    return connection +
-           (connection.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) +
-           QStringLiteral("user=") + encoded;
+    QString base = connection;
+    QStringList options;
+    if (const qsizetype q = base.indexOf(QLatin1Char('?')); q >= 0) {
+        for (const QString& pair : base.mid(q + 1).split(QLatin1Char('&'), Qt::SkipEmptyParts))
+            if (pair.section(QLatin1Char('='), 0, 0)
+                    .compare(QLatin1String("user"), Qt::CaseInsensitive) != 0)
+                options << pair;
+        base.truncate(q);
+    }
+    options << QStringLiteral("user=") + QString::fromUtf8(QUrl::toPercentEncoding(user));
+    return base + QLatin1Char('?') + options.join(QLatin1Char('&'));
+}
+
+bool isPostgres(const QString& connection) {
+    return connection.startsWith(QLatin1String("postgresql://")) ||
+           connection.startsWith(QLatin1String("postgres://"));
+}
+
+// On the server a storekeeper's login holds no right of its own: the session enables the
+// suite's role with its password, a deployment setting read where the module reads it, in
+// the statement the module sends when it connects by itself (a plain word bare, anything else
+// quoted; a text that could end the quoted name is refused). The statement trace masks it.
+void enableSuiteRole(db::Connection& connection) {
+    const session::ModuleConfig config = session::ModuleConfig::load();
+    if (!config.rolePassword)
+        throw failure(QStringLiteral("A senha do papel TAVRO_USER não está configurada "
+                                     "(TAVRO_ROLE_PASSWORD ou role_password no arquivo de "
+                                     "configuração)"));
+    const QString& password = *config.rolePassword;
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]*$"));
+    QString clause = password;
+    if (!plain.match(password).hasMatch()) {
+        for (const QChar c : password)
+            if (c == QLatin1Char('"') || c.category() == QChar::Other_Control)
+                throw failure(QStringLiteral("A senha do papel TAVRO_USER configurada contém "
+                                             "caracteres não permitidos"));
+        clause = QLatin1Char('"') + password + QLatin1Char('"');
+    }
+    connection.execute(QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY ") + clause);
+}
+
+// A PostgreSQL server: the suite must be there; the server's refusal (no such database, no
+// such login, a wrong password) is said in the host's words, without the password.
+std::unique_ptr<db::Connection> openServer(const QString& connection) {
+    const QString shown = withoutPassword(connection);
+    std::unique_ptr<db::Connection> opened;
+    try {
+        opened = db::Connection::open(connection);
+    } catch (const std::exception& e) {
+        throw failure(QStringLiteral("Não foi possível abrir o banco de dados %1: %2")
+                          .arg(shown, QString::fromUtf8(e.what())));
+    }
+    if (!suite::hasPgSchema(dynamic_cast<db::PgConnection&>(*opened)))
+        throw failure(QStringLiteral("O banco de dados %1 não contém a suíte (crie-a com "
+                                     "tavro-db init ou tavro-db demo)")
+                          .arg(shown));
+    enableSuiteRole(*opened);
+    return opened;
 }
 
 void createDemo(const QString& path) {
@@ -90,8 +149,9 @@ Command parseArguments(const QStringList& arguments) {
         "Hospedeiro do módulo Saída de Materiais: abre o banco da suíte, entrega a conexão ao "
         "módulo e abre a função de requisições."));
     const QCommandLineOption db(QStringLiteral("db"),
-                                QStringLiteral("Banco de dados (padrão: %1, criado com os dados "
-                                               "de demonstração quando não existe).")
+                                QStringLiteral("Banco de dados: sqlite:ARQUIVO ou postgresql://... "
+                                               "(padrão: %1, criado com os dados de "
+                                               "demonstração quando não existe).")
                                     .arg(demoConnection()),
                                 QStringLiteral("CONNECTION"));
     const QCommandLineOption user(
@@ -183,6 +243,8 @@ std::unique_ptr<db::Connection> openDatabase(const Options& options) {
         if (user.isEmpty())
             user = QStringLiteral("ALMOX1");
     }
+    if (isPostgres(connection))
+        return openServer(withUser(connection, user));
     auto opened = db::Connection::open(withUser(connection, user));
     // A mistyped path must not leave an empty database file behind.
     if (auto* sqlite = dynamic_cast<db::SqliteConnection*>(opened.get());

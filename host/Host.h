@@ -40,8 +40,9 @@ QString demoConnection();
 // Opens the database. Without --db the demo file is created, with the demo data, when it
 // does not exist yet (written aside and moved into place, so an interrupted creation never
 // leaves a half-filled demo behind); a database named with --db must exist, and one that is
-// not a suite database is refused untouched. The user, when given, becomes the connection's
-// login.
+// not a suite database is refused untouched. --db may name a PostgreSQL server
+// (postgresql://... or postgres://...) that holds the suite. The user, when given, becomes the
+// connection's login (on PostgreSQL its login role).
 std::unique_ptr<db::Connection> openDatabase(const Options& options);
 
 // Leaves the connection parameters the module reads at DBSync: LANGUAGE, DEFAULT COMPANY

@@ -1,15 +1,23 @@
 #include "host/Host.h"
 #include "tests/session/SessionFixture.h"
+#include "tests/suite/PgScratchDatabase.h"
+#include "tests/support/PgSuiteDatabase.h"
 
+#include "platform/db/PgConnection.h"
 #include "platform/db/StatementObserver.h"
+#include "suite/Postgres.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -229,6 +237,126 @@ TEST(HostModule, ALibraryThatCannotBeLoadedIsReported) {
     QString reported;
     EXPECT_EQ(host::run(options, [&](const QString& m) { reported = m; }), 1);
     EXPECT_TRUE(reported.contains("/nonexistent/libsaida_materiais.so")) << reported.toStdString();
+}
+
+// Sets environment variables for the life of a test and puts them back afterwards.
+class Environment {
+public:
+    ~Environment() {
+        for (const auto& [name, value] : saved_)
+            if (value)
+                qputenv(name.constData(), *value);
+            else
+                qunsetenv(name.constData());
+    }
+    void set(const QByteArray& name, const std::optional<QByteArray>& value) {
+        if (!saved_.count(name))
+            saved_[name] = qEnvironmentVariableIsSet(name.constData())
+                               ? std::optional<QByteArray>(qgetenv(name.constData()))
+                               : std::nullopt;
+        if (value)
+            qputenv(name.constData(), *value);
+        else
+            qunsetenv(name.constData());
+    }
+
+private:
+    std::map<QByteArray, std::optional<QByteArray>> saved_;
+};
+
+// The demo on a suite database of its own on the test server, the role password where the
+// host reads it.
+class HostOnPostgres : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_PG_SUITE();
+        database = std::make_unique<suite_test::PgSuiteDatabase>();
+        suite::loadDemo(dynamic_cast<db::PgConnection&>(*database->connect()),
+                        QDate::currentDate());
+        environment.set("TAVRO_ROLE_PASSWORD", QByteArray(suite_test::kTestRolePassword));
+    }
+    std::unique_ptr<suite_test::PgSuiteDatabase> database;
+    Environment environment;
+};
+
+// The storekeeper's own login, its rights from the suite's role: the session parameters
+// name the server without a password and the user as USER returns it.
+TEST_F(HostOnPostgres, OpensTheSuiteAsTheStorekeeper) {
+    host::Options options;
+    options.connection = database->connectionString() + "&password=Segredo5";
+    options.user = "ALMOX2";
+    options.company = 1;
+    auto connection = host::openDatabase(options);
+    EXPECT_EQ(connection->userName(), "ALMOX2");
+    host::storeSessionParameters(*connection, options);
+    host::setCompany(*connection, options.company);
+    auto cursor =
+        connection->query("select name, c_value from tavro.tavro_session order by n_value");
+    std::vector<QVariant> row;
+    QStringList lines;
+    while (cursor->fetch(row))
+        lines << row[0].toString() + "=" + row[1].toString();
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[3], "*BDE*USER NAME=ALMOX2");
+    EXPECT_TRUE(lines[2].startsWith("*BDE*SERVER NAME=postgresql://")) << lines[2].toStdString();
+    EXPECT_FALSE(lines.join('\n').contains("Segredo5"));
+    EXPECT_EQ(tavro_test::scalar(*connection, "select USER from dual").toString(), "ALMOX2");
+    EXPECT_GT(tavro_test::countRows(*connection, "select numero_requisicao from "
+                                                 "tavro_mat.requisicao where codigo_empresa = 1"),
+              0);
+}
+
+// What the host refuses on a server, in its own language, never showing a password.
+TEST_F(HostOnPostgres, RefusesWhatItCannotUse) {
+    suite_test::PgScratchDatabase empty;
+    QTemporaryDir config;
+    struct Case {
+        const char* what;
+        QString connection;
+        bool rolePassword;
+        QString message;
+    };
+    const QString missing =
+        QString(empty.url()).replace(QRegularExpression("/tavro_t[0-9_]+\\?"), "/nao_existe?");
+    const Case cases[] = {
+        {"a database without the suite", empty.url(), true, "não contém a suíte"},
+        {"a database that is not there", missing + "&password=Segredo6", true,
+         "Não foi possível abrir o banco de dados"},
+        {"no role password configured", database->connectionString(), false, "TAVRO_ROLE_PASSWORD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Environment settings;
+        settings.set("TAVRO_CONFIG", std::nullopt);
+        settings.set("XDG_CONFIG_HOME", config.path().toUtf8());
+        settings.set("TAVRO_ROLE_PASSWORD",
+                     c.rolePassword ? std::optional<QByteArray>(suite_test::kTestRolePassword)
+                                    : std::nullopt);
+        host::Options options;
+        options.connection = c.connection;
+        options.user = "ALMOX1";
+        try {
+            host::openDatabase(options);
+            ADD_FAILURE() << "opened";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(c.message)) << e.what();
+            EXPECT_FALSE(QString::fromUtf8(e.what()).contains("Segredo")) << e.what();
+        }
+    }
+}
+
+// The whole host session on the server: the module loaded, the requisition browser shown.
+TEST_F(HostOnPostgres, TheModuleRunsOnTheServer) {
+    DialogCloser closer;
+    const auto command = host::parseArguments(
+        {"tavro-host", "--modeless", "--db", database->connectionString(), "--user", "ALMOX1"});
+    ASSERT_TRUE(command.options);
+    host::Options options = *command.options;
+    options.library = QStringLiteral(TAVRO_MODULE_LIBRARY);
+    QString reported;
+    EXPECT_EQ(host::run(options, [&](const QString& m) { reported = m; }), 0)
+        << reported.toStdString();
+    EXPECT_EQ(closer.shown, QStringList{"F_Requisicao_Material_Novo"});
 }
 
 } // namespace
