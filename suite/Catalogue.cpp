@@ -33,7 +33,7 @@ std::string engineTable(Engine engine, const std::string& name, bool session) {
     if (engine == Engine::Sqlite)
         return "\"" + name + "\"";
     if (session)
-        return "pg_temp.\"" + name.substr(name.find('.') + 1) + "\"";
+        return "\"pg_temp\".\"" + name.substr(name.find('.') + 1) + "\"";
     return pg::engineName(name);
 }
 

@@ -226,7 +226,7 @@ TEST(Catalogue, DescribesThePostgreSqlSuiteFromTheSameDefinition) {
     const auto sqlite = suite::catalogue();
     const auto pg = suite::pgCatalogue();
     EXPECT_EQ(pg->tables.at("TAVRO_MAT.MATERIAL"), "\"TAVRO_MAT\".\"MATERIAL\"");
-    EXPECT_EQ(pg->tables.at("TAVRO.TAVRO_SESSION"), "pg_temp.\"TAVRO_SESSION\"");
+    EXPECT_EQ(pg->tables.at("TAVRO.TAVRO_SESSION"), "\"pg_temp\".\"TAVRO_SESSION\"");
     EXPECT_EQ(pg->tables.at("SYS.DUAL"), "\"TAVRO\".\"DUAL\"");
     EXPECT_EQ(pg->tables.size(), sqlite->tables.size());
     EXPECT_EQ(pg->columns, sqlite->columns);

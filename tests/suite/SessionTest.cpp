@@ -3,8 +3,12 @@
 
 #include "tests/suite/SuiteFixture.h"
 
+#include "suite/PgSql.h"
+#include "suite/Postgres.h"
 #include "suite/ServerObjects.h"
 #include "suite/Sqlite.h"
+
+#include "platform/db/PgConnection.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
@@ -18,41 +22,51 @@ using namespace suite_test;
 
 namespace {
 
-TEST(Session, UserAndServerClockComeFromTheConnection) {
-    auto named =
-        connect(QStringLiteral("sqlite::memory:"), QStringLiteral("user=almox2&clock_offset=7200"));
+class Session : public EngineTest {};
+SUITE_ON_BOTH_ENGINES(Session);
+
+TEST_P(Session, UserAndServerClockComeFromTheConnection) {
+    auto named = db->connect(QStringLiteral("user=almox2&clock_offset=7200"));
     EXPECT_EQ(scalar(*named, QStringLiteral("select user \"USER\" from dual")).toString(),
               QStringLiteral("ALMOX2"));
-    const QDateTime server = QDateTime::fromString(
-        scalar(*named, QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL")).toString().left(19),
-        Qt::ISODate);
+    const QDateTime server =
+        QDateTime::fromString(scalar(*named, QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"))
+                                  .toDateTime()
+                                  .toString(Qt::ISODate),
+                              Qt::ISODate);
     const QDateTime shifted = QDateTime::currentDateTime().addSecs(7200);
     EXPECT_LE(std::llabs(server.secsTo(shifted)), 5) << server.toString().toStdString();
 
-    auto anonymous = connect(QStringLiteral("sqlite::memory:"));
+    // Without a user named, the user is the login: the system's on the embedded engine, the
+    // server's on PostgreSQL.
+    auto anonymous = db->connect();
     const passwd* pw = getpwuid(geteuid());
     ASSERT_NE(pw, nullptr);
+    const QString login =
+        onPg() ? db->connectionString().section(QStringLiteral("user="), 1).section('&', 0, 0)
+               : QString::fromLocal8Bit(pw->pw_name);
     EXPECT_EQ(scalar(*anonymous, QStringLiteral("select user from dual")).toString(),
-              QString::fromLocal8Bit(pw->pw_name).toUpper());
+              login.toUpper());
 
-    EXPECT_THROW(connect(QStringLiteral("sqlite::memory:"), QStringLiteral("clock_offset=abc")),
-                 std::exception);
+    EXPECT_THROW(db->connect(QStringLiteral("clock_offset=abc")), std::exception);
 }
 
-class TwoConnections : public ::testing::Test {
+class TwoConnections : public EngineTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("suite.db"));
-        a = connect(path, QStringLiteral("user=ALMOX1"));
+        EngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        a = db->connect(QStringLiteral("user=ALMOX1"));
         loadFixture(*a);
-        b = connect(path, QStringLiteral("user=ALMOX1"));
+        b = db->connect(QStringLiteral("user=ALMOX1"));
     }
-    QTemporaryDir dir;
     std::unique_ptr<db::Connection> a, b;
 };
 
-TEST_F(TwoConnections, HandOverRowsAreSeenOnlyByTheirConnection) {
+SUITE_ON_BOTH_ENGINES(TwoConnections);
+
+TEST_P(TwoConnections, HandOverRowsAreSeenOnlyByTheirConnection) {
     a->execute(QStringLiteral("insert into tavro.tavro_session (name, c_value, n_value) values "
                               "('PARAM:SERVIDOR', 'srv', 2)"));
     a->execute(QStringLiteral("insert into tavro.tavro_session (name, c_value, n_value) values "
@@ -73,7 +87,7 @@ TEST_F(TwoConnections, HandOverRowsAreSeenOnlyByTheirConnection) {
     EXPECT_EQ(theirs[0][0].toString(), QStringLiteral("3"));
 }
 
-TEST_F(TwoConnections, CurrentCompanyIsPerConnection) {
+TEST_P(TwoConnections, CurrentCompanyIsPerConnection) {
     const QString get = QStringLiteral("select TAVRO.PKG_TAVRO.Get_Empresa EMPRESA from dual");
     EXPECT_EQ(scalar(*a, get).toInt(), 1); // the user's own company until one is chosen
     a->execute(QStringLiteral("BEGIN TAVRO.PKG_TAVRO.SET_EMPRESA(:empresa); END;"),
@@ -91,7 +105,7 @@ TEST_F(TwoConnections, CurrentCompanyIsPerConnection) {
 
 // A text that is not a number never reads as 0 (every company); every way of choosing the
 // company checks it the same way.
-TEST_F(TwoConnections, CompanyIsCheckedHoweverItIsChosen) {
+TEST_P(TwoConnections, CompanyIsCheckedHoweverItIsChosen) {
     const QString get = QStringLiteral("select TAVRO.PKG_TAVRO.Get_Empresa EMPRESA from dual");
     const QString set = QStringLiteral("BEGIN TAVRO.PKG_TAVRO.SET_EMPRESA(:empresa); END;");
     a->execute(set, {num("EMPRESA", 2)});
@@ -106,26 +120,35 @@ TEST_F(TwoConnections, CompanyIsCheckedHoweverItIsChosen) {
     a->execute(set, {txt("EMPRESA", QStringLiteral(" 1 "))}); // a text spelling a number
     EXPECT_EQ(scalar(*a, get).toInt(), 1);
 
-    const QString path = dir.filePath(QStringLiteral("suite.db"));
-    EXPECT_THROW(connect(path, QStringLiteral("user=ALMOX1&empresa=999")), std::exception);
-    EXPECT_THROW(connect(path, QStringLiteral("user=ALMOX1&empresa=abc")), std::exception);
-    auto chosen = connect(path, QStringLiteral("user=ALMOX1&empresa=2"));
+    EXPECT_THROW(db->connect(QStringLiteral("user=ALMOX1&empresa=999")), std::exception);
+    EXPECT_THROW(db->connect(QStringLiteral("user=ALMOX1&empresa=abc")), std::exception);
+    auto chosen = db->connect(QStringLiteral("user=ALMOX1&empresa=2"));
     EXPECT_EQ(scalar(*chosen, get).toInt(), 2);
 }
 
-TEST_F(TwoConnections, RolePasswordIsCheckedAgainstItsSaltedHash) {
-    suite::setRolePassword(handle(*a), "TAVRO_USER", "PedraAzul42");
-    suite::Statement stored(handle(*a), "SELECT SALT, HASH FROM \"TAVRO.ROLE_SENHA\"");
-    ASSERT_TRUE(stored.step());
-    const std::string salt = stored.text(0), hash = stored.text(1);
+TEST_P(TwoConnections, RolePasswordIsCheckedAgainstItsSaltedHash) {
+    std::string salt, hash;
+    if (onPg()) {
+        // The test database holds the password already; the server hashes it with bcrypt.
+        auto& pg = dynamic_cast<db::PgConnection&>(*a);
+        salt = *suite::pg::query(pg, "SELECT \"SALT\" FROM \"TAVRO\".\"ROLE_SENHA\"", {});
+        hash = *suite::pg::query(pg, "SELECT \"HASH\" FROM \"TAVRO\".\"ROLE_SENHA\"", {});
+        EXPECT_EQ(hash.rfind("$2a$10$", 0), 0u) << hash;
+    } else {
+        suite::setRolePassword(handle(*a), "TAVRO_USER", "PedraAzul42");
+        suite::Statement stored(handle(*a), "SELECT SALT, HASH FROM \"TAVRO.ROLE_SENHA\"");
+        ASSERT_TRUE(stored.step());
+        salt = stored.text(0);
+        hash = stored.text(1);
+        EXPECT_EQ(hash.size(), 64u);
+        // A slow hash with its count, not one round of salted SHA-256.
+        EXPECT_EQ(salt.rfind("pbkdf2-sha256:600000:", 0), 0u) << salt;
+        EXPECT_NE(hash, QCryptographicHash::hash(QByteArray::fromStdString(salt + "PedraAzul42"),
+                                                 QCryptographicHash::Sha256)
+                            .toHex()
+                            .toStdString());
+    }
     EXPECT_EQ(hash.find("PedraAzul42"), std::string::npos);
-    EXPECT_EQ(hash.size(), 64u);
-    // A slow hash with its count, not one round of salted SHA-256.
-    EXPECT_EQ(salt.rfind("pbkdf2-sha256:600000:", 0), 0u) << salt;
-    EXPECT_NE(hash, QCryptographicHash::hash(QByteArray::fromStdString(salt + "PedraAzul42"),
-                                             QCryptographicHash::Sha256)
-                        .toHex()
-                        .toStdString());
 
     const std::string wrong =
         errorOf(*b, QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY PedraAzul41"));
@@ -140,19 +163,78 @@ TEST_F(TwoConnections, RolePasswordIsCheckedAgainstItsSaltedHash) {
     EXPECT_EQ(scalar(*a, enabled).toInt(), 0);
 
     // Setting the password again draws a new salt.
-    suite::setRolePassword(handle(*a), "TAVRO_USER", "PedraAzul42");
-    suite::Statement again(handle(*a), "SELECT SALT FROM \"TAVRO.ROLE_SENHA\"");
-    ASSERT_TRUE(again.step());
-    EXPECT_NE(again.text(0), salt);
+    if (onPg()) {
+        auto& pg = dynamic_cast<db::PgConnection&>(*a);
+        suite::setPgRolePassword(pg, "TAVRO_USER", "PedraAzul42");
+        EXPECT_NE(*suite::pg::query(pg, "SELECT \"HASH\" FROM \"TAVRO\".\"ROLE_SENHA\"", {}), hash);
+    } else {
+        suite::setRolePassword(handle(*a), "TAVRO_USER", "PedraAzul42");
+        suite::Statement again(handle(*a), "SELECT SALT FROM \"TAVRO.ROLE_SENHA\"");
+        ASSERT_TRUE(again.step());
+        EXPECT_NE(again.text(0), salt);
+    }
 }
 
-TEST_F(TwoConnections, SessionFormatsAreSetByTheServerProcedure) {
+TEST_P(TwoConnections, SessionFormatsAreSetByTheServerProcedure) {
     const QString format =
         QStringLiteral("select TAVRO.GET_NLS_PARAMETER('NLS_DATE_FORMAT') from dual");
     EXPECT_FALSE(scalar(*a, format).isValid() && !scalar(*a, format).isNull());
     a->execute(QStringLiteral("BEGIN TAVRO.SET_NLS_PARAMETERS; END;"));
     EXPECT_EQ(scalar(*a, format).toString(), QStringLiteral("DD/MM/YYYY"));
     EXPECT_TRUE(scalar(*b, format).isNull() || !scalar(*b, format).isValid());
+}
+
+// On PostgreSQL the rights are the server's: a storekeeper's login reaches the suite's tables
+// only after enabling the suite's role with its password, and even then never writes the
+// ledger, the balances or the role passwords directly, nor acts for another user.
+class PgRights : public EngineTest {};
+INSTANTIATE_TEST_SUITE_P(Engines, PgRights, ::testing::Values(Engine::PostgreSQL), engineLabel);
+
+TEST_P(PgRights, AStorekeeperReachesTheSuiteOnlyThroughTheRole) {
+    auto owner = db->connect(QStringLiteral("user=ALMOX3"));
+    loadFixture(*owner);
+    auto almox = db->connect(QStringLiteral("login=ALMOX3"));
+    EXPECT_EQ(scalar(*almox, QStringLiteral("select user from dual")).toString(),
+              QStringLiteral("ALMOX3"));
+    const QString read = QStringLiteral("select count(*) from tavro_mat.material");
+    EXPECT_NE(errorOf(*almox, QStringLiteral("select 1 from dual where exists (") + read +
+                                  QStringLiteral(")")),
+              "");
+    EXPECT_THROW(rows(*almox, read), std::exception);
+    const std::string wrong =
+        errorOf(*almox, QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY PedraAzul41"));
+    EXPECT_NE(wrong.find("TAVRO-01979"), std::string::npos) << wrong;
+    EXPECT_THROW(rows(*almox, read), std::exception);
+
+    ASSERT_EQ(errorOf(*almox, QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY ") +
+                                  QString::fromLatin1(kTestRolePassword)),
+              "");
+    EXPECT_EQ(scalar(*almox, read).toInt(), 4);
+    // The session's own tables stay the session's under the role.
+    ASSERT_EQ(errorOf(*almox, QStringLiteral("insert into tavro.tavro_session (name, c_value) "
+                                             "values ('PARAM:IDIOMA', '2')")),
+              "");
+    EXPECT_EQ(scalar(*almox, QStringLiteral("select c_value from tavro.tavro_session")).toString(),
+              QStringLiteral("2"));
+    EXPECT_EQ(scalar(*almox, QStringLiteral("select user from dual")).toString(),
+              QStringLiteral("ALMOX3"));
+    for (const char* refused :
+         {"select count(*) from tavro.role_senha",
+          "insert into tavro_mat.movimento_estoque (data, codigo_empresa, codigo_almoxarifado, "
+          "codigo_material, operacao, origem, quantidade) values (sysdate, 1, 1, 10, 'E', "
+          "'AJUSTE', 100)",
+          "update tavro_mat.estoque set quantidade = 1000",
+          "update tavro.usuario set no_update = 0"}) {
+        SCOPED_TRACE(refused);
+        const std::string error = errorOf(*almox, QString::fromLatin1(refused));
+        EXPECT_NE(error.find("permission denied"), std::string::npos) << error;
+    }
+    auto& pg = dynamic_cast<db::PgConnection&>(*almox);
+    EXPECT_THROW(suite::pg::run(pg, "SELECT \"TAVRO_MAT\".tavro_mat__posta_item(2026, 1, 10, 1, "
+                                    "-100, NULL, NULL)"),
+                 std::exception);
+    // A login may not pose as another user.
+    EXPECT_THROW(db->connect(QStringLiteral("login=ALMOX3&user=ALMOX1")), std::exception);
 }
 
 } // namespace

@@ -4,8 +4,11 @@
 
 #include "tests/suite/SuiteFixture.h"
 
+#include "suite/PgSql.h"
 #include "suite/ServerObjects.h"
 #include "suite/Sqlite.h"
+
+#include "platform/db/PgConnection.h"
 
 #include <QDate>
 
@@ -23,10 +26,13 @@ const QString kInsert = QStringLiteral(
     "QUANTIDADE_DIGITADA_RET, CODIGO_UNIDADE_DIGITADA_RET, DATA_ATENDIMENTO, CODIGO_EMPENHO) "
     "values (:ANO, :NUMERO, :MATERIAL, :ALMOX, :QTD, :QTD, :QTD, :QTD, 'UN', SYSDATE, :EMPENHO)");
 
-class StockLedger : public ::testing::Test {
+class StockLedger : public EngineTest {
 protected:
     void SetUp() override {
-        c = connect(QStringLiteral("sqlite::memory:"), QStringLiteral("user=ALMOX1"));
+        EngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        c = db->connect(QStringLiteral("user=ALMOX1"));
         loadFixture(*c);
         header(*c, 1, true);
         header(*c, 2, false);
@@ -56,6 +62,15 @@ protected:
     // Stock records whose balance is not exactly the sum of their ledger (summed in whole
     // thousandths), or is no number.
     long long ledgerMismatches() {
+        if (onPg())
+            return std::stoll(*suite::pg::query(
+                dynamic_cast<db::PgConnection&>(*c),
+                "SELECT COUNT(*) FROM \"TAVRO_MAT\".\"ESTOQUE\" E WHERE E.\"QUANTIDADE\" IS "
+                "DISTINCT FROM COALESCE((SELECT SUM(CASE M.\"OPERACAO\" WHEN 'E' THEN 1 ELSE -1 "
+                "END * round(M.\"QUANTIDADE\", 3)) FROM \"TAVRO_MAT\".\"MOVIMENTO_ESTOQUE\" M "
+                "WHERE M.\"CODIGO_MATERIAL\" = E.\"CODIGO_MATERIAL\" AND "
+                "M.\"CODIGO_ALMOXARIFADO\" = E.\"CODIGO_ALMOXARIFADO\"), 0)",
+                {}));
         suite::Statement st(
             handle(*c),
             "SELECT COUNT(*) FROM \"TAVRO_MAT.ESTOQUE\" E WHERE (E.QUANTIDADE = COALESCE(("
@@ -71,7 +86,9 @@ protected:
     int ano = 0;
 };
 
-TEST_F(StockLedger, InsertOfServedItemIssuesAtAverageCost) {
+SUITE_ON_BOTH_ENGINES(StockLedger);
+
+TEST_P(StockLedger, InsertOfServedItemIssuesAtAverageCost) {
     ASSERT_EQ(insert(1, 10, 1, 4), "");
     EXPECT_DOUBLE_EQ(balance(10, 1), 36);
     const auto mov = rows(*c, QStringLiteral("SELECT OPERACAO, QUANTIDADE, CUSTO_UNITARIO FROM "
@@ -97,11 +114,16 @@ TEST_F(StockLedger, InsertOfServedItemIssuesAtAverageCost) {
 // A quantity beyond NUMBER(15,3) is refused on every write path, with a message naming the
 // column; nothing moves. (Stored, 1e308 issued twice left the balance at -inf, and 1e20 issued
 // and given back lost the balance's digits.)
-TEST_F(StockLedger, QuantitiesOutsideTheirPrecisionAreRefused) {
+TEST_P(StockLedger, QuantitiesOutsideTheirPrecisionAreRefused) {
     for (double q : {1e308, 1e20, 1e12, -1e12}) {
         SCOPED_TRACE(q);
         const std::string error = insert(1, 10, 1, q);
-        EXPECT_NE(error.find("QUANTIDADE_REQUISITADA NUMBER(15,3)"), std::string::npos) << error;
+        // Every quantity of the item is out of range: the embedded engine names the first
+        // column, the server the first check by name.
+        EXPECT_NE(error.find(onPg() ? "QUANTIDADE_APROVADA NUMBER(15,3)"
+                                    : "QUANTIDADE_REQUISITADA NUMBER(15,3)"),
+                  std::string::npos)
+            << error;
         EXPECT_DOUBLE_EQ(balance(10, 1), 40);
     }
     EXPECT_EQ(movements(), 0);
@@ -114,7 +136,12 @@ TEST_F(StockLedger, QuantitiesOutsideTheirPrecisionAreRefused) {
                          "values (SYSDATE, 1, 1, 10, 'E', 'AJUSTE', 1e20)")}) {
         SCOPED_TRACE(write.toStdString());
         const std::string error = errorOf(*c, write);
-        EXPECT_NE(error.find("NUMBER(15,3)"), std::string::npos) << error;
+        // The server's numbers refuse a text before any check sees it.
+        const bool text = write.contains(QStringLiteral("'muito'"));
+        EXPECT_NE(
+            error.find(onPg() && text ? "invalid input syntax for type numeric" : "NUMBER(15,3)"),
+            std::string::npos)
+            << error;
     }
     EXPECT_DOUBLE_EQ(balance(10, 1), 40);
     EXPECT_EQ(ledgerMismatches(), 0);
@@ -123,7 +150,8 @@ TEST_F(StockLedger, QuantitiesOutsideTheirPrecisionAreRefused) {
         scalar(*c, QStringLiteral("select TAVRO.PKG_ERRO.MENSAGEM_ERRO(:t) from dual"),
                {txt("t", QString::fromStdString(insert(1, 10, 1, 1e20)))})
             .toString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("QUANTIDADE_REQUISITADA")) &&
+    EXPECT_TRUE(shown.contains(onPg() ? QStringLiteral("QUANTIDADE_APROVADA")
+                                      : QStringLiteral("QUANTIDADE_REQUISITADA")) &&
                 shown.contains(QStringLiteral("fora da faixa")))
         << shown.toStdString();
     // The largest quantity the type holds is taken.
@@ -133,7 +161,7 @@ TEST_F(StockLedger, QuantitiesOutsideTheirPrecisionAreRefused) {
 // The other write paths of quantities and values: changing a served item, a reservation, a
 // ledger cost, and an item value the posting computes beyond NUMBER(18,4). Each is refused
 // naming its column, and no balance moves.
-TEST_F(StockLedger, EveryWritePathKeepsQuantitiesAndValuesInRange) {
+TEST_P(StockLedger, EveryWritePathKeepsQuantitiesAndValuesInRange) {
     ASSERT_EQ(insert(1, 10, 1, 4), "");
     // Material 40 gets a receipt at a high cost: 999,999,999.999 units of it are worth more
     // than NUMBER(18,4) holds.
@@ -178,7 +206,7 @@ TEST_F(StockLedger, EveryWritePathKeepsQuantitiesAndValuesInRange) {
     EXPECT_EQ(ledgerMismatches(), 0);
 }
 
-TEST_F(StockLedger, ChangeAdjustsAndDeleteReverses) {
+TEST_P(StockLedger, ChangeAdjustsAndDeleteReverses) {
     ASSERT_EQ(insert(1, 10, 1, 4), "");
     const db::BoundParams key = {num("ANO", ano)};
     c->execute(QStringLiteral("update TAVRO_MAT.ITEM_REQUISICAO set QUANTIDADE_RETIRADA = 6 "
@@ -220,7 +248,7 @@ TEST_F(StockLedger, ChangeAdjustsAndDeleteReverses) {
 // issued and given back (by delete, by change, by unserving the requisition) leaves the
 // balance as it was to the last thousandth. (In doubles, 5.001 - 999999999999.998 +
 // 999999999999.998 gave 5.0011.)
-TEST_F(StockLedger, BalancesStayExactOverTheWholeRange) {
+TEST_P(StockLedger, BalancesStayExactOverTheWholeRange) {
     // Material 30 may go below zero; its balance becomes 5.001, with the ledger to match.
     native(*c, "INSERT INTO \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" (DATA, CODIGO_EMPRESA, "
                "CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, OPERACAO, ORIGEM, QUANTIDADE, "
@@ -263,7 +291,7 @@ TEST_F(StockLedger, BalancesStayExactOverTheWholeRange) {
     }
 }
 
-TEST_F(StockLedger, ServingARequisitionIssuesTheItemsItHolds) {
+TEST_P(StockLedger, ServingARequisitionIssuesTheItemsItHolds) {
     ASSERT_EQ(insert(2, 10, 1, 4), "");
     ASSERT_EQ(insert(2, 40, 1, 2), ""); // more than the one unit of material 40
     const QString serve = QStringLiteral("update TAVRO_MAT.REQUISICAO set ATENDIDA = :A where "
@@ -286,7 +314,7 @@ TEST_F(StockLedger, ServingARequisitionIssuesTheItemsItHolds) {
     EXPECT_EQ(ledgerMismatches(), 0);
 }
 
-TEST_F(StockLedger, PostingRefusesToTakeANonNegativeMaterialBelowZero) {
+TEST_P(StockLedger, PostingRefusesToTakeANonNegativeMaterialBelowZero) {
     // Material 40 has one unit; material 30 may go below zero.
     const std::string error = insert(1, 40, 1, 2);
     EXPECT_NE(error.find("ESTOQUE_INSUFICIENTE"), std::string::npos) << error;
@@ -311,7 +339,7 @@ TEST_F(StockLedger, PostingRefusesToTakeANonNegativeMaterialBelowZero) {
     EXPECT_EQ(ledgerMismatches(), 0);
 }
 
-TEST_F(StockLedger, OnlineAccountingReportsWhatItCannotPost) {
+TEST_P(StockLedger, OnlineAccountingReportsWhatItCannotPost) {
     native(*c, "UPDATE \"TAVRO.CONFIG_TAVRO\" SET CONTABILIZACAO_ONLINE = 1");
     const std::string error = insert(1, 10, 1, 2, 3106); // 3106 has no accounting account
     EXPECT_NE(error.find("CTB_ONLINE"), std::string::npos) << error;

@@ -8,6 +8,7 @@
 #include "platform/db/PgConnection.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -46,8 +47,15 @@ SuiteDb::SuiteDb(Engine engine) : engine_(engine) {
 }
 
 std::unique_ptr<db::Connection> SuiteDb::connect(const QString& options) const {
-    if (!pg_)
-        return suite_test::connect(dir_.filePath(QStringLiteral("suite.db")), options);
+    if (!pg_) {
+        // The first connection creates the schema, as the server's database has it already.
+        const QString path = dir_.filePath(QStringLiteral("suite.db"));
+        const bool fresh = !QFileInfo::exists(path);
+        auto c = suite_test::connect(path, options);
+        if (fresh)
+            suite::createDatabase(handle(*c));
+        return c;
+    }
     QStringList pgOptions;
     for (const QString& pair : options.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
         if (pair.startsWith(QStringLiteral("user=")))

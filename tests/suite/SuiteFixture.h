@@ -53,6 +53,8 @@ public:
     explicit SuiteDb(Engine engine);
     Engine engine() const { return engine_; }
     std::unique_ptr<db::Connection> connect(const QString& options = {}) const;
+    // The PostgreSQL connection string of the database (empty on SQLite).
+    QString connectionString() const { return pg_ ? pg_->connectionString() : QString(); }
 
 private:
     Engine engine_;

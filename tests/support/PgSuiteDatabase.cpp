@@ -8,10 +8,11 @@
 
 #include "platform/db/PgConnection.h"
 
-#include <QRegularExpression>
+#include <QStringList>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -26,20 +27,26 @@ QString server() {
     return s != nullptr ? QString::fromUtf8(s) : QString();
 }
 
-// The server's string with another database and extra options.
+// The server's string with another database and extra options; a login named in the options
+// replaces the server string's.
 QString withDatabase(const std::string& database, const QString& options) {
-    QString s = server();
-    s += s.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
-    s += QStringLiteral("dbname=") + QString::fromStdString(database);
-    if (!options.isEmpty()) {
-        // A login named in the options replaces the server string's.
-        if (options.startsWith(QStringLiteral("user=")) ||
-            options.contains(QStringLiteral("&user=")))
-            s.remove(QRegularExpression(QStringLiteral("([?&])user=[^&]*&?")))
-                .replace(QStringLiteral("?&"), QStringLiteral("?"));
-        s += QLatin1Char('&') + options;
-    }
-    return s;
+    const QString s = server();
+    const qsizetype q = s.indexOf(QLatin1Char('?'));
+    QStringList pairs;
+    if (q >= 0)
+        pairs = s.mid(q + 1).split(QLatin1Char('&'), Qt::SkipEmptyParts);
+    const QStringList extra = options.split(QLatin1Char('&'), Qt::SkipEmptyParts);
+    const bool login = std::any_of(extra.begin(), extra.end(), [](const QString& p) {
+        return p.startsWith(QStringLiteral("user="));
+    });
+    pairs.removeIf([&](const QString& p) {
+        return p.startsWith(QStringLiteral("dbname=")) ||
+               (login && p.startsWith(QStringLiteral("user=")));
+    });
+    if (!database.empty())
+        pairs << QStringLiteral("dbname=") + QString::fromStdString(database);
+    pairs << extra;
+    return (q >= 0 ? s.left(q) : s) + QLatin1Char('?') + pairs.join(QLatin1Char('&'));
 }
 
 std::unique_ptr<db::PgConnection> open(const std::string& database) {
