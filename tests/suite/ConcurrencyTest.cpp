@@ -1,5 +1,6 @@
-// Two processes at once on one database file: the requisition sequence never hands out a
-// number twice, and two storekeepers issuing the last unit cannot both succeed.
+// Two processes at once on one database, a SQLite file or a PostgreSQL database: the
+// requisition sequence never hands out a number twice, and two storekeepers issuing the last
+// unit cannot both succeed.
 
 #include "tests/suite/SuiteFixture.h"
 
@@ -16,13 +17,21 @@ using namespace suite_test;
 
 namespace {
 
-class TwoProcesses : public ::testing::Test {
+class TwoProcesses : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        path = dir.filePath(QStringLiteral("suite.db"));
         start = dir.filePath(QStringLiteral("start"));
-        c = connect(path, QStringLiteral("user=ALMOX1"));
+        if (GetParam() == Engine::PostgreSQL) {
+            SKIP_WITHOUT_PG_SUITE();
+            pg = std::make_unique<PgSuiteDatabase>();
+            target = pg->connectionString(QStringLiteral("suite_user=ALMOX1"));
+            c = pg->connect(QStringLiteral("suite_user=ALMOX1"));
+        } else {
+            const QString path = dir.filePath(QStringLiteral("suite.db"));
+            target = QStringLiteral("sqlite:") + path + QStringLiteral("?user=ALMOX1");
+            c = connect(path, QStringLiteral("user=ALMOX1"));
+        }
         loadFixture(*c);
     }
 
@@ -45,14 +54,17 @@ protected:
     }
 
     QTemporaryDir dir;
-    QString path, start;
+    std::unique_ptr<PgSuiteDatabase> pg;
+    QString target, start;
     std::unique_ptr<db::Connection> c;
 };
 
-TEST_F(TwoProcesses, SequenceNeverRepeatsANumber) {
+SUITE_ON_BOTH_ENGINES(TwoProcesses);
+
+TEST_P(TwoProcesses, SequenceNeverRepeatsANumber) {
     const QString count = QStringLiteral("150");
-    const auto [one, two] = race({QStringLiteral("nextval"), path, start, count},
-                                 {QStringLiteral("nextval"), path, start, count});
+    const auto [one, two] = race({QStringLiteral("nextval"), target, start, count},
+                                 {QStringLiteral("nextval"), target, start, count});
     QSet<QString> seen;
     for (const QString& out : {one, two})
         for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -68,13 +80,13 @@ TEST_F(TwoProcesses, SequenceNeverRepeatsANumber) {
     EXPECT_GT(after, 300);
 }
 
-TEST_F(TwoProcesses, OnlyOneStorekeeperGetsTheLastUnit) {
+TEST_P(TwoProcesses, OnlyOneStorekeeperGetsTheLastUnit) {
     header(*c, 1, true);
     header(*c, 2, true);
     // Material 40 has exactly one unit in warehouse 1.
-    const auto [one, two] = race({QStringLiteral("issue"), path, start, QStringLiteral("1"),
+    const auto [one, two] = race({QStringLiteral("issue"), target, start, QStringLiteral("1"),
                                   QStringLiteral("40"), QStringLiteral("1"), QStringLiteral("1")},
-                                 {QStringLiteral("issue"), path, start, QStringLiteral("2"),
+                                 {QStringLiteral("issue"), target, start, QStringLiteral("2"),
                                   QStringLiteral("40"), QStringLiteral("1"), QStringLiteral("1")});
     const int wins = (one.startsWith(QStringLiteral("OK")) ? 1 : 0) +
                      (two.startsWith(QStringLiteral("OK")) ? 1 : 0);

@@ -1,8 +1,11 @@
 // A second process for the concurrency tests: waits until a start file appears, then draws
 // sequence values or issues material, and prints what happened.
 //
-//   suite_worker nextval DB START COUNT
-//   suite_worker issue DB START NUMERO MATERIAL ALMOXARIFADO QUANTIDADE
+//   suite_worker nextval CONNECTION START COUNT
+//   suite_worker issue CONNECTION START NUMERO MATERIAL ALMOXARIFADO QUANTIDADE
+//
+// CONNECTION is a connection string as db::Connection::open reads it (a SQLite file or a
+// PostgreSQL database), with the user the worker acts for.
 
 #include "suite/Suite.h"
 
@@ -23,7 +26,7 @@ int main(int argc, char** argv) {
         return 2;
     const std::string command = argv[1];
     suite::install();
-    auto c = db::Connection::open(QStringLiteral("sqlite:%1?user=ALMOX1").arg(argv[2]));
+    auto c = db::Connection::open(QString::fromLocal8Bit(argv[2]));
     while (!QFile::exists(QString::fromLocal8Bit(argv[3])))
         QThread::usleep(200);
     if (command == "nextval" && argc == 5) {
