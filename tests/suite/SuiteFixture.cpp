@@ -46,6 +46,11 @@ SuiteDb::SuiteDb(Engine engine) : engine_(engine) {
         pg_ = std::make_unique<PgSuiteDatabase>();
 }
 
+QString SuiteDb::connectionString() const {
+    return pg_ ? pg_->connectionString()
+               : QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("suite.db"));
+}
+
 std::unique_ptr<db::Connection> SuiteDb::connect(const QString& options) const {
     if (!pg_) {
         // The first connection creates the schema, as the server's database has it already.

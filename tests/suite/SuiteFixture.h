@@ -53,8 +53,9 @@ public:
     explicit SuiteDb(Engine engine);
     Engine engine() const { return engine_; }
     std::unique_ptr<db::Connection> connect(const QString& options = {}) const;
-    // The PostgreSQL connection string of the database (empty on SQLite).
-    QString connectionString() const { return pg_ ? pg_->connectionString() : QString(); }
+    // The database as another process opens it, without options: "sqlite:PATH" or the
+    // PostgreSQL connection string.
+    QString connectionString() const;
 
 private:
     Engine engine_;
