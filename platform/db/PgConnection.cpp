@@ -45,20 +45,84 @@ struct PgConnection::Impl {
     std::unordered_map<std::string, std::string> prepared;
     std::unordered_map<std::string, std::vector<std::pair<std::string, std::string>>> declares;
     std::set<std::string> openCursors;
+    // Statements read whole without a cursor (see runDirect).
+    std::set<std::string> direct;
     std::vector<PgCursor*> cursors;
     long long counter = 0;
     // Passwords of the connection string: never repeated in a message.
     std::vector<std::string> secrets;
+    // Commands sent without waiting for their answer (the end of a reading transaction):
+    // the answers are read before anything else is sent.
+    int pendingAnswers = 0;
+    // The server ended the session: every later call fails without reaching libpq.
+    bool lost = false;
+    std::string lostWhy;
 };
+
+namespace {
+
+// One command of a pipeline: a text without parameters, or a prepared statement's name
+// with its values.
+struct Command {
+    const char* text;
+    const BoundValues* values = nullptr;
+};
+
+// Sends the commands at once and reads their answers in order: one round trip for all. A
+// command after a failed one is not run (its answer says so). Answers the connection could
+// not give are null results.
+std::vector<Result> sendTogether(PGconn* conn, std::initializer_list<Command> commands) {
+    std::vector<Result> out;
+    out.reserve(commands.size());
+    bool sent = PQenterPipelineMode(conn) == 1;
+    for (const Command& c : commands) {
+        if (!sent)
+            break;
+        sent = c.values == nullptr
+                   ? PQsendQueryParams(conn, c.text, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
+                   : PQsendQueryPrepared(conn, c.text, static_cast<int>(c.values->values.size()),
+                                         c.values->pointers.data(), nullptr, nullptr, 0) == 1;
+    }
+    if (sent && PQpipelineSync(conn) == 1) {
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            PGresult* r = PQgetResult(conn);
+            if (r == nullptr)
+                break;
+            out.emplace_back(r);
+            // Each command's answer ends with a null.
+            while (PGresult* more = PQgetResult(conn))
+                PQclear(more);
+        }
+        if (out.size() == commands.size())
+            PQclear(PQgetResult(conn)); // the synchronisation point's own answer
+    }
+    PQexitPipelineMode(conn);
+    while (out.size() < commands.size())
+        out.emplace_back(nullptr);
+    return out;
+}
+
+// The first answer that is not a success, or nullptr.
+const Result* firstFailure(const std::vector<Result>& answers) {
+    for (const Result& r : answers) {
+        const ExecStatusType status = r.get() ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            return &r;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 class PgCursor : public Cursor {
 public:
+    // `name` is the server's cursor; empty for a result read whole (`first` is all of it).
     PgCursor(PgConnection* owner, std::string name, std::shared_ptr<Result> first,
              std::vector<ColumnInfo> columns)
         : owner_(owner), name_(std::move(name)), batch_(std::move(first)),
           columns_(std::move(columns)) {
         rows_ = PQntuples(batch_->get());
-        last_ = rows_ < PgConnection::kBatchRows;
+        last_ = name_.empty() || rows_ < PgConnection::kBatchRows;
         if (last_)
             close();
     }
@@ -114,24 +178,17 @@ public:
 
 private:
     void fetchBatch() {
-        auto* impl = owner_->impl_.get();
-        std::string sql = "FETCH ";
-        sql += std::to_string(PgConnection::kBatchRows);
-        sql += " FROM ";
-        sql += name_;
-        owner_->executeNative("SAVEPOINT tavro_fetch");
-        Result r(PQexec(owner_->conn_, sql.c_str()));
         try {
-            r.check(owner_->conn_, impl->secrets);
+            batch_ = owner_->fetchBatch(name_);
         } catch (const DatabaseError&) {
-            PQclear(PQexec(owner_->conn_,
-                           "ROLLBACK TO SAVEPOINT tavro_fetch; RELEASE SAVEPOINT tavro_fetch"));
             last_ = true;
-            close();
+            try {
+                close();
+            } catch (const DatabaseError&) {
+                // The fetch's own error is the one to report.
+            }
             throw;
         }
-        owner_->executeNative("RELEASE SAVEPOINT tavro_fetch");
-        batch_ = std::make_shared<Result>(r.release());
         rows_ = PQntuples(batch_->get());
         next_ = 0;
         last_ = rows_ < PgConnection::kBatchRows;
@@ -144,16 +201,15 @@ private:
             return;
         closed_ = true;
         auto* impl = owner_->impl_.get();
-        impl->openCursors.erase(name_);
+        if (!name_.empty())
+            impl->openCursors.erase(name_);
         unlist();
         // The last cursor of a reading transaction goes with the transaction's end.
         const bool lastReading =
             impl->state == PgConnection::Impl::State::Reading && impl->cursors.empty();
-        if (!lastReading && PQtransactionStatus(owner_->conn_) == PQTRANS_INTRANS) {
-            const std::string sql = "CLOSE " + name_;
-            Result r(PQexec(owner_->conn_, sql.c_str()));
-            r.check(owner_->conn_, impl->secrets);
-        }
+        if (!name_.empty() && !lastReading && !impl->lost &&
+            PQtransactionStatus(owner_->conn_) == PQTRANS_INTRANS)
+            owner_->executeNative("CLOSE " + name_);
         owner_->endReadingIfIdle();
     }
 
@@ -244,9 +300,62 @@ PgConnection::~PgConnection() {
         PQfinish(conn_);
 }
 
+pg_conn* PgConnection::handle() {
+    readPendingAnswers();
+    return conn_;
+}
+
+void PgConnection::readPendingAnswers() {
+    std::string why;
+    while (impl_->pendingAnswers > 0) {
+        --impl_->pendingAnswers;
+        bool failed = false;
+        while (PGresult* r = PQgetResult(conn_)) {
+            const ExecStatusType status = PQresultStatus(r);
+            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+                failed = true;
+                if (const char* m = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY))
+                    why = m;
+            }
+            PQclear(r);
+        }
+        // A reading transaction that could not end is undone: it changed nothing either way.
+        if (failed && PQstatus(conn_) == CONNECTION_OK &&
+            PQtransactionStatus(conn_) != PQTRANS_IDLE)
+            PQclear(PQexec(conn_, "ROLLBACK"));
+    }
+    if (PQstatus(conn_) == CONNECTION_BAD && !impl_->lost) {
+        impl_->lost = true;
+        impl_->lostWhy = why;
+    }
+}
+
+void PgConnection::ready() {
+    readPendingAnswers();
+    if (impl_->lost)
+        throw pg::connectionLost(impl_->lostWhy);
+}
+
+void PgConnection::check(const Result& r) {
+    try {
+        r.check(conn_, impl_->secrets);
+    } catch (const DatabaseError& e) {
+        if (e.sqlState() == pg::kConnectionLost && !impl_->lost) {
+            impl_->lost = true;
+            impl_->lostWhy = pg::lostReason(r.get(), conn_);
+        }
+        throw;
+    }
+}
+
+void PgConnection::undo(const char* sqlText) {
+    if (!impl_->lost && PQstatus(conn_) == CONNECTION_OK)
+        PQclear(PQexec(conn_, sqlText));
+}
+
 void PgConnection::executeNative(const std::string& sqlText) {
-    Result r(PQexec(conn_, sqlText.c_str()));
-    r.check(conn_, impl_->secrets);
+    ready();
+    check(Result(PQexec(conn_, sqlText.c_str())));
 }
 
 void PgConnection::begin() {
@@ -275,6 +384,12 @@ void PgConnection::commit() {
 }
 
 void PgConnection::rollback() {
+    // A session the server ended took its transaction with it: nothing is left to undo.
+    if (impl_->lost) {
+        impl_->state = Impl::State::Idle;
+        impl_->implicitSavepoint.clear();
+        return;
+    }
     if (impl_->state != Impl::State::Transaction)
         throw DatabaseError(std::string("no transaction is active"));
     // Results opened in the transaction keep the rows they read; the rest is read first.
@@ -285,6 +400,8 @@ void PgConnection::rollback() {
     }
     impl_->state = Impl::State::Idle;
     impl_->implicitSavepoint.clear();
+    if (impl_->lost)
+        return;
     executeNative("ROLLBACK");
 }
 
@@ -296,10 +413,15 @@ void PgConnection::endReadingIfIdle() {
     if (impl_->state != Impl::State::Reading || !impl_->cursors.empty())
         return;
     impl_->state = Impl::State::Idle;
-    // A reading transaction changed nothing: ending it either way is the same.
-    Result r(PQexec(conn_, "COMMIT"));
-    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
-        PQclear(PQexec(conn_, "ROLLBACK"));
+    if (impl_->lost)
+        return;
+    readPendingAnswers();
+    // The end of a reading transaction is sent without waiting: its answer is read before
+    // the next command, so a result that ends within its first batch costs one round trip.
+    if (PQsendQuery(conn_, "COMMIT") == 1)
+        ++impl_->pendingAnswers;
+    else
+        readPendingAnswers();
 }
 
 void PgConnection::savepoint(const QString& name) {
@@ -349,66 +471,122 @@ bool returnsRows(const sql::EngineStatement& es) {
     return es.returnsRows || es.text.rfind("SELECT", 0) == 0;
 }
 
-} // namespace
-
-// Runs `body` under a savepoint of its own when a transaction is open, so that a refused
-// statement leaves the transaction usable.
-template <typename Body> auto PgConnection::underSavepoint(Body&& body) {
-    if (impl_->state == Impl::State::Idle)
-        return body();
-    executeNative("SAVEPOINT tavro_statement");
-    try {
-        auto result = body();
-        executeNative("RELEASE SAVEPOINT tavro_statement");
-        return result;
-    } catch (...) {
-        PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT tavro_statement; "
-                              "RELEASE SAVEPOINT tavro_statement"));
-        throw;
-    }
+const char* stateOf(const Result& r) {
+    const char* state = r.get() ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+    return state != nullptr ? state : "";
 }
 
-pg_result* PgConnection::runPrepared(const std::string& text, const std::string& engineText,
-                                     const BoundValues& bound) {
+} // namespace
+
+const std::string& PgConnection::prepare(const std::string& text, const std::string& key,
+                                         const BoundValues& bound) {
     auto& cache = impl_->prepared;
-    auto found = cache.find(engineText);
-    if (found == cache.end()) {
-        if (cache.size() + impl_->declares.size() >= kMaxCachedStatements) {
-            executeNative("DEALLOCATE ALL");
-            cache.clear();
-            impl_->declares.clear();
-        }
-        const std::string name = std::string("tavro_s").append(std::to_string(++impl_->counter));
-        const int n = static_cast<int>(bound.values.size());
-        Result r(PQprepare(conn_, name.c_str(), text.c_str(), n, nullptr));
-        if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
-            const char* state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
-            // 42P18: a parameter the statement gives no type (`$1 IS NULL`): the values'
-            // own types settle it.
-            if (state == nullptr || std::string_view(state) != "42P18")
-                r.check(conn_, impl_->secrets);
-            std::vector<Oid> types;
-            for (const pg::TextValue& v : bound.values)
-                types.push_back(v.type == 0 ? pg::kText : v.type);
-            Result typed(PQprepare(conn_, name.c_str(), text.c_str(), n, types.data()));
-            typed.check(conn_, impl_->secrets);
-        }
-        found = cache.emplace(engineText, name).first;
+    if (auto found = cache.find(key); found != cache.end())
+        return found->second;
+    if (cache.size() + impl_->declares.size() >= kMaxCachedStatements) {
+        executeNative("DEALLOCATE ALL");
+        cache.clear();
+        impl_->declares.clear();
     }
-    return PQexecPrepared(conn_, found->second.c_str(), static_cast<int>(bound.values.size()),
-                          bound.pointers.data(), nullptr, nullptr, 0);
+    const std::string name = std::string("tavro_s").append(std::to_string(++impl_->counter));
+    const int n = static_cast<int>(bound.values.size());
+    // A statement the server refuses to prepare would end the transaction it is sent in: it
+    // is prepared under a savepoint of its own there.
+    const bool guarded = impl_->state != Impl::State::Idle;
+    if (guarded)
+        executeNative("SAVEPOINT tavro_prepare");
+    Result r(PQprepare(conn_, name.c_str(), text.c_str(), n, nullptr));
+    // 42P18: a parameter the statement gives no type (`$1 IS NULL`): the values' own types
+    // settle it.
+    if (std::string_view(stateOf(r)) == "42P18") {
+        if (guarded)
+            undo("ROLLBACK TO SAVEPOINT tavro_prepare");
+        std::vector<Oid> types;
+        for (const pg::TextValue& v : bound.values)
+            types.push_back(v.type == 0 ? pg::kText : v.type);
+        r = Result(PQprepare(conn_, name.c_str(), text.c_str(), n, types.data()));
+    }
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+        if (guarded)
+            undo("ROLLBACK TO SAVEPOINT tavro_prepare; RELEASE SAVEPOINT tavro_prepare");
+        check(r);
+    }
+    if (guarded)
+        executeNative("RELEASE SAVEPOINT tavro_prepare");
+    return cache.emplace(key, name).first->second;
+}
+
+std::shared_ptr<Result> PgConnection::fetchBatch(const std::string& cursor) {
+    ready();
+    std::string fetch = "FETCH ";
+    fetch += std::to_string(kBatchRows);
+    fetch += " FROM ";
+    fetch += cursor;
+    // Under a savepoint, so that a failed fetch leaves the transaction and its other results
+    // usable.
+    std::vector<Result> answers = sendTogether(
+        conn_, {{"SAVEPOINT tavro_fetch"}, {fetch.c_str()}, {"RELEASE SAVEPOINT tavro_fetch"}});
+    if (const Result* failed = firstFailure(answers)) {
+        undo("ROLLBACK TO SAVEPOINT tavro_fetch; RELEASE SAVEPOINT tavro_fetch");
+        check(*failed);
+    }
+    return std::make_shared<Result>(std::move(answers[1]));
+}
+
+Result PgConnection::runStatement(const std::string& name, const BoundValues& bound) {
+    if (impl_->state == Impl::State::Idle) {
+        Result r(PQexecPrepared(conn_, name.c_str(), static_cast<int>(bound.values.size()),
+                                bound.pointers.data(), nullptr, nullptr, 0));
+        check(r);
+        return r;
+    }
+    // Inside a transaction under a savepoint of its own, sent with the statement: a statement
+    // the server refuses undoes itself alone.
+    std::vector<Result> answers = sendTogether(conn_, {{"SAVEPOINT tavro_statement"},
+                                                       {name.c_str(), &bound},
+                                                       {"RELEASE SAVEPOINT tavro_statement"}});
+    if (const Result* failed = firstFailure(answers)) {
+        undo("ROLLBACK TO SAVEPOINT tavro_statement; RELEASE SAVEPOINT tavro_statement");
+        check(*failed);
+    }
+    return std::move(answers[1]);
 }
 
 long long PgConnection::executeOne(const sql::EngineStatement& es, const BoundParams& params) {
     const BoundValues bound = pg::bindAll(es, params);
-    return underSavepoint([&] {
-        Result r(runPrepared(es.text, es.text, bound));
-        r.check(conn_, impl_->secrets);
-        if (es.rowsAffected)
-            return *es.rowsAffected;
-        const char* tuples = PQcmdTuples(r.get());
-        return tuples[0] != '\0' ? std::atoll(tuples) : 0LL;
-    });
+    ready();
+    const Result r = runStatement(prepare(es.text, es.text, bound), bound);
+    if (es.rowsAffected)
+        return *es.rowsAffected;
+    const char* tuples = PQcmdTuples(r.get());
+    return tuples[0] != '\0' ? std::atoll(tuples) : 0LL;
+}
+
+bool PgConnection::safeToRepeat(const std::string& text) const {
+    const auto& catalogue = impl_->catalogue;
+    if (!catalogue)
+        return true;
+    if (!catalogue->nextvalFunction.empty() &&
+        text.find(catalogue->nextvalFunction) != std::string::npos)
+        return false;
+    for (const auto& [oracle, overloads] : catalogue->routines) {
+        for (const auto& [argc, engine] : overloads) {
+            if (!engine.empty() && text.find(engine) != std::string::npos)
+                return false;
+        }
+    }
+    return true;
+}
+
+std::shared_ptr<Result> PgConnection::runDirect(const sql::EngineStatement& es,
+                                                const BoundValues& bound) {
+    std::string limited = es.text;
+    limited += " LIMIT ";
+    limited += std::to_string(kBatchRows + 1);
+    Result r = runStatement(prepare(limited, limited, bound), bound);
+    if (PQntuples(r.get()) > kBatchRows)
+        return nullptr;
+    return std::make_shared<Result>(std::move(r));
 }
 
 std::unique_ptr<Cursor> PgConnection::runQuery(const QString& statement,
@@ -423,12 +601,14 @@ std::unique_ptr<Cursor> PgConnection::runQuery(const QString& statement,
     const BoundValues bound = pg::bindAll(es, params);
     for (std::size_t k = 0; k + 1 < statements.size(); ++k)
         executeOne(statements[k], params);
-    if (impl_->state == Impl::State::Idle) {
-        executeNative("BEGIN");
-        impl_->state = Impl::State::Reading;
+    ready();
+    if (impl_->direct.count(es.text) != 0) {
+        if (auto whole = runDirect(es, bound))
+            return std::make_unique<PgCursor>(this, std::string(), whole,
+                                              pg::describeColumns(whole->get(), es));
+        // More rows than a batch this time: a cursor from now on.
+        impl_->direct.erase(es.text);
     }
-    // A reading transaction of this statement alone needs no savepoint: on an error it ends.
-    const bool alone = impl_->state == Impl::State::Reading && impl_->cursors.empty();
     // A cursor name of this statement not open now, or a new one.
     auto& declared = impl_->declares[es.text];
     std::string cursorName;
@@ -446,34 +626,37 @@ std::unique_ptr<Cursor> PgConnection::runQuery(const QString& statement,
         declared.emplace_back(declareKey, cursorName);
     }
     const std::string declare = "DECLARE " + cursorName + " NO SCROLL CURSOR FOR " + es.text;
-    std::unique_ptr<Cursor> out;
-    try {
-        auto open = [&] {
-            Result opened(runPrepared(declare, declareKey, bound));
-            opened.check(conn_, impl_->secrets);
-            std::string fetch = "FETCH ";
-            fetch += std::to_string(kBatchRows);
-            fetch += " FROM ";
-            fetch += cursorName;
-            auto rows = std::make_shared<Result>(PQexec(conn_, fetch.c_str()));
-            rows->check(conn_, impl_->secrets);
-            return rows;
-        };
-        auto first = alone ? open() : underSavepoint(open);
-        impl_->openCursors.insert(cursorName);
-        auto cursor = std::make_unique<PgCursor>(this, cursorName, first,
-                                                 pg::describeColumns(first->get(), es));
-        if (!cursor->closed_)
-            impl_->cursors.push_back(cursor.get());
-        out = std::move(cursor);
-    } catch (...) {
-        if (alone) {
-            impl_->state = Impl::State::Idle;
-            PQclear(PQexec(conn_, "ROLLBACK"));
-        }
-        throw;
+    const std::string& prepared = prepare(declare, declareKey, bound);
+    std::string fetch = "FETCH ";
+    fetch += std::to_string(kBatchRows);
+    fetch += " FROM ";
+    fetch += cursorName;
+    // Outside a transaction the cursor lives in a reading transaction of the driver's, begun,
+    // opened and read in one round trip; inside one, under a savepoint of its own as every
+    // statement.
+    const bool begins = impl_->state == Impl::State::Idle;
+    std::vector<Result> answers =
+        begins ? sendTogether(conn_, {{"BEGIN"}, {prepared.c_str(), &bound}, {fetch.c_str()}})
+               : sendTogether(conn_, {{"SAVEPOINT tavro_statement"},
+                                      {prepared.c_str(), &bound},
+                                      {fetch.c_str()},
+                                      {"RELEASE SAVEPOINT tavro_statement"}});
+    if (const Result* failed = firstFailure(answers)) {
+        undo(begins ? "ROLLBACK"
+                    : "ROLLBACK TO SAVEPOINT tavro_statement; RELEASE SAVEPOINT tavro_statement");
+        check(*failed);
     }
-    return out;
+    if (begins)
+        impl_->state = Impl::State::Reading;
+    auto first = std::make_shared<Result>(std::move(answers[2]));
+    impl_->openCursors.insert(cursorName);
+    auto cursor =
+        std::make_unique<PgCursor>(this, cursorName, first, pg::describeColumns(first->get(), es));
+    if (!cursor->closed_)
+        impl_->cursors.push_back(cursor.get());
+    else if (safeToRepeat(es.text))
+        impl_->direct.insert(es.text);
+    return cursor;
 }
 
 long long PgConnection::runExecute(const QString& statement, const BoundParams& params) {
@@ -499,10 +682,9 @@ long long PgConnection::runExecute(const QString& statement, const BoundParams& 
     } catch (...) {
         if (own) {
             impl_->state = Impl::State::Idle;
-            PQclear(PQexec(conn_, "ROLLBACK"));
+            undo("ROLLBACK");
         } else {
-            PQclear(
-                PQexec(conn_, "ROLLBACK TO SAVEPOINT tavro_block; RELEASE SAVEPOINT tavro_block"));
+            undo("ROLLBACK TO SAVEPOINT tavro_block; RELEASE SAVEPOINT tavro_block");
         }
         throw;
     }

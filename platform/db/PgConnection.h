@@ -10,6 +10,16 @@
 //
 // Inside a transaction every statement runs under a savepoint of its own: a statement the
 // server refuses undoes itself alone and the transaction goes on, as the data layer expects.
+//
+// Round trips: the commands of one step go to the server together (libpq's pipeline) and are
+// answered together: opening a query outside a transaction (BEGIN, the cursor, its first
+// batch), a statement with its savepoint, a further batch with its savepoint. The end of a
+// reading transaction whose results were all read is sent without waiting; its answer is
+// read before the next command. A point lookup thus costs one round trip, as the raw call.
+//
+// A session the server ends (the backend terminated, the server gone) fails the statement
+// with DatabaseError, SQLSTATE 08006 and a plain message; every later call fails the same
+// way at once, except rollback(), which has nothing left to undo. Open a new connection.
 
 #include "platform/db/Connection.h"
 
@@ -28,6 +38,7 @@ struct EngineStatement;
 namespace db {
 
 namespace pg {
+class Result;
 struct BoundValues;
 struct Target;
 } // namespace pg
@@ -43,7 +54,8 @@ public:
     PgConnection(const QString& connectionString, QMap<QString, QString> options);
     ~PgConnection() override;
 
-    pg_conn* handle() const { return conn_; }
+    // The libpq connection, with no answer left unread (for the suite's bulk copy and tests).
+    pg_conn* handle();
 
     // Runs on every PostgreSQL connection opened afterwards, in this process, once the
     // connection is set up (the suite database sets the session's user, company and clock and
@@ -79,9 +91,29 @@ private:
     struct Impl;
     friend class PgCursor;
     explicit PgConnection(pg::Target target);
-    template <typename Body> auto underSavepoint(Body&& body);
-    pg_result* runPrepared(const std::string& text, const std::string& key,
-                           const pg::BoundValues& bound);
+    // Reads the answers of commands sent without waiting; notes a lost session.
+    void readPendingAnswers();
+    // readPendingAnswers(), then fails at once when the session was lost.
+    void ready();
+    // Raises the answer's error, noting a lost session.
+    void check(const pg::Result& r);
+    // Best effort after a failure: nothing to undo on a lost session.
+    void undo(const char* sqlText);
+    // The name of the prepared statement of `text` (cached under `key`), prepared on first use.
+    const std::string& prepare(const std::string& text, const std::string& key,
+                               const pg::BoundValues& bound);
+    std::shared_ptr<pg::Result> fetchBatch(const std::string& cursor);
+    // Runs a prepared statement: at once outside a transaction, under a savepoint inside one.
+    pg::Result runStatement(const std::string& name, const pg::BoundValues& bound);
+    // A statement whose last result ended within its first batch is read whole, limited to
+    // one row more than a batch, without a cursor or a transaction of the driver's: one
+    // statement with its cached plan. Nothing when the limit is reached (the rows are
+    // dropped; a cursor reads them again).
+    std::shared_ptr<pg::Result> runDirect(const sql::EngineStatement& es,
+                                          const pg::BoundValues& bound);
+    // Whether running the statement once more can change nothing (it calls no routine of the
+    // catalogue and draws no sequence number).
+    bool safeToRepeat(const std::string& text) const;
     long long executeOne(const sql::EngineStatement& statement, const BoundParams& params);
     void endReadingIfIdle();
     void drainCursors();

@@ -1,5 +1,7 @@
 #include "platform/db/PgResult.h"
 
+#include <string_view>
+
 namespace db::pg {
 
 int stateCode(const std::string& state) {
@@ -27,6 +29,30 @@ std::string scrub(std::string message, const std::vector<std::string>& secrets) 
     return message;
 }
 
+DatabaseError connectionLost(const std::string& why) {
+    std::string message = "The connection to the database server was lost";
+    if (!why.empty())
+        message += ": " + why;
+    return DatabaseError(message, stateCode(kConnectionLost), kConnectionLost);
+}
+
+std::string lostReason(const PGresult* r, PGconn* conn) {
+    std::string why;
+    if (r != nullptr) {
+        if (const char* m = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY))
+            why = m;
+    }
+    if (why.empty() && conn != nullptr)
+        why = PQerrorMessage(conn);
+    // libpq's own text runs over several lines with a severity in front.
+    why = why.substr(0, why.find('\n'));
+    for (const char* prefix : {"FATAL:  ", "ERROR:  "}) {
+        if (why.rfind(prefix, 0) == 0)
+            why.erase(0, std::string_view(prefix).size());
+    }
+    return trimmed(why);
+}
+
 void Result::check(PGconn* conn, const std::vector<std::string>& secrets) const {
     const ExecStatusType status = r_ ? PQresultStatus(r_) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
@@ -39,13 +65,18 @@ void Result::check(PGconn* conn, const std::vector<std::string>& secrets) const 
         if (const char* m = PQresultErrorField(r_, PG_DIAG_MESSAGE_PRIMARY))
             message = m;
     }
+    // A session that ends (the backend terminated, the server gone) is one error, whatever
+    // the last answer was: the statement did not happen, and the connection is done.
+    const char* severity =
+        r_ != nullptr ? PQresultErrorField(r_, PG_DIAG_SEVERITY_NONLOCALIZED) : nullptr;
+    const bool fatal = severity != nullptr && (std::string_view(severity) == "FATAL" ||
+                                               std::string_view(severity) == "PANIC");
+    if (PQstatus(conn) == CONNECTION_BAD || fatal)
+        throw connectionLost(scrub(lostReason(r_, conn), secrets));
     if (message.empty())
         message = trimmed(PQerrorMessage(conn));
     if (message.empty())
         message = "the server did not answer";
-    // A lost connection has no SQLSTATE from the server: libpq's class 08 says it.
-    if (state.empty() && PQstatus(conn) == CONNECTION_BAD)
-        state = "08006";
     throw DatabaseError(scrub(message, secrets), stateCode(state), state);
 }
 

@@ -21,6 +21,14 @@ std::string trimmed(std::string s);
 // `message` with every one of `secrets` replaced by "***".
 std::string scrub(std::string message, const std::vector<std::string>& secrets);
 
+// The SQLSTATE of a session the server ended or the network lost (class 08).
+inline constexpr const char* kConnectionLost = "08006";
+// The error for a lost session: a plain sentence, `why` (the server's or libpq's first line)
+// after it when known.
+DatabaseError connectionLost(const std::string& why);
+// Why the session ended, as `r` or the connection tells it (first line only).
+std::string lostReason(const PGresult* r, PGconn* conn);
+
 // Owns a result and raises the server's error when it is not the expected status.
 class Result {
 public:
@@ -29,10 +37,18 @@ public:
     Result(const Result&) = delete;
     Result& operator=(const Result&) = delete;
     Result(Result&& o) noexcept : r_(std::exchange(o.r_, nullptr)) {}
+    Result& operator=(Result&& o) noexcept {
+        if (this != &o) {
+            PQclear(r_);
+            r_ = std::exchange(o.r_, nullptr);
+        }
+        return *this;
+    }
     PGresult* get() const { return r_; }
     PGresult* release() { return std::exchange(r_, nullptr); }
 
-    // Throws DatabaseError unless the result is a success.
+    // Throws DatabaseError unless the result is a success. A session that ended (the
+    // connection lost, the backend terminated) is connectionLost() whatever the server said.
     void check(PGconn* conn, const std::vector<std::string>& secrets) const;
 
 private:

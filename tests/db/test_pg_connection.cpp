@@ -7,6 +7,8 @@
 
 #include <libpq-fe.h>
 
+#include <unistd.h>
+
 using dbtest::pg;
 using dbtest::PgTest;
 
@@ -265,18 +267,138 @@ TEST_F(PgTest, ServerErrorsArriveWholeWithTheirState) {
 }
 
 TEST_F(PgTest, StatementsArePreparedOncePerConnection) {
-    for (int i = 1; i <= 3; ++i) {
-        conn->execute(
-            QStringLiteral("update material set preco = :p where codigo = :c"),
-            {param("P", db::DataType::Float, i * 1.5), param("C", db::DataType::Float, double(i))});
-        dbtest::scalar(*conn, QStringLiteral("select nome from material where codigo = :c"),
-                       {param("C", db::DataType::Float, double(i))});
-    }
     // Counted on this session: the view shows the session's own prepared statements.
-    PGconn* handle = pg(*conn).handle();
-    PGresult* r = PQexec(handle, "SELECT count(*) FROM pg_prepared_statements WHERE statement "
-                                 "LIKE '%UPDATE%MATERIAL%' OR statement LIKE '%\"NOME\"%'");
-    ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
-    EXPECT_STREQ(PQgetvalue(r, 0, 0), "2");
-    PQclear(r);
+    auto prepared = [&] {
+        PGresult* r = PQexec(pg(*conn).handle(),
+                             "SELECT count(*) FROM pg_prepared_statements WHERE statement "
+                             "LIKE '%\"PRECO\"%'");
+        EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+        const int n = std::atoi(PQgetvalue(r, 0, 0));
+        PQclear(r);
+        return n;
+    };
+    auto run = [&] {
+        for (int i = 1; i <= 3; ++i) {
+            conn->execute(QStringLiteral("update material set preco = :p where codigo = :c"),
+                          {param("P", db::DataType::Float, i * 1.5),
+                           param("C", db::DataType::Float, double(i))});
+            EXPECT_EQ(dbtest::scalar(*conn,
+                                     QStringLiteral("select preco from material where codigo = :c"),
+                                     {param("C", db::DataType::Float, double(i))})
+                          .toDouble(),
+                      i * 1.5);
+        }
+    };
+    run();
+    // The update, and the query in its two forms: opened as a cursor, then (its result
+    // having ended within the first batch) read whole.
+    EXPECT_EQ(prepared(), 3);
+    run();
+    EXPECT_EQ(prepared(), 3);
+}
+
+TEST_F(PgTest, AQueryReadWholeTurnsBackToACursorWhenItOutgrowsABatch) {
+    // The same statement gives a few rows, then more than a batch: every row arrives, in
+    // order, each time.
+    pg(*conn).executeNative("INSERT INTO " + table("MATERIAL") +
+                            " (\"CODIGO\") SELECT g FROM generate_series(10, 259) AS g");
+    const QString statement =
+        QStringLiteral("select codigo from material where codigo <= :ate order by codigo");
+    for (const double upTo : {3.0, 3.0, 2.0, 259.0, 3.0, 120.0}) {
+        const auto rows = rowsOf(*conn, statement, {param("ATE", db::DataType::Float, upTo)});
+        const std::size_t expected = upTo < 10 ? std::size_t(upTo) : std::size_t(upTo) - 6;
+        ASSERT_EQ(rows.size(), expected) << upTo;
+        EXPECT_EQ(rows.back()[0].toDouble(), upTo);
+        EXPECT_FALSE(conn->inTransaction());
+    }
+    // Inside a transaction too, and a refused statement there undoes itself alone.
+    conn->begin();
+    conn->execute(QStringLiteral("insert into material (codigo) values (300)"));
+    EXPECT_EQ(rowsOf(*conn, statement, {param("ATE", db::DataType::Float, 3.0)}).size(), 3u);
+    std::string state;
+    errorOf([&] { rowsOf(*conn, QStringLiteral("select 1 / (codigo - 300) from material")); },
+            &state);
+    EXPECT_EQ(state, "22012");
+    EXPECT_EQ(rowsOf(*conn, statement, {param("ATE", db::DataType::Float, 400.0)}).size(), 254u);
+    conn->commit();
+    EXPECT_EQ(serverScalar("SELECT count(*) FROM " + table("MATERIAL")), "254");
+}
+
+namespace {
+
+// Ends the backend of `c` from another session, as an administrator or a crash would, and
+// waits until it is gone.
+void killBackend(db::Connection& c) {
+    const std::string pid = std::to_string(PQbackendPID(pg(c).handle()));
+    EXPECT_EQ(serverScalar("SELECT pg_terminate_backend(" + pid + ")"), "t");
+    for (int i = 0; i < 200; ++i) {
+        if (serverScalar("SELECT count(*) FROM pg_stat_activity WHERE pid = " + pid) == "0")
+            return;
+        ::usleep(10'000);
+    }
+    ADD_FAILURE() << "backend " << pid << " still running";
+}
+
+void expectLost(const std::function<void()>& f) {
+    std::string state;
+    const std::string what = errorOf(f, &state);
+    EXPECT_EQ(state.substr(0, 2), "08") << what;
+    EXPECT_EQ(what.rfind("The connection to the database server was lost", 0), 0u) << what;
+    EXPECT_EQ(what.find('\n'), std::string::npos) << what;
+}
+
+} // namespace
+
+TEST_F(PgTest, ABackendKilledInATransactionLeavesNothingHalfWritten) {
+    conn->begin();
+    conn->execute(QStringLiteral("insert into material (codigo, nome) values (20, 'X')"));
+    conn->execute(QStringLiteral("update material set preco = 99 where codigo = 1"));
+    killBackend(*conn);
+    expectLost([&] { conn->execute(QStringLiteral("insert into material (codigo) values (21)")); });
+    // Every later call says the same at once; the rollback a save makes after a failure
+    // has nothing left to undo and does not hide the first error.
+    expectLost([&] { conn->commit(); });
+    expectLost([&] { conn->query(QStringLiteral("select codigo from material")); });
+    conn->rollback();
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(serverScalar("SELECT count(*) FROM " + table("MATERIAL") +
+                           " WHERE \"CODIGO\" >= 20 OR \"PRECO\" = 99"),
+              "0");
+    // A new connection works.
+    conn = db::Connection::open(dbtest::pgTestServer());
+    describe(*conn);
+    EXPECT_EQ(dbtest::scalar(*conn, QStringLiteral("select count(1) from material")).toDouble(),
+              3.0);
+}
+
+TEST_F(PgTest, ABackendKilledWhileAResultIsOpen) {
+    pg(*conn).executeNative("CREATE VIEW " + table("BIG") +
+                            " AS SELECT g AS \"N\" FROM generate_series(1, 1000000) AS g");
+    extra.tables["APP.BIG"] = table("BIG");
+    describe(*conn);
+    // Outside a transaction, and inside one with a write.
+    for (const bool inTransaction : {false, true}) {
+        if (inTransaction) {
+            conn->begin();
+            conn->execute(QStringLiteral("insert into material (codigo) values (30)"));
+        }
+        auto open = conn->query(QStringLiteral("select n from big"));
+        std::vector<QVariant> row;
+        ASSERT_TRUE(open->fetch(row));
+        killBackend(*conn);
+        // The rows of the batch in hand read on; the next batch fails plainly.
+        expectLost([&] {
+            while (open->fetch(row)) {
+            }
+        });
+        EXPECT_FALSE(open->fetch(row));
+        open.reset();
+        expectLost([&] { conn->execute(QStringLiteral("delete from material")); });
+        conn->rollback();
+        EXPECT_EQ(serverScalar("SELECT count(*) FROM " + table("MATERIAL")), "3");
+        conn = db::Connection::open(dbtest::pgTestServer());
+        describe(*conn);
+        EXPECT_EQ(dbtest::scalar(*conn, QStringLiteral("select count(1) from big")).toDouble(),
+                  1000000.0);
+    }
 }
