@@ -237,4 +237,16 @@ TEST_P(PgRights, AStorekeeperReachesTheSuiteOnlyThroughTheRole) {
     EXPECT_THROW(db->connect(QStringLiteral("login=ALMOX3&user=ALMOX1")), std::exception);
 }
 
+TEST_P(PgRights, ASuiteOfANewerVersionIsRefused) {
+    auto owner = db->connect();
+    suite::pg::run(dynamic_cast<db::PgConnection&>(*owner),
+                   "COMMENT ON SCHEMA \"TAVRO\" IS 'application_id=1413567058 schema_version=99'");
+    try {
+        db->connect();
+        ADD_FAILURE() << "a suite of version 99 was opened";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("schema version 99"), std::string::npos) << e.what();
+    }
+}
+
 } // namespace
