@@ -259,6 +259,9 @@ public:
         return std::make_unique<PgSink>(c_.handle(), table, columns);
     }
 
+    // The first field of a one-row statement's result, as text.
+    std::string text(const std::string& sql) { return rows(sql).at(0).at(0); }
+
 private:
     std::vector<std::vector<std::string>> rows(const std::string& sql) {
         PGresult* r = PQexec(c_.handle(), sql.c_str());
@@ -493,18 +496,41 @@ BulkResult generateBulk(db::PgConnection& c, const BulkSizes& sizes) {
         c.savepoint(QStringLiteral("suite_bulk"));
     BulkResult result;
     try {
-        for (const char* table : posting)
-            c.executeNative("ALTER TABLE " + pgName(table) + " DISABLE TRIGGER USER");
+        // Generated rows are consistent by construction. A superuser's session skips every
+        // trigger, the reference checks with them, for the generator's writes (as SQLite's
+        // foreign_keys = OFF); the suite's owner turns off the posting triggers alone.
         PgTarget target(c);
+        const bool superuser =
+            target.text("SELECT rolsuper::text FROM pg_catalog.pg_roles WHERE rolname = "
+                        "current_user") == "true";
+        const std::string replication = target.text("SHOW session_replication_role");
+        if (superuser)
+            c.executeNative("SET LOCAL session_replication_role = replica");
+        else
+            for (const char* table : posting)
+                c.executeNative("ALTER TABLE " + pgName(table) + " DISABLE TRIGGER USER");
         result = generate(target, sizes);
-        for (const char* table : posting)
-            c.executeNative("ALTER TABLE " + pgName(table) + " ENABLE TRIGGER USER");
+        if (superuser)
+            c.executeNative("SET LOCAL session_replication_role = " + replication);
+        else
+            for (const char* table : posting)
+                c.executeNative("ALTER TABLE " + pgName(table) + " ENABLE TRIGGER USER");
         // The planner learns the new sizes now, not when the server's autovacuum comes by: a
         // million rows it believes absent would send the module's statements down slow plans.
         std::string analyse = "ANALYZE " + pgName("TAVRO_MAT.MATERIAL");
-        for (const char* table : posting)
+        std::string tables = "'" + pgName("TAVRO_MAT.MATERIAL") + "'::regclass";
+        for (const char* table : posting) {
             analyse += ", " + pgName(table);
+            tables += ", '" + pgName(table) + "'::regclass";
+        }
         c.executeNative(analyse);
+        // The word-search (trigram) indexes took the new names into their pending lists,
+        // which every search reads through until they are merged: merged now.
+        target.text("SELECT count(pg_catalog.gin_clean_pending_list(i.indexrelid)) FROM "
+                    "pg_catalog.pg_index i JOIN pg_catalog.pg_class k ON k.oid = i.indexrelid "
+                    "JOIN pg_catalog.pg_am a ON a.oid = k.relam WHERE a.amname = 'gin' AND "
+                    "i.indrelid IN (" +
+                    tables + ")");
         if (own)
             c.commit();
         else

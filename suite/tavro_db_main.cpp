@@ -214,27 +214,27 @@ void printRate(const suite::BulkResult& result) {
               << " rows/s)\n";
 }
 
-// init, demo and bulk on a PostgreSQL server. The connection is a plain one, not a suite
-// session: the suite may not be there yet. init and demo refuse a database that holds the
-// suite and build it whole in one transaction; bulk adds to the suite (creating it first in
-// a database without it).
+// init, demo and bulk on a PostgreSQL server, each in one transaction: a failure leaves the
+// database as it was. init and demo refuse a database that holds the suite; bulk adds to the
+// suite (creating it first in a database without it).
 void fillServer(const std::string& command, const QString& connection, const std::string& user,
                 const suite::BulkSizes& sizes, const std::optional<std::string>& rolePassword) {
     auto opened = db::Connection::open(connection);
     auto& c = dynamic_cast<db::PgConnection&>(*opened);
     const bool present = suite::hasPgSchema(c);
-    if (command == "bulk") {
-        if (!present)
-            suite::createPgDatabase(c);
-        printRate(suite::generateBulk(c, sizes));
-        return;
-    }
-    if (present)
+    if (present && command != "bulk")
         throw UsageError("the database holds the suite already: " +
                          db::Connection::withoutSecrets(connection).toStdString());
     c.begin();
     try {
-        suite::createPgDatabase(c);
+        if (!present)
+            suite::createPgDatabase(c);
+        if (command == "bulk") {
+            const suite::BulkResult result = suite::generateBulk(c, sizes);
+            c.commit();
+            printRate(result);
+            return;
+        }
         if (rolePassword)
             suite::setPgRolePassword(c, suite::kPgUserRole, *rolePassword);
         if (command == "demo")
