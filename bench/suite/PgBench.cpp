@@ -1,0 +1,273 @@
+// The suite on a PostgreSQL server (TAVRO_TEST_PG; every benchmark is skipped without it):
+//
+// BM_PgBulk: the bulk generator's rate, rows a second, into a new suite database per run.
+// BM_PgAbreNavegador: the requisition browser opened from the module's entry point to its
+// first rows drawn, on a company with 500,000 requisitions (goal: under 100 ms).
+// BM_PgMotorNavegador: raw libpq on the browser's translated statement, reading the rows the
+// grid first shows through a cursor, as the driver does, for the ratio.
+// BM_PgPesquisaMaterial: the item editor's material search statement through the data layer,
+// all its rows, over 1,000,000 materials: a rare word (goal: under 10 ms) and a generated
+// material's number; BM_PgMotorPesquisa the same translated statement raw.
+//
+// The session is the demo's storekeeper ALMOX1 with the suite's role enabled, as in the host.
+
+#include "module/ModuleLifetime.h"
+#include "platform/db/Connection.h"
+#include "platform/db/PgConnection.h"
+#include "platform/sql/Translator.h"
+#include "platform/ui/Form.h"
+#include "requisitions/U_Item_Requisicao_Novo.h"
+#include "requisitions/U_Requisicao_Material_Novo.h"
+#include "search/SearchText.h"
+#include "suite/Demo.h"
+#include "suite/Postgres.h"
+#include "suite/Suite.h"
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QPixmap>
+#include <QTableView>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kSenha = "PedraAzul42";
+
+QString servidor() {
+    const char* s = std::getenv("TAVRO_TEST_PG");
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+// Runs one statement on the server's maintenance connection (databases are made there).
+void administra(const std::string& sql) {
+    PGconn* conn = PQconnectdb(servidor().toUtf8().constData());
+    PGresult* r = PQexec(conn, sql.c_str());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    const std::string erro = ok ? std::string() : PQresultErrorMessage(r);
+    PQclear(r);
+    PQfinish(conn);
+    if (!ok)
+        throw std::runtime_error(erro);
+}
+
+// A new empty database on the server, dropped at the end of the process.
+QString novoBanco(const std::string& nome) {
+    administra("DROP DATABASE IF EXISTS " + nome + " WITH (FORCE)");
+    administra("CREATE DATABASE " + nome);
+    static std::vector<std::string> feitos;
+    feitos.push_back(nome);
+    static const bool limpa = [] {
+        std::atexit([] {
+            for (const auto& n : feitos)
+                administra("DROP DATABASE IF EXISTS " + n + " WITH (FORCE)");
+        });
+        return true;
+    }();
+    (void)limpa;
+    const QString s = servidor();
+    const qsizetype q = s.indexOf(QLatin1Char('?'));
+    const QString base = s.left(q);
+    return base.left(base.lastIndexOf(QLatin1Char('/')) + 1) + QString::fromStdString(nome) +
+           s.mid(q);
+}
+
+// The suite with the demo story, the role password and `tamanhos` of bulk data, built once
+// per process; the storekeeper's session on it, its role enabled.
+db::Connection& sessao() {
+    static std::unique_ptr<db::Connection> c;
+    if (c)
+        return *c;
+    suite::install();
+    const QString url = novoBanco("tavro_bench_" + std::to_string(::getpid()));
+    {
+        auto admin = db::Connection::open(url);
+        auto& pg = dynamic_cast<db::PgConnection&>(*admin);
+        pg.begin();
+        suite::createPgDatabase(pg);
+        suite::setPgRolePassword(pg, suite::kPgUserRole, kSenha);
+        suite::loadDemo(pg, QDate::currentDate());
+        pg.commit();
+        suite::BulkSizes tamanhos;
+        tamanhos.materials = 1000000;
+        tamanhos.stockRecords = 100000;
+        tamanhos.requisitions = 500000;
+        tamanhos.items = 250000;
+        suite::generateBulk(pg, tamanhos);
+    }
+    c = db::Connection::open(url + QStringLiteral("&user=ALMOX1"));
+    c->execute(QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY ") + QString::fromLatin1(kSenha));
+    return *c;
+}
+
+bool semServidor(benchmark::State& state) {
+    if (!servidor().isEmpty())
+        return false;
+    state.SkipWithError("TAVRO_TEST_PG is not set: no PostgreSQL server");
+    return true;
+}
+
+void BM_PgBulk(benchmark::State& state) {
+    if (semServidor(state))
+        return;
+    suite::install();
+    suite::BulkSizes tamanhos;
+    tamanhos.materials = state.range(0);
+    tamanhos.stockRecords = state.range(0) * 2;
+    tamanhos.requisitions = state.range(0);
+    tamanhos.items = state.range(0) * 3;
+    long long linhas = 0;
+    int rodada = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString url = novoBanco("tavro_bench_bulk_" + std::to_string(::getpid()) + "_" +
+                                      std::to_string(++rodada));
+        auto c = db::Connection::open(url);
+        auto& pg = dynamic_cast<db::PgConnection&>(*c);
+        suite::createPgDatabase(pg);
+        state.ResumeTiming();
+        linhas += suite::generateBulk(pg, tamanhos).rows;
+    }
+    state.counters["rows"] =
+        benchmark::Counter(static_cast<double>(linhas), benchmark::Counter::kAvgIterations);
+    state.counters["rows_per_second"] =
+        benchmark::Counter(static_cast<double>(linhas), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PgBulk)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+void sincroniza(db::Connection& c) {
+    if (module::state() == module::State::NotLoaded)
+        module::load();
+    static db::Connection* atual = nullptr;
+    if (atual != &c) {
+        module::dbSync(&c);
+        atual = &c;
+    }
+}
+
+void BM_PgAbreNavegador(benchmark::State& state) {
+    if (semServidor(state))
+        return;
+    db::Connection& c = sessao();
+    sincroniza(c);
+    QApplication::processEvents();
+    int linhas = 0;
+    for (auto _ : state) {
+        module::executaRequisicaoManual(false);
+        ui::Form* navegador = module::requisitionBrowser();
+        auto* grade = navegador->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        const QPixmap desenho = grade->viewport()->grab();
+        benchmark::DoNotOptimize(desenho.cacheKey());
+
+        state.PauseTiming();
+        linhas = grade->model()->rowCount();
+        navegador->free();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["linhas_lidas"] = linhas;
+}
+BENCHMARK(BM_PgAbreNavegador)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The translated statement run raw: a cursor in a transaction, its first `linhas` rows.
+int motorPuro(pg_conn* conn, const sql::EngineStatement& st,
+              const std::map<std::string, std::string>& valores, int linhas) {
+    std::vector<const char*> parametros;
+    for (const std::string& nome : st.parameters)
+        parametros.push_back(valores.at(nome).c_str());
+    PQclear(PQexec(conn, "BEGIN"));
+    PGresult* r = PQexecParams(conn, ("DECLARE bench NO SCROLL CURSOR FOR " + st.text).c_str(),
+                               static_cast<int>(parametros.size()), nullptr, parametros.data(),
+                               nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        throw std::runtime_error(PQresultErrorMessage(r));
+    PQclear(r);
+    r = PQexec(conn, ("FETCH " + std::to_string(linhas) + " FROM bench").c_str());
+    const int lidas = PQntuples(r);
+    PQclear(r);
+    PQclear(PQexec(conn, "COMMIT"));
+    return lidas;
+}
+
+void BM_PgMotorNavegador(benchmark::State& state) {
+    if (semServidor(state))
+        return;
+    auto& c = dynamic_cast<db::PgConnection&>(sessao());
+    sql::Translator tradutor(sql::Dialect::PostgreSQL, suite::pgCatalogue());
+    const auto traducao =
+        tradutor.translate(TF_Requisicao_Material_Novo::sqlRequisicao().join(u'\n').toStdString());
+    const sql::EngineStatement& st = traducao->statements.front();
+    std::map<std::string, std::string> valores;
+    for (const std::string& nome : st.parameters)
+        valores[nome] = nome == "ATENDIDA" ? "N" : nome == "NAO_ATENDIDA" ? "S" : "1";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(motorPuro(c.handle(), st, valores, db::PgConnection::kBatchRows));
+}
+BENCHMARK(BM_PgMotorNavegador)->Unit(benchmark::kMillisecond);
+
+// Words to search for: one a few materials of the demo hold (rare among a million; arg 0),
+// and one generated material's number (arg 1): its letters and digits are in every generated
+// name ("MATERIAL GERADO nnnnnnnnn"), the hardest case for a trigram index.
+QString padrao(int caso) {
+    const char* const palavras[] = {"disjuntor bipolar", "gerado 000500000"};
+    return QLatin1Char('%') + search::maiusculasAZ(QString::fromLatin1(palavras[caso])) +
+           QLatin1Char('%');
+}
+
+void BM_PgPesquisaMaterial(benchmark::State& state) {
+    if (semServidor(state))
+        return;
+    db::Connection& c = sessao();
+    const QString sql = TF_Item_Requisicao_Novo::sqlPesquisaMaterial().join(u'\n');
+    int linhas = 0;
+    for (auto _ : state) {
+        auto cursor = c.query(sql, {{QStringLiteral("WORDSEARCH"), db::DataType::String,
+                                     padrao(static_cast<int>(state.range(0)))}});
+        std::vector<QVariant> linha;
+        linhas = 0;
+        while (cursor->fetch(linha))
+            ++linhas;
+    }
+    state.counters["linhas"] = linhas;
+}
+BENCHMARK(BM_PgPesquisaMaterial)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+void BM_PgMotorPesquisa(benchmark::State& state) {
+    if (semServidor(state))
+        return;
+    auto& c = dynamic_cast<db::PgConnection&>(sessao());
+    sql::Translator tradutor(sql::Dialect::PostgreSQL, suite::pgCatalogue());
+    const auto traducao = tradutor.translate(
+        TF_Item_Requisicao_Novo::sqlPesquisaMaterial().join(u'\n').toStdString());
+    const sql::EngineStatement& st = traducao->statements.front();
+    std::map<std::string, std::string> valores;
+    for (const std::string& nome : st.parameters)
+        valores[nome] = padrao(static_cast<int>(state.range(0))).toStdString();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(motorPuro(c.handle(), st, valores, db::PgConnection::kBatchRows));
+}
+BENCHMARK(BM_PgMotorPesquisa)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (module::state() != module::State::NotLoaded)
+        module::libExit();
+    return 0;
+}
