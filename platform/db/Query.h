@@ -192,7 +192,8 @@ public:
     Field& declareField(const QString& name, DataType type = DataType::Unknown);
     Field& addCalculatedField(const QString& name, DataType type, int size = 0);
 
-    // Editing needs cached updates or an update object (applied at each post and delete).
+    // Editing needs cached updates or an update object (applied at each post and delete),
+    // and a query that reads both ways.
     DatasetState state() const { return state_; }
     bool canModify() const {
         return !unidirectional_ && (cachedUpdates_ || updateObject_ != nullptr);
