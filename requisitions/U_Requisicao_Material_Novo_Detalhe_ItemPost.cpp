@@ -478,8 +478,11 @@ void TF_Requisicao_Material_Novo_Detalhe::Q_Item_RequisicaoApplyError(
     const QString texto = QString::fromUtf8(Error.what());
     static const QRegularExpression estoque(QStringLiteral(
         "ESTOQUE_INSUFICIENTE: material (\\S+), almoxarifado (\\S+), saldo \\S+, quantidade"));
+    // The embedded engine names the table and its columns; the server names the key, which
+    // it calls after the table.
     static const QRegularExpression chave(
-        QStringLiteral("(UNIQUE|PRIMARY KEY) constraint failed: TAVRO_MAT\\.ITEM_REQUISICAO\\."));
+        QStringLiteral("(UNIQUE|PRIMARY KEY) constraint failed: TAVRO_MAT\\.ITEM_REQUISICAO\\.|"
+                       "duplicate key value violates unique constraint \"ITEM_REQUISICAO_pkey\""));
 
     // The stock guard refused the issue: another storekeeper took the stock after the check.
     // The same message as the check, with the figures as they are now (the apply's own
