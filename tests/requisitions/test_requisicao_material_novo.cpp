@@ -205,7 +205,10 @@ TEST_F(Browser, TitleClicksSortInTheDatabaseTogglingTheDirection) {
     EXPECT_EQ(numeros(), ordenadas);
 }
 
-TEST_F(Browser, NewRequisitionTakesYearAndDateFromTheServerAndIsSavedServed) {
+using BrowserOnBothEngines = reqtest::OnBothEngines<Browser>;
+ON_BOTH_ENGINES(BrowserOnBothEngines);
+
+TEST_P(BrowserOnBothEngines, NewRequisitionTakesYearAndDateFromTheServerAndIsSavedServed) {
     // The server's clock reads 31 December 23:59 while the local one is already in the
     // following year.
     const QDateTime servidor(QDate(ano() - 1, 12, 31), QTime(23, 59, 0));

@@ -161,7 +161,11 @@ TEST_F(ItemRules, EveryRefusalSaysWhyLeavesTheFocusAndWritesNothing) {
 
 // ---- What passes ---------------------------------------------------------------------------
 
-TEST_F(ItemRules, ExactlyTheAvailableStockIsIssuedWithItsDerivedValues) {
+using ItemRulesOnBothEngines = reqtest::OnBothEngines<ItemRules>;
+ON_BOTH_ENGINES(ItemRulesOnBothEngines);
+
+// The whole save on either engine: header, item, ledger and balance.
+TEST_P(ItemRulesOnBothEngines, ExactlyTheAvailableStockIsIssuedWithItsDerivedValues) {
     const double antes = saldo(1001, 1);
     long long itens = -1;
     comItem(10, [&](Detalhe& ed, Item& item) {
@@ -338,26 +342,31 @@ TEST_F(ItemRules, AChangedItemRunsTheStockAndWarehouseChecksOnlyForWhatChanged) 
 
 // ---- Someone else was faster ---------------------------------------------------------------
 
-// Two storekeepers on one database file: the test's connection drives the item editor, a
-// second one, on a thread of its own, writes as the other storekeeper.
+// Two storekeepers on one database (a SQLite file, or the PostgreSQL server's): the test's
+// connection drives the item editor, a second one, on a thread of its own, writes as the
+// other storekeeper.
 class TwoStorekeepers : public ItemRules {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        const QString arquivo = dir.filePath(QStringLiteral("suite.db"));
-        suite::install();
-        {
-            auto c = db::Connection::open(QStringLiteral("sqlite:") + arquivo +
-                                          QStringLiteral("?user=ALMOX1"));
-            auto* sqlite = dynamic_cast<db::SqliteConnection*>(c.get());
-            ASSERT_TRUE(sqlite);
-            suite::createDatabase(sqlite->handle());
-            suite::loadDemo(sqlite->handle(), QDate::currentDate());
+        if (motor == reqtest::Motor::PostgreSQL) {
+            abre();
+        } else {
+            ASSERT_TRUE(dir.isValid());
+            const QString arquivo = dir.filePath(QStringLiteral("suite.db"));
+            suite::install();
+            {
+                auto c = db::Connection::open(QStringLiteral("sqlite:") + arquivo +
+                                              QStringLiteral("?user=ALMOX1"));
+                auto* sqlite = dynamic_cast<db::SqliteConnection*>(c.get());
+                ASSERT_TRUE(sqlite);
+                suite::createDatabase(sqlite->handle());
+                suite::loadDemo(sqlite->handle(), QDate::currentDate());
+            }
+            url = QStringLiteral("sqlite:") + arquivo;
+            connection = db::Connection::open(url + QStringLiteral("?user=ALMOX1"));
+            database = std::make_unique<db::Database>();
+            database->adopt(connection.get());
         }
-        url = QStringLiteral("sqlite:") + arquivo;
-        connection = db::Connection::open(url + QStringLiteral("?user=ALMOX1"));
-        database = std::make_unique<db::Database>();
-        database->adopt(connection.get());
         F_PesquisaGlobal = ui::Form::create<TF_PesquisaGlobal>(nullptr);
         F_PesquisaGlobal5 = ui::Form::create<TF_PesquisaGlobal5>(nullptr);
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
@@ -367,12 +376,20 @@ protected:
         QLocale::setDefault(QLocale::c());
     }
 
+    // A connection of the other storekeeper to the same database.
+    std::unique_ptr<db::Connection> outraConexao(const QString& usuario) {
+        const QString opcoes = QStringLiteral("user=") + usuario;
+        if (servidor)
+            return servidor->connect(opcoesServidor(opcoes));
+        return db::Connection::open(url + QStringLiteral("?") + opcoes);
+    }
+
     // The other storekeeper issues `quantidade` of `material` from `almoxarifado` on a
     // served requisition of its own: inside its transaction it signals `escreveu`, and it
     // commits once `solta` is set.
     void outroRetira(int material, int almoxarifado, int quantidade, std::atomic<bool>& escreveu,
                      std::atomic<bool>& solta) {
-        auto c = db::Connection::open(url + QStringLiteral("?user=ALMOX2"));
+        auto c = outraConexao(QStringLiteral("ALMOX2"));
         c->begin();
         c->execute(QStringLiteral(
             "INSERT INTO TAVRO_MAT.REQUISICAO (ANO_REQUISICAO, NUMERO_REQUISICAO, DATA, "
@@ -398,8 +415,10 @@ protected:
     QTemporaryDir dir;
     QString url;
 };
+using TwoStorekeepersOnBothEngines = reqtest::OnBothEngines<TwoStorekeepers>;
+ON_BOTH_ENGINES(TwoStorekeepersOnBothEngines);
 
-TEST_F(TwoStorekeepers, OnlyOneGetsTheLastUnitTheOtherSeesTheStockMessage) {
+TEST_P(TwoStorekeepersOnBothEngines, OnlyOneGetsTheLastUnitTheOtherSeesTheStockMessage) {
     // 1023 has one unit left, in the maintenance warehouse.
     std::atomic<bool> escreveu{false};
     std::atomic<bool> solta{false};
@@ -427,7 +446,16 @@ TEST_F(TwoStorekeepers, OnlyOneGetsTheLastUnitTheOtherSeesTheStockMessage) {
                                                 "Estoque: 0,000; Reservado: 0,000; Disponível: "
                                                 "0,000)")});
         EXPECT_EQ(dialogs.messages().front().type, ui::MsgDlgType::Information);
-        EXPECT_EQ(item.MainTable->state(), db::DatasetState::Insert);
+        // SQLite: the save's transaction waits for the other's write lock, and then the stock
+        // check refuses, with the item still being inserted. PostgreSQL: the check runs at
+        // once; when it read the stock before the other committed, the stock guard refuses
+        // the write, which leaves the item in edit. Either way with what was typed.
+        if (motor == reqtest::Motor::SQLite)
+            EXPECT_EQ(item.MainTable->state(), db::DatasetState::Insert);
+        else
+            EXPECT_TRUE(item.MainTable->state() == db::DatasetState::Insert ||
+                        item.MainTable->state() == db::DatasetState::Edit);
+        EXPECT_EQ(item.MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).asInteger(), 1023);
         meus = itensDe(*ed.MainTable);
     });
     EXPECT_EQ(meus, 0);
@@ -442,7 +470,7 @@ TEST_F(TwoStorekeepers, OnlyOneGetsTheLastUnitTheOtherSeesTheStockMessage) {
 // The stock check does not run when only the warehouse of a saved item changes; when the
 // other storekeeper has just emptied the new warehouse, the stock guard refuses the write
 // and the storekeeper gets the stock message with the figures as they are now.
-TEST_F(TwoStorekeepers, TheStockGuardsRefusalReadsLikeTheStockCheck) {
+TEST_P(TwoStorekeepersOnBothEngines, TheStockGuardsRefusalReadsLikeTheStockCheck) {
     // Requisition 2 holds 2 units of 1001 from warehouse 2; warehouse 3 has 8.
     std::atomic<bool> escreveu{false};
     std::atomic<bool> solta{true};
@@ -484,15 +512,15 @@ TEST_F(TwoStorekeepers, TheStockGuardsRefusalReadsLikeTheStockCheck) {
     livroConfere();
 }
 
-TEST_F(TwoStorekeepers, AnItemKeyTakenMeanwhileIsSaidPlainlyAndTheInputKept) {
+TEST_P(TwoStorekeepersOnBothEngines, AnItemKeyTakenMeanwhileIsSaidPlainlyAndTheInputKept) {
     long long meus = -1;
     comItem(10, [&](Detalhe& ed, Item& item) {
         Valores v;
         v.quantidade = 2;
         preencheItem(item, v);
         // Meanwhile the same material goes into this requisition from another session.
-        auto outro = db::Connection::open(url + QStringLiteral("?user=ALMOX2"));
-        outro->execute(
+        auto segundo = outraConexao(QStringLiteral("ALMOX2"));
+        segundo->execute(
             QStringLiteral(
                 "INSERT INTO TAVRO_MAT.ITEM_REQUISICAO (ANO_REQUISICAO, NUMERO_REQUISICAO, "
                 "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE_REQUISITADA, "
