@@ -33,7 +33,7 @@ std::string engineTable(Engine engine, const std::string& name, bool session) {
     if (engine == Engine::Sqlite)
         return "\"" + name + "\"";
     if (session)
-        return "\"pg_temp\".\"" + name.substr(name.find('.') + 1) + "\"";
+        return std::string("\"pg_temp\".\"").append(name.substr(name.find('.') + 1)).append("\"");
     return pg::engineName(name);
 }
 
@@ -41,8 +41,11 @@ std::string engineRoutine(Engine engine, const std::string& oracleName, const st
     if (engine == Engine::Sqlite)
         return fn;
     const std::size_t dot = oracleName.find('.');
-    return "\"" + (dot == std::string::npos ? std::string("TAVRO") : oracleName.substr(0, dot)) +
-           "\"." + fn;
+    // Appended, not added to a literal: GCC 12 at -O3 warns wrongly on "literal" + string&&.
+    return std::string("\"")
+        .append(dot == std::string::npos ? std::string("TAVRO") : oracleName.substr(0, dot))
+        .append("\".")
+        .append(fn);
 }
 
 std::shared_ptr<sql::Catalogue> build(Engine engine) {
