@@ -99,8 +99,8 @@ std::unique_ptr<Connection> Connection::open(const QString& connectionString) {
         // Not the URI form: the password could not be told from the rest, so the string is
         // not repeated.
         if (s.mid(colon, 3) != QLatin1String("://"))
-            throw DatabaseError(QStringLiteral("Invalid connection string: expected %1://...")
-                                    .arg(s.left(colon)));
+            throw DatabaseError(
+                QStringLiteral("Invalid connection string: expected %1://...").arg(s.left(colon)));
         return std::make_unique<PgConnection>(
             s, parseOptions(connectionString, q >= 0 ? s.mid(q + 1) : QString()));
     }
@@ -138,12 +138,28 @@ QString Connection::option(const QString& key, const QString& fallback) const {
 
 std::unique_ptr<Cursor> Connection::query(const QString& statement, const BoundParams& params) {
     notifyStatement(statement, params);
-    return runQuery(statement, params);
+    try {
+        return runQuery(statement, params);
+    } catch (const DatabaseError& e) {
+        noteError(e);
+        throw;
+    }
 }
 
 long long Connection::execute(const QString& statement, const BoundParams& params) {
     notifyStatement(statement, params);
-    return runExecute(statement, params);
+    try {
+        return runExecute(statement, params);
+    } catch (const DatabaseError& e) {
+        noteError(e);
+        throw;
+    }
+}
+
+void Connection::noteError(const DatabaseError& error) {
+    // SQLSTATE class 08, connection exception: the session is gone, not the statement.
+    if (error.sqlState().rfind("08", 0) == 0)
+        lost_ = true;
 }
 
 void Connection::setAttachment(const std::string& key, std::shared_ptr<void> value) {

@@ -71,6 +71,14 @@ public:
     virtual void releaseSavepoint(const QString& name) = 0;
     virtual void rollbackToSavepoint(const QString& name) = 0;
 
+    // True once the engine said the session is gone (SQLSTATE class 08: the server ended it,
+    // the network failed): every later call fails. Noted from the errors of query() and
+    // execute(), and from those a caller passes to noteError() (Database does for its
+    // transaction calls). A Database reconnects by itself once such a connection is outside
+    // a transaction.
+    bool lost() const { return lost_; }
+    void noteError(const DatabaseError& error);
+
     // The string the connection was opened with, and its parsed parts.
     const QString& connectionString() const { return connectionString_; }
     // The login name (`user` option; empty when none was given).
@@ -99,6 +107,7 @@ private:
     QString connectionString_;
     QMap<QString, QString> options_;
     std::map<std::string, std::shared_ptr<void>> attachments_;
+    bool lost_ = false;
 };
 
 } // namespace db

@@ -91,6 +91,7 @@ void Database::drop() {
     closeDataSets();
     connection_ = nullptr;
     owned_.reset();
+    lost_.clear();
 }
 
 void Database::open() {
@@ -120,12 +121,36 @@ void Database::close() {
     closeDataSets();
     connection_ = nullptr;
     owned_.reset();
+    lost_.clear();
 }
 
 Connection& Database::connection() {
+    if (connection_ != nullptr && connection_->lost() && !connection_->inTransaction())
+        reconnect();
     if (connection_ == nullptr)
         open();
     return *connection_;
+}
+
+void Database::reconnect() {
+    if (param(QStringLiteral("SERVER NAME")).trimmed().isEmpty())
+        return;
+    // An adopted connection stays its owner's to close; one of its own is kept for the
+    // datasets' results that still refer to it.
+    if (owned_)
+        lost_.push_back(std::move(owned_));
+    connection_ = nullptr;
+    open();
+}
+
+template <typename Call> void Database::transactionCall(Call&& call) {
+    try {
+        call();
+    } catch (const DatabaseError& e) {
+        if (connection_ != nullptr)
+            connection_->noteError(e);
+        throw;
+    }
 }
 
 void Database::closeDataSets() {
@@ -136,19 +161,20 @@ void Database::closeDataSets() {
 }
 
 void Database::startTransaction() {
-    connection().begin();
+    Connection& c = connection();
+    transactionCall([&c] { c.begin(); });
 }
 
 void Database::commit() {
     if (connection_ == nullptr)
         throw DatabaseError(QStringLiteral("Database '%1' is not connected").arg(alias_));
-    connection_->commit();
+    transactionCall([this] { connection_->commit(); });
 }
 
 void Database::rollback() {
     if (connection_ == nullptr)
         throw DatabaseError(QStringLiteral("Database '%1' is not connected").arg(alias_));
-    connection_->rollback();
+    transactionCall([this] { connection_->rollback(); });
 }
 
 bool Database::inTransaction() const {

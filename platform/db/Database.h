@@ -54,7 +54,13 @@ public:
     bool connected() const { return connection_ != nullptr; }
     bool ownsConnection() const { return owned_ != nullptr; }
 
-    // The connection; connects by itself (open()) when there is none yet.
+    // The connection; connects by itself (open()) when there is none yet. A connection whose
+    // session was lost (Connection::lost()) is replaced by one opened from the parameter list,
+    // as open() does, once it is outside a transaction: the work of a transaction lost with
+    // the session is never continued on a new one (its statements keep failing until the
+    // caller rolls back, which has nothing left to undo). Without a SERVER NAME there is
+    // nothing to reconnect with and the lost connection stays. The datasets keep their rows;
+    // those still reading from the lost session fail when they read on.
     Connection& connection();
     // Runs after open() connected by itself; never after adopt().
     std::function<void(Database&)> afterConnect;
@@ -71,10 +77,18 @@ public:
     void detach(Query* query);
 
 private:
+    // Replaces a lost connection (see connection()).
+    void reconnect();
+    // Runs a transaction call of the connection, noting a lost session.
+    template <typename Call> void transactionCall(Call&& call);
+
     QString alias_;
     QStringList params_;
     Connection* connection_ = nullptr;
     std::unique_ptr<Connection> owned_;
+    // Connections of its own that were lost: kept until close(), since results of datasets
+    // may still refer to them.
+    std::vector<std::unique_ptr<Connection>> lost_;
     std::vector<Query*> datasets_;
 };
 
