@@ -160,6 +160,16 @@ void TF_Erro::Translate(QObject*, const std::exception& E) {
     }
 
     sMensagemTecnica = mensagem;
+    // The session with the server is gone: there is no server to ask for a text, and what the
+    // storekeeper needs to know is the module's to say. The data layer connects again at the
+    // next step (Database::connection).
+    if (const auto* erro = dynamic_cast<const db::DatabaseError*>(&E);
+        erro && erro->sqlState().rfind("08", 0) == 0) {
+        mostra(tr("A conexão com o banco de dados foi perdida e a operação em andamento foi "
+                  "desfeita: nada dela foi gravado. Repita a operação; o módulo se conecta "
+                  "novamente ao banco de dados."));
+        return;
+    }
     QString exibida;
     try {
         auto q = std::make_unique<db::Query>(QStringLiteral("Data_Base"));
