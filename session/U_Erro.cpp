@@ -165,9 +165,12 @@ void TF_Erro::Translate(QObject*, const std::exception& E) {
     // next step (Database::connection).
     if (const auto* erro = dynamic_cast<const db::DatabaseError*>(&E);
         erro && erro->sqlState().rfind("08", 0) == 0) {
-        mostra(tr("A conexão com o banco de dados foi perdida e a operação em andamento foi "
-                  "desfeita: nada dela foi gravado. Repita a operação; o módulo se conecta "
-                  "novamente ao banco de dados."));
+        // A session lost during the commit itself may have committed: the text does not
+        // claim more than the server guarantees.
+        mostra(tr("A conexão com o banco de dados foi perdida. A operação em andamento não foi "
+                  "concluída: o banco de dados desfaz o que ela não chegou a confirmar. Confira "
+                  "os dados e repita a operação; o módulo se conecta novamente ao banco de "
+                  "dados."));
         return;
     }
     QString exibida;
