@@ -12,7 +12,7 @@ namespace suite {
 namespace {
 
 // What is sent in one piece: large enough that the calls cost nothing next to the rows.
-constexpr std::size_t kChunk = 256 * 1024;
+constexpr std::size_t kChunk = std::size_t{256} * 1024;
 
 std::string trimmed(const char* text) {
     std::string s = text ? text : "";

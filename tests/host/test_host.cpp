@@ -317,7 +317,8 @@ TEST_F(HostOnPostgres, RefusesWhatItCannotUse) {
         QString message;
     };
     const QString missing =
-        QString(empty.url()).replace(QRegularExpression("/tavro_t[0-9_]+\\?"), "/nao_existe?");
+        QString(empty.url())
+            .replace(QRegularExpression("/tavro_scratch_[0-9_]+\\?"), "/nao_existe?");
     const Case cases[] = {
         {"a database without the suite", empty.url(), true, "não contém a suíte"},
         {"a database that is not there", missing + "&password=Segredo6", true,

@@ -33,7 +33,7 @@ class PgScratchDatabase {
 public:
     PgScratchDatabase() {
         static int counter = 0;
-        name_ = "tavro_t" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+        name_ = "tavro_scratch_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
         // One statement per call: neither may run inside the transaction a list would make.
         run("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
         run("CREATE DATABASE " + name_);
