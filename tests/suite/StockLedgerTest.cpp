@@ -363,6 +363,27 @@ TEST_P(StockLedger, OnlineAccountingReportsWhatItCannotPost) {
                   .toInt(),
               0);
 
+    // A save that fails inside the module's transaction, rolled back whole, still leaves its
+    // reason for the list.
+    c->begin();
+    EXPECT_NE(insert(1, 10, 1, 2, 3106).find("CTB_ONLINE"), std::string::npos);
+    c->rollback();
+    c->execute(
+        QStringLiteral("BEGIN  TAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"));
+    EXPECT_EQ(scalar(*c, QStringLiteral("select count(1) from "
+                                        "tavro_fis.inconsistencia_contabilizacao"))
+                  .toInt(),
+              1);
+    c->execute(QStringLiteral("BEGIN  TAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  "
+                              "DELETE TAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"));
+    // Recorded once: a second recording finds nothing left.
+    c->execute(
+        QStringLiteral("BEGIN  TAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"));
+    EXPECT_EQ(scalar(*c, QStringLiteral("select count(1) from "
+                                        "tavro_fis.inconsistencia_contabilizacao"))
+                  .toInt(),
+              0);
+
     EXPECT_EQ(insert(1, 10, 1, 2, 3101), ""); // an accountable commitment posts
     EXPECT_DOUBLE_EQ(balance(10, 1), 38);
 }
