@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -173,6 +174,44 @@ void BM_PgPointLookup_RawIntoVariants(benchmark::State& state) {
     }
 }
 
+// Both lookups in turn in every iteration, each timed: the ratio holds however busy the
+// machine is while it runs (the figures above drift with the other load of a shared machine).
+void BM_PgPointLookup_QueryOverRaw(benchmark::State& state) {
+    World& w = world();
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<int> key(1, kRows);
+    const std::string name = prepareRaw(w.raw, "bench_lookup_pair", w.translated(kLookup), 1);
+    db::Query q;
+    q.sql().add(kLookup);
+    db::Param& codigo = q.paramByName(QStringLiteral("codigo"));
+    using Clock = std::chrono::steady_clock;
+    Clock::duration raw{}, query{};
+    for (auto _ : state) {
+        const int k = key(rng);
+        const auto t0 = Clock::now();
+        const std::string text = std::to_string(k);
+        const char* values[] = {text.c_str()};
+        PGresult* r = PQexecPrepared(w.raw, name.c_str(), 1, values, nullptr, nullptr, 0);
+        check(r, PGRES_TUPLES_OK, "lookup");
+        if (PQntuples(r) > 0)
+            readRawRow(r, 0);
+        PQclear(r);
+        const auto t1 = Clock::now();
+        codigo.setAsFloat(k);
+        q.open();
+        readQueryRow(q);
+        q.close();
+        const auto t2 = Clock::now();
+        raw += t1 - t0;
+        query += t2 - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["raw_us"] = std::chrono::duration<double, std::micro>(raw).count() / n;
+    state.counters["query_us"] = std::chrono::duration<double, std::micro>(query).count() / n;
+    state.counters["query_over_raw"] =
+        std::chrono::duration<double>(query).count() / std::chrono::duration<double>(raw).count();
+}
+
 void BM_PgOpenFirst50_Query(benchmark::State& state) {
     World& w = world();
     db::Query q;
@@ -226,6 +265,7 @@ void BM_PgOpenFirst50_RawWholeResult(benchmark::State& state) {
 BENCHMARK(BM_PgPointLookup_Raw);
 BENCHMARK(BM_PgPointLookup_RawIntoVariants);
 BENCHMARK(BM_PgPointLookup_Query);
+BENCHMARK(BM_PgPointLookup_QueryOverRaw);
 BENCHMARK(BM_PgOpenFirst50_RawCursor);
 BENCHMARK(BM_PgOpenFirst50_Query);
 BENCHMARK(BM_PgOpenFirst50_RawWholeResult)->Iterations(3);

@@ -45,8 +45,15 @@ struct PgConnection::Impl {
     std::unordered_map<std::string, std::string> prepared;
     std::unordered_map<std::string, std::vector<std::pair<std::string, std::string>>> declares;
     std::set<std::string> openCursors;
-    // Statements read whole without a cursor (see runDirect).
-    std::set<std::string> direct;
+    // Statements whose last result ended within its first batch, by engine text: read whole,
+    // limited to one row more than a batch, with no cursor and no transaction of the
+    // driver's (one statement, its plan cached by the server), through the prepared
+    // statement of the limited text; their result columns described once.
+    struct Whole {
+        std::string statement;
+        std::vector<ColumnInfo> columns;
+    };
+    std::unordered_map<std::string, Whole> direct;
     std::vector<PgCursor*> cursors;
     long long counter = 0;
     // Passwords of the connection string: never repeated in a message.
@@ -448,6 +455,7 @@ sql::Dialect PgConnection::dialect() const {
 
 void PgConnection::setCatalogue(std::shared_ptr<const sql::Catalogue> catalogue) {
     impl_->catalogue = std::move(catalogue);
+    impl_->direct.clear();
     impl_->translator =
         std::make_unique<sql::Translator>(sql::Dialect::PostgreSQL, impl_->catalogue);
 }
@@ -487,6 +495,8 @@ const std::string& PgConnection::prepare(const std::string& text, const std::str
         executeNative("DEALLOCATE ALL");
         cache.clear();
         impl_->declares.clear();
+        for (auto& [text, whole] : impl_->direct)
+            whole.statement.clear();
     }
     const std::string name = std::string("tavro_s").append(std::to_string(++impl_->counter));
     const int n = static_cast<int>(bound.values.size());
@@ -578,17 +588,6 @@ bool PgConnection::safeToRepeat(const std::string& text) const {
     return true;
 }
 
-std::shared_ptr<Result> PgConnection::runDirect(const sql::EngineStatement& es,
-                                                const BoundValues& bound) {
-    std::string limited = es.text;
-    limited += " LIMIT ";
-    limited += std::to_string(kBatchRows + 1);
-    Result r = runStatement(prepare(limited, limited, bound), bound);
-    if (PQntuples(r.get()) > kBatchRows)
-        return nullptr;
-    return std::make_shared<Result>(std::move(r));
-}
-
 std::unique_ptr<Cursor> PgConnection::runQuery(const QString& statement,
                                                const BoundParams& params) {
     const auto translation = translate(*impl_->translator, statement);
@@ -602,12 +601,23 @@ std::unique_ptr<Cursor> PgConnection::runQuery(const QString& statement,
     for (std::size_t k = 0; k + 1 < statements.size(); ++k)
         executeOne(statements[k], params);
     ready();
-    if (impl_->direct.count(es.text) != 0) {
-        if (auto whole = runDirect(es, bound))
-            return std::make_unique<PgCursor>(this, std::string(), whole,
-                                              pg::describeColumns(whole->get(), es));
-        // More rows than a batch this time: a cursor from now on.
-        impl_->direct.erase(es.text);
+    if (auto hit = impl_->direct.find(es.text); hit != impl_->direct.end()) {
+        Impl::Whole& whole = hit->second;
+        if (whole.statement.empty()) {
+            std::string limited = es.text;
+            limited += " LIMIT ";
+            limited += std::to_string(kBatchRows + 1);
+            whole.statement = prepare(limited, limited, bound);
+        }
+        Result r = runStatement(whole.statement, bound);
+        if (PQntuples(r.get()) <= kBatchRows) {
+            if (whole.columns.empty())
+                whole.columns = pg::describeColumns(r.get(), es);
+            return std::make_unique<PgCursor>(
+                this, std::string(), std::make_shared<Result>(std::move(r)), whole.columns);
+        }
+        // More rows than a batch this time (they are dropped): a cursor from now on.
+        impl_->direct.erase(hit);
     }
     // A cursor name of this statement not open now, or a new one.
     auto& declared = impl_->declares[es.text];
@@ -655,7 +665,7 @@ std::unique_ptr<Cursor> PgConnection::runQuery(const QString& statement,
     if (!cursor->closed_)
         impl_->cursors.push_back(cursor.get());
     else if (safeToRepeat(es.text))
-        impl_->direct.insert(es.text);
+        impl_->direct.try_emplace(es.text);
     return cursor;
 }
 

@@ -105,12 +105,6 @@ private:
     std::shared_ptr<pg::Result> fetchBatch(const std::string& cursor);
     // Runs a prepared statement: at once outside a transaction, under a savepoint inside one.
     pg::Result runStatement(const std::string& name, const pg::BoundValues& bound);
-    // A statement whose last result ended within its first batch is read whole, limited to
-    // one row more than a batch, without a cursor or a transaction of the driver's: one
-    // statement with its cached plan. Nothing when the limit is reached (the rows are
-    // dropped; a cursor reads them again).
-    std::shared_ptr<pg::Result> runDirect(const sql::EngineStatement& es,
-                                          const pg::BoundValues& bound);
     // Whether running the statement once more can change nothing (it calls no routine of the
     // catalogue and draws no sequence number).
     bool safeToRepeat(const std::string& text) const;

@@ -322,6 +322,14 @@ TEST_F(PgTest, AQueryReadWholeTurnsBackToACursorWhenItOutgrowsABatch) {
     EXPECT_EQ(rowsOf(*conn, statement, {param("ATE", db::DataType::Float, 400.0)}).size(), 254u);
     conn->commit();
     EXPECT_EQ(serverScalar("SELECT count(*) FROM " + table("MATERIAL")), "254");
+    // More statements than the connection keeps prepared: the oldest are prepared again.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 300; i += round + 1) {
+            const QString text =
+                QStringLiteral("select codigo + %1 from material where codigo = 1").arg(i);
+            ASSERT_EQ(dbtest::scalar(*conn, text).toDouble(), 1.0 + i) << i;
+        }
+    }
 }
 
 namespace {
