@@ -43,6 +43,7 @@ void runQuietly(db::PgConnection& c, const std::string& sql) {
 std::optional<std::string> query(db::PgConnection& c, const std::string& sql,
                                  const std::vector<std::optional<std::string>>& params) {
     std::vector<const char*> values;
+    values.reserve(params.size());
     for (const auto& p : params)
         values.push_back(p ? p->c_str() : nullptr);
     ResultPtr r(PQexecParams(c.handle(), sql.c_str(), static_cast<int>(values.size()), nullptr,

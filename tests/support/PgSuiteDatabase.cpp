@@ -1,5 +1,6 @@
 #include "tests/support/PgSuiteDatabase.h"
 
+#include "suite/PgDdl.h"
 #include "suite/PgServerObjects.h"
 #include "suite/PgSql.h"
 #include "suite/Postgres.h"
@@ -55,12 +56,14 @@ std::unique_ptr<db::PgConnection> open(const std::string& database) {
     return std::unique_ptr<db::PgConnection>(dynamic_cast<db::PgConnection*>(c.release()));
 }
 
-// The template of this build's schema: a changed schema makes a new one.
+// The template of this build's schema, as the server is given it: a changed schema makes a
+// new one.
 std::string templateName() {
-    const std::size_t h =
-        std::hash<std::string>{}(std::string(suite::tableDefinitions()) + suite::viewDefinitions() +
-                                 suite::pg::serverFunctionsSql() + suite::pg::ledgerSql());
-    return "tavro_suite_tpl_" + std::to_string(h % 1000000007ULL);
+    std::string ddl = std::string(suite::pg::serverFunctionsSql()) + suite::pg::ledgerSql();
+    for (const char* text : {suite::tableDefinitions(), suite::viewDefinitions()})
+        for (const std::string& st : suite::pg::translateDdl(text, suite::pg::Names::Schemas))
+            ddl += st;
+    return "tavro_suite_tpl_" + std::to_string(std::hash<std::string>{}(ddl) % 1000000007ULL);
 }
 
 std::string quoted(const std::string& name) {
