@@ -492,7 +492,13 @@ const std::string& PgConnection::prepare(const std::string& text, const std::str
     if (auto found = cache.find(key); found != cache.end())
         return found->second;
     if (cache.size() + impl_->declares.size() >= kMaxCachedStatements) {
-        executeNative("DEALLOCATE ALL");
+        // Only the driver's own statements: the session may hold prepared statements of
+        // its own (the suite keeps state across rollbacks in them).
+        std::string deallocate;
+        for (const auto& [cachedKey, statementName] : cache)
+            deallocate.append("DEALLOCATE ").append(statementName).append(";");
+        if (!deallocate.empty())
+            executeNative(deallocate);
         cache.clear();
         impl_->declares.clear();
         for (auto& [text, whole] : impl_->direct)

@@ -297,6 +297,26 @@ TEST_F(PgTest, StatementsArePreparedOncePerConnection) {
     EXPECT_EQ(prepared(), 3);
 }
 
+// A full statement cache makes room by dropping the driver's own statements only: a prepared
+// statement the session made for itself (the suite keeps state across rollbacks in them)
+// stays.
+TEST_F(PgTest, ACacheTurnoverKeepsTheSessionsOwnPreparedStatements) {
+    pg(*conn).executeNative("PREPARE own_statement AS SELECT 41 + 1");
+    // More distinct statements than the driver keeps prepared (256).
+    const int total =
+        dbtest::scalar(*conn, QStringLiteral("select count(*) from material")).toInt();
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(dbtest::scalar(*conn, QStringLiteral("select count(*) + %1 from material").arg(i))
+                      .toInt(),
+                  total + i);
+    PGresult* r = PQexec(pg(*conn).handle(), "EXECUTE own_statement");
+    EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+    if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+        EXPECT_STREQ(PQgetvalue(r, 0, 0), "42");
+    }
+    PQclear(r);
+}
+
 TEST_F(PgTest, AQueryReadWholeTurnsBackToACursorWhenItOutgrowsABatch) {
     // The same statement gives a few rows, then more than a batch: every row arrives, in
     // order, each time.
