@@ -18,7 +18,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Reports are laid out for DejaVu Sans Condensed (fonts-dejavu-extra); with the wider faces
-# alone, names and numbers in printouts and listings come out cut.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-extra")
+# alone, names and numbers in printouts and listings come out cut. Qt's own dialogs (print,
+# print to file, preview, standard buttons) speak the session's language through Qt's
+# translations (qt6-translations-l10n), which the module loads at run time.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-extra, qt6-translations-l10n")
 
 include(CPack)

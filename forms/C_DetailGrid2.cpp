@@ -174,8 +174,8 @@ void TF_DetailGrid2::mostraEditando(const std::function<void()>& prepara) {
 }
 
 void TF_DetailGrid2::ExcluiRegistro(db::Query* DataSet) {
-    if (ui::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::MsgDlgType::Confirmation,
-                       ui::mbYesNo) != ui::mrYes)
+    if (ui::MessageDlg(tr("Deseja excluir registro?"), ui::MsgDlgType::Confirmation, ui::mbYesNo) !=
+        ui::mrYes)
         return;
     MainTable = DataSet;
     db::Database& database = MainTable->database();
@@ -388,7 +388,7 @@ void TF_DetailGrid2::FormClose(QObject*, ui::CloseAction& Action) {
         return;
     if (!MainTable->updatesPending() && !RegistroAlterado(MainTable))
         return;
-    switch (ui::MessageDlg(QStringLiteral("Dados alterados. Deseja gravar o registro?"),
+    switch (ui::MessageDlg(tr("Dados alterados. Deseja gravar o registro?"),
                            ui::MsgDlgType::Confirmation, ui::mbYesNoCancel)) {
     case ui::ModalResult::Yes:
         Grava(); // a failed save raises and keeps the form open

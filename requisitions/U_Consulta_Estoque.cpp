@@ -12,6 +12,8 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 TF_Consulta_Estoque* F_Consulta_Estoque = nullptr;
 
 namespace {
@@ -301,5 +303,8 @@ void TF_Consulta_Estoque::Q_InformacoesCalcFields(db::Query& DataSet) {
 void TF_Consulta_Estoque::SpeedButton2Click(QObject*) {
     auto* grafico = ui::Form::create<TF_Grafico_Distribuicao_Estoque>(this, &Q_Almoxarifado);
     const auto libera = qScopeGuard([grafico] { grafico->free(); });
+    grafico->material = QString::number(static_cast<qlonglong>(std::trunc(NumEdit1->Value())));
+    if (!Label15->caption().isEmpty())
+        grafico->material += QStringLiteral(" - ") + Label15->caption();
     grafico->showModal();
 }

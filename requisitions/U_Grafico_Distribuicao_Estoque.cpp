@@ -1,9 +1,12 @@
 #include "requisitions/U_Grafico_Distribuicao_Estoque.h"
 
+#include "platform/db/DisplayFormat.h"
 #include "platform/db/Query.h"
+#include "platform/report/Report.h"
 
 #include <QChart>
 #include <QChartView>
+#include <QDate>
 #include <QEvent>
 #include <QLegend>
 #include <QLegendMarker>
@@ -13,6 +16,7 @@
 #include <QPieSlice>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -110,8 +114,20 @@ void TF_Grafico_Distribuicao_Estoque::changeEvent(QEvent* event) {
     TF_Global_Form::changeEvent(event);
 }
 
+QString TF_Grafico_Distribuicao_Estoque::tituloImpressao(const QDate& dia) const {
+    const QString data = dia.toString(db::shortDateFormat());
+    if (material.isEmpty())
+        return tr("%1 em %2").arg(chart->title(), data);
+    return tr("%1 do material %2 em %3").arg(chart->title(), material, data);
+}
+
 void TF_Grafico_Distribuicao_Estoque::imprime(QPagedPaintDevice& device) {
     device.setPageOrientation(QPageLayout::Landscape);
+    // On paper the chart says whose stock it is and of which day; the window keeps its
+    // short title.
+    const QString titulo = chart->title();
+    chart->setTitle(tituloImpressao(QDate::currentDate()));
+    const auto devolve = qScopeGuard([this, titulo] { chart->setTitle(titulo); });
     QPainter painter(&device);
     const QRect pagina = painter.viewport();
     // The chart is laid out at a screen size and scaled onto the page, so texts and slices
@@ -130,6 +146,7 @@ void TF_Grafico_Distribuicao_Estoque::imprime(QPagedPaintDevice& device) {
 void TF_Grafico_Distribuicao_Estoque::ToolButton3Click(QObject*) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
+    report::namePrintJob(printer, tituloImpressao(QDate::currentDate()));
     QPrintDialog dialogo(&printer, this);
     if (dialogo.exec() == QDialog::Accepted)
         imprime(printer);

@@ -1,13 +1,14 @@
 #pragma once
 // "Gráfico de Distribuição do Estoque": a pie of a material's stock over the warehouses of
 // the stock consultation, one slice per warehouse row (value "Estoque", label "NOME"),
-// printable in landscape.
+// printable in landscape with the material and the day of printing in its title.
 
 #include "forms/C_Global_Form.h"
 
 #include <QStringList>
 
 class QChart;
+class QDate;
 class QChartView;
 class QPagedPaintDevice;
 class QPieSeries;
@@ -28,10 +29,14 @@ public:
     QChartView* DBChart1;
     QChart* chart;
     QPieSeries* Series1;
+    // The material whose stock the pie shows, as the printout names it ("1001 - PARAFUSO").
+    QString material;
 
     void ToolButton3Click(QObject* Sender);
     // Paints the chart on one landscape page of `device`.
     void imprime(QPagedPaintDevice& device);
+    // The printout's title on `dia`: the screen's title, the material and the day.
+    QString tituloImpressao(const QDate& dia) const;
     // The slices' labels, in row order.
     QStringList rotulos() const;
     void retranslateUi();

@@ -773,8 +773,8 @@ void TF_Requisicao_Material_Novo_Detalhe::b_alteraClick(QObject*) {
         return;
     adiciona = false;
     if (!permiteMaterialSelecionado()) {
-        ui::MessageDlg(QString::fromUtf8("Operação não permitida. O usuário atual não possui "
-                                         "permissão de modificar este produto !"),
+        ui::MessageDlg(tr("Operação não permitida. O usuário atual não possui "
+                          "permissão de modificar este produto !"),
                        ui::MsgDlgType::Error, ui::mbOK);
         setActiveControl(DBGrid1);
         return;
@@ -793,13 +793,12 @@ void TF_Requisicao_Material_Novo_Detalhe::SpeedButton4Click(QObject*) {
         return;
     adiciona = false;
     if (!Q_Item_Requisicao.active() || Q_Item_Requisicao.isEmpty()) {
-        ui::MessageDlg(QStringLiteral("Não existe Material a ser excluido!"), ui::MsgDlgType::Error,
-                       ui::mbOK);
+        ui::MessageDlg(tr("Não existe Material a ser excluido!"), ui::MsgDlgType::Error, ui::mbOK);
         return;
     }
     if (!permiteMaterialSelecionado()) {
-        ui::MessageDlg(QString::fromUtf8("Operação não permitida. O usuário atual não possui "
-                                         "permissão de excluir este produto !"),
+        ui::MessageDlg(tr("Operação não permitida. O usuário atual não possui "
+                          "permissão de excluir este produto !"),
                        ui::MsgDlgType::Error, ui::mbOK);
         setActiveControl(DBGrid1);
         return;

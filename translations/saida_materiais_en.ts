@@ -93,6 +93,10 @@
         <source>Data/hora do servidor é muito diferente do computador local.</source>
         <translation>The server's date/time is very different from the local computer's.</translation>
     </message>
+    <message>
+        <source>A janela &quot;Saída de Materiais&quot; não faz parte desta instalação do módulo.</source>
+        <translation>The &quot;Material Issue&quot; window is not part of this installation of the module.</translation>
+    </message>
 </context>
 <context>
     <name>TF_EntryGrid2</name>
@@ -381,6 +385,14 @@
         <source>&amp;Exclui</source>
         <translation>&amp;Delete</translation>
     </message>
+    <message>
+        <source>Deseja excluir registro?</source>
+        <translation>Delete the record?</translation>
+    </message>
+    <message>
+        <source>Dados alterados. Deseja gravar o registro?</source>
+        <translation>The data has changed. Save the record?</translation>
+    </message>
 </context>
 <context>
     <name>TF_Requisicao_Material_Novo_Detalhe</name>
@@ -547,6 +559,18 @@
     <message>
         <source>O material %1 já consta da requisição %2/%3: outro usuário pode tê-lo incluído enquanto este item era digitado. Nada foi gravado; altere o item existente ou informe outro material.</source>
         <translation>Material %1 is already on requisition %2/%3: another user may have added it while this item was being typed. Nothing was saved; change the existing item or enter another material.</translation>
+    </message>
+    <message>
+        <source>Não existe Material a ser excluido!</source>
+        <translation>There is no material to delete!</translation>
+    </message>
+    <message>
+        <source>Operação não permitida. O usuário atual não possui permissão de modificar este produto !</source>
+        <translation>Operation not allowed. The current user may not modify this product!</translation>
+    </message>
+    <message>
+        <source>Operação não permitida. O usuário atual não possui permissão de excluir este produto !</source>
+        <translation>Operation not allowed. The current user may not delete this product!</translation>
     </message>
 </context>
 <context>
@@ -1146,6 +1170,10 @@
         <source>Imprimir...</source>
         <translation>Print...</translation>
     </message>
+    <message>
+        <source>Relatório</source>
+        <translation>Report</translation>
+    </message>
 </context>
 <context>
     <name>TF_Relatorio_Default</name>
@@ -1329,6 +1357,21 @@
     <message>
         <source>Estoque</source>
         <translation>Stock</translation>
+    </message>
+    <message>
+        <source>%1 em %2</source>
+        <translation>%1 on %2</translation>
+    </message>
+    <message>
+        <source>%1 do material %2 em %3</source>
+        <translation>%1 of material %2 on %3</translation>
+    </message>
+</context>
+<context>
+    <name>ui::DBDateEdit</name>
+    <message>
+        <source>'%1' não é uma data válida</source>
+        <translation>'%1' is not a valid date</translation>
     </message>
 </context>
 </TS>

@@ -93,6 +93,10 @@
         <source>Data/hora do servidor é muito diferente do computador local.</source>
         <translation>La fecha/hora del servidor es muy diferente de la del ordenador local.</translation>
     </message>
+    <message>
+        <source>A janela &quot;Saída de Materiais&quot; não faz parte desta instalação do módulo.</source>
+        <translation>La ventana &quot;Salida de Materiales&quot; no forma parte de esta instalación del módulo.</translation>
+    </message>
 </context>
 <context>
     <name>TF_EntryGrid2</name>
@@ -381,6 +385,14 @@
         <source>&amp;Exclui</source>
         <translation>&amp;Elimina</translation>
     </message>
+    <message>
+        <source>Deseja excluir registro?</source>
+        <translation>¿Desea eliminar el registro?</translation>
+    </message>
+    <message>
+        <source>Dados alterados. Deseja gravar o registro?</source>
+        <translation>Datos modificados. ¿Desea grabar el registro?</translation>
+    </message>
 </context>
 <context>
     <name>TF_Requisicao_Material_Novo_Detalhe</name>
@@ -547,6 +559,18 @@
     <message>
         <source>O material %1 já consta da requisição %2/%3: outro usuário pode tê-lo incluído enquanto este item era digitado. Nada foi gravado; altere o item existente ou informe outro material.</source>
         <translation>El material %1 ya consta en la requisición %2/%3: otro usuario puede haberlo incluido mientras se digitaba este ítem. No se grabó nada; modifique el ítem existente o informe otro material.</translation>
+    </message>
+    <message>
+        <source>Não existe Material a ser excluido!</source>
+        <translation>¡No hay ningún material para eliminar!</translation>
+    </message>
+    <message>
+        <source>Operação não permitida. O usuário atual não possui permissão de modificar este produto !</source>
+        <translation>Operación no permitida. ¡El usuario actual no tiene permiso para modificar este producto!</translation>
+    </message>
+    <message>
+        <source>Operação não permitida. O usuário atual não possui permissão de excluir este produto !</source>
+        <translation>Operación no permitida. ¡El usuario actual no tiene permiso para eliminar este producto!</translation>
     </message>
 </context>
 <context>
@@ -1146,6 +1170,10 @@
         <source>Imprimir...</source>
         <translation>Imprimir...</translation>
     </message>
+    <message>
+        <source>Relatório</source>
+        <translation>Informe</translation>
+    </message>
 </context>
 <context>
     <name>TF_Relatorio_Default</name>
@@ -1329,6 +1357,21 @@
     <message>
         <source>Estoque</source>
         <translation>Stock</translation>
+    </message>
+    <message>
+        <source>%1 em %2</source>
+        <translation>%1 a %2</translation>
+    </message>
+    <message>
+        <source>%1 do material %2 em %3</source>
+        <translation>%1 del material %2 a %3</translation>
+    </message>
+</context>
+<context>
+    <name>ui::DBDateEdit</name>
+    <message>
+        <source>'%1' não é uma data válida</source>
+        <translation>'%1' no es una fecha válida</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 #include <stdexcept>
@@ -28,15 +29,86 @@ QString translationFile(int number) {
     }
 }
 
+// Qt's own translation of a language; its texts are written in English.
+QString qtTranslationName(int number) {
+    switch (number) {
+    case LangDispatcher::Portuguese:
+        return QStringLiteral("qtbase_pt_BR");
+    case LangDispatcher::Spanish:
+        return QStringLiteral("qtbase_es");
+    default:
+        return {};
+    }
+}
+
+QLocale::Language qtLanguage(int number) {
+    switch (number) {
+    case LangDispatcher::Spanish:
+        return QLocale::Spanish;
+    case LangDispatcher::English:
+        return QLocale::English;
+    default:
+        return QLocale::Portuguese;
+    }
+}
+
 } // namespace
 
 LangDispatcher::LangDispatcher(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("siLangDispatcher_Main"));
+    install(Portuguese);
 }
 
 LangDispatcher::~LangDispatcher() {
     if (translator_)
         QCoreApplication::removeTranslator(translator_.get());
+    if (qtTranslator_)
+        QCoreApplication::removeTranslator(qtTranslator_.get());
+    QLocale::setDefault(previousLocale_);
+}
+
+QLocale LangDispatcher::sessionLocale(int number, const QLocale& system) {
+    const QLocale::Language language = qtLanguage(number);
+    if (system.language() == language)
+        return system;
+    switch (language) {
+    case QLocale::Spanish:
+        return QLocale(QLocale::Spanish, QLocale::Spain);
+    case QLocale::English:
+        return QLocale(QLocale::English, QLocale::UnitedKingdom);
+    default:
+        return QLocale(QLocale::Portuguese, QLocale::Brazil);
+    }
+}
+
+QString LangDispatcher::qtTranslationsPath() {
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+}
+
+// Qt's translation and the locale of a language. Qt's translation goes in first, so the
+// module's own, installed after it, answers first where both know a text.
+void LangDispatcher::install(int number) {
+    std::unique_ptr<QTranslator> qt;
+    const QString name = qtTranslationName(number);
+    if (!name.isEmpty()) {
+        qt = std::make_unique<QTranslator>();
+        if (!qt->load(name, qtTranslationsPath())) {
+            // Only Qt's own dialogs stay in English; the module's windows are translated.
+            qWarning("Tradução do Qt %s não encontrada em %s", qPrintable(name),
+                     qPrintable(qtTranslationsPath()));
+            qt.reset();
+        }
+    }
+    if (qtTranslator_)
+        QCoreApplication::removeTranslator(qtTranslator_.get());
+    if (translator_)
+        QCoreApplication::removeTranslator(translator_.get());
+    qtTranslator_ = std::move(qt);
+    if (qtTranslator_)
+        QCoreApplication::installTranslator(qtTranslator_.get());
+    if (translator_)
+        QCoreApplication::installTranslator(translator_.get());
+    QLocale::setDefault(sessionLocale(number));
 }
 
 QStringList LangDispatcher::langNames() const {
@@ -60,13 +132,10 @@ void LangDispatcher::setActiveLanguage(int number) {
         if (!next->load(file))
             throw std::runtime_error("Não foi possível carregar a tradução " + file.toStdString());
     }
-    // Install the new translator before removing the old one, so that widgets are told of
-    // the change once and retranslate into the new language.
-    if (next)
-        QCoreApplication::installTranslator(next.get());
     if (translator_)
         QCoreApplication::removeTranslator(translator_.get());
     translator_ = std::move(next);
+    install(number);
     active_ = number;
     // Open forms switch now, not at the next turn of the event loop.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);

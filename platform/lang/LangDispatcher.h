@@ -2,8 +2,12 @@
 // The language dispatcher: one per module. Portuguese is the language the texts are written
 // in; Spanish and English come from compiled translation files embedded in the library.
 // Switching installs the matching translator in the application, which sends every open
-// widget a LanguageChange event: forms retranslate their captions from it.
+// widget a LanguageChange event: forms retranslate their captions from it. Qt's own dialogs
+// (print, file, standard buttons) follow through Qt's translations, and the conventions of
+// numbers and dates through the default QLocale, which the dispatcher sets: that is the one
+// place deciding them, so display formats, number edits and printouts all agree.
 
+#include <QLocale>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -42,12 +46,26 @@ public:
     // from 1 to 3; empty, non-numeric or out-of-range text gives Portuguese.
     static int languageFromText(const QString& text);
 
+    // The conventions of numbers and dates for a language: the operating system's locale
+    // when it is of that same language (its regional variant holds: pt_PT, es_MX, en_US),
+    // otherwise Brazilian Portuguese, Spanish of Spain or British English. A C or POSIX
+    // system locale is of no language, so the session's language decides.
+    static QLocale sessionLocale(int number, const QLocale& system = QLocale::system());
+
+    // Where Qt's own translations are read from (qtbase_pt_BR.qm, qtbase_es.qm).
+    static QString qtTranslationsPath();
+
 signals:
     void languageChanged(int number);
 
 private:
+    void install(int number);
+
     int active_ = Portuguese;
     std::unique_ptr<QTranslator> translator_;
+    std::unique_ptr<QTranslator> qtTranslator_;
+    // The default locale before the module set its own; given back when the dispatcher goes.
+    QLocale previousLocale_;
 };
 
 } // namespace lang

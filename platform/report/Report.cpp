@@ -17,6 +17,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
 
@@ -84,6 +85,39 @@ QString fitText(const QString& text, const QFontMetricsF& metrics, double width)
 }
 
 } // namespace
+
+QString printFileBaseName(const QString& title) {
+    static const QRegularExpression numberSlash(QStringLiteral("\\s*/\\s*"));
+    static const QRegularExpression refused(QStringLiteral("[\\\\:*?\"<>|\\x{0}-\\x{1f}]"));
+    QString name = title;
+    name.replace(numberSlash, QStringLiteral("-"));
+    name.replace(refused, QStringLiteral(" "));
+    name = name.simplified();
+    // A leading dot would hide the file.
+    while (name.startsWith(u'.'))
+        name.remove(0, 1);
+    return name.trimmed();
+}
+
+QString printFilePath(const QString& title) {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    QString base = printFileBaseName(title);
+    if (base.isEmpty())
+        base = QCoreApplication::translate("report::Report", "Relatório");
+    return QDir(folder).filePath(base + QStringLiteral(".pdf"));
+}
+
+void namePrintJob(QPrinter& printer, const QString& title) {
+    const QString base = printFileBaseName(title);
+    printer.setDocName(base.isEmpty() ? title : base);
+    // A printer that can only write files (no print queue, or the preview's own PDF printer)
+    // is given the file; a real queue keeps printing on paper, and its dialog proposes the
+    // job's name when the user switches to a file.
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        printer.setOutputFileName(printFilePath(title));
+}
 
 double mmToPixels(double mm) {
     return mm / 25.4 * kDesignDpi;
@@ -495,7 +529,7 @@ void Report::printWithDialog(QWidget* parent) {
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(pageLayout());
-    printer.setDocName(title);
+    namePrintJob(printer, title);
     QPrintDialog ask(&printer, parent);
     if (ask.exec() == QDialog::Accepted)
         print(printer);
@@ -513,12 +547,7 @@ void Report::preview(QWidget* parent) {
     QPrinter pdf(QPrinter::HighResolution);
     pdf.setOutputFormat(QPrinter::PdfFormat);
     pdf.setPageLayout(pageLayout());
-    pdf.setDocName(title);
-    QString fileName = title;
-    fileName.replace(QRegularExpression(QStringLiteral("[^\\w\\- ]+")), QStringLiteral("_"));
-    pdf.setOutputFileName(QDir::home().filePath(
-        (fileName.trimmed().isEmpty() ? QStringLiteral("relatorio") : fileName.trimmed()) +
-        QStringLiteral(".pdf")));
+    namePrintJob(pdf, title);
 
     QPrintPreviewDialog dialog(&pdf, parent);
     dialog.setWindowTitle(title);
@@ -540,7 +569,7 @@ void Report::preview(QWidget* parent) {
         QObject::connect(printAction, &QAction::triggered, &dialog, [this, &dialog, &failure] {
             QPrinter paper(QPrinter::HighResolution);
             paper.setPageLayout(pageLayout());
-            paper.setDocName(title);
+            namePrintJob(paper, title);
             QPrintDialog ask(&paper, &dialog);
             if (ask.exec() != QDialog::Accepted)
                 return;

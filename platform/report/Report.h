@@ -45,6 +45,18 @@ double mmToPixels(double mm);
 QFont reportFont(double pointSize, bool bold = false,
                  const QString& family = QStringLiteral("Arial"));
 
+// The name a person would give the PDF of a printout titled `title`: the separators of a
+// number ("2026 / 4") become a dash, characters file systems or file dialogs refuse become
+// spaces, runs of spaces one ("Requisição : 2026 / 4" gives "Requisição 2026-4"); letters of
+// any language stay. Empty when the title leaves nothing.
+QString printFileBaseName(const QString& title);
+// Where printing to a file proposes to write that PDF: the user's documents folder (the home
+// folder when there is none), printFileBaseName() + ".pdf".
+QString printFilePath(const QString& title);
+// Names the job after the title and proposes printFilePath() as the file a print to file
+// writes, so neither the preview nor the print dialog offers a name with a "/" in it.
+void namePrintJob(QPrinter& printer, const QString& title);
+
 // What an element is painted with.
 struct PaintContext {
     const Report* report = nullptr;

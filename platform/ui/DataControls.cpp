@@ -351,8 +351,7 @@ void DBDateEdit::doExit() {
         const QString typed = text();
         setFocus(Qt::OtherFocusReason);
         selectAll();
-        throw std::runtime_error(
-            QStringLiteral("'%1' não é uma data válida").arg(typed).toStdString());
+        throw std::runtime_error(tr("'%1' não é uma data válida").arg(typed).toStdString());
     }
     DBEdit::doExit();
 }

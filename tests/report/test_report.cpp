@@ -10,8 +10,11 @@
 #include "platform/sql/Translator.h"
 #include "tests/support/PdfText.h"
 
+#include <QDir>
 #include <QLocale>
+#include <QPrinter>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -177,3 +180,48 @@ TEST_F(ReportEngine, AMemoWrapsWholeAndItsBandGrowsSoTheNextLineDoesNotOverlap) 
 }
 
 } // namespace
+
+// The file a print to file proposes is named as a person would name it and lies in the
+// documents folder; a "/" of a requisition number never reaches the name.
+TEST(PrintFileName, ReadsLikeTheTitleWithoutWhatFileDialogsRefuse) {
+    struct Case {
+        const char* title;
+        const char* expected;
+    } cases[] = {
+        {"Requisição : 2026 / 4", "Requisição 2026-4"},
+        {"Requisición : 2026 / 12", "Requisición 2026-12"},
+        {"Listagem Requisições", "Listagem Requisições"},
+        {"a\\b:c*d?e\"f<g>h|i", "a b c d e f g h i"},
+        {"  .oculto  ", "oculto"},
+        {" / ", "-"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(report::printFileBaseName(QString::fromUtf8(c.title)),
+                  QString::fromUtf8(c.expected))
+            << c.title;
+
+    QTemporaryDir home;
+    const QByteArray before = qgetenv("HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+    // Without a documents folder the home folder takes the file; with one, it does.
+    EXPECT_EQ(report::printFilePath(QString::fromUtf8("Requisição : 2026 / 4")),
+              home.filePath(QString::fromUtf8("Requisição 2026-4.pdf")));
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Documents")));
+    EXPECT_EQ(report::printFilePath(QString::fromUtf8("Requisição : 2026 / 4")),
+              home.filePath(QString::fromUtf8("Documents/Requisição 2026-4.pdf")));
+    EXPECT_EQ(report::printFilePath(QString()),
+              home.filePath(QString::fromUtf8("Documents/Relatório.pdf")));
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    report::namePrintJob(printer, QString::fromUtf8("Requisição : 2026 / 4"));
+    EXPECT_EQ(printer.docName(), QString::fromUtf8("Requisição 2026-4"));
+    EXPECT_EQ(printer.outputFileName(),
+              home.filePath(QString::fromUtf8("Documents/Requisição 2026-4.pdf")));
+    qputenv("HOME", before);
+    if (!config.isEmpty())
+        qputenv("XDG_CONFIG_HOME", config);
+}

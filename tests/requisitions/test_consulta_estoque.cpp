@@ -10,6 +10,7 @@
 #include "platform/lang/LangDispatcher.h"
 
 #include <QChart>
+#include <QDate>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
@@ -141,6 +142,7 @@ TEST_F(ConsultaEstoque, TheChartPrintsOnALandscapePage) {
     abre();
     consulta_(1001);
     auto* g = ui::Form::create<TF_Grafico_Distribuicao_Estoque>(nullptr, &consulta->Q_Almoxarifado);
+    g->material = QStringLiteral("1001 - ") + consulta->Label15->caption();
     QTemporaryDir dir;
     const QString arquivo = dir.filePath(QStringLiteral("grafico.pdf"));
     {
@@ -149,9 +151,14 @@ TEST_F(ConsultaEstoque, TheChartPrintsOnALandscapePage) {
         EXPECT_EQ(pdf.pageLayout().orientation(), QPageLayout::Landscape);
     }
     const QStringList paginas = uitest::pdfPages(arquivo);
+    EXPECT_EQ(g->chart->title(), QStringLiteral("Estoque"));
     g->free();
     ASSERT_EQ(paginas.size(), 1);
-    EXPECT_TRUE(paginas[0].contains(QStringLiteral("Estoque")));
+    // The page says whose stock it is and of which day; the window keeps its short title.
+    EXPECT_TRUE(paginas[0].simplified().contains(
+        QStringLiteral("Estoque do material 1001 - ") + consulta->Label15->caption() +
+        QStringLiteral(" em ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))))
+        << paginas[0].toStdString();
     for (const QString& nome : nomes(consulta->Q_Almoxarifado))
         EXPECT_TRUE(paginas[0].contains(nome)) << nome.toStdString();
 }

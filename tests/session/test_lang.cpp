@@ -1,6 +1,7 @@
 #include "platform/lang/LangDispatcher.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -77,4 +78,73 @@ TEST(LangDispatcher, LanguageNumberFromSessionText) {
                  {"0", 1}, {"4", 1},   {"-2", 1}, {"2.5", 1}};
     for (const auto& c : cases)
         EXPECT_EQ(lang::LangDispatcher::languageFromText(c.text), c.expected) << c.text;
+}
+
+// Figures follow the session's language; an operating system of that same language keeps
+// its regional variant, any other (C among them) does not decide.
+TEST(LangDispatcher, SessionLocaleFollowsTheLanguageUnlessTheSystemSpeaksIt) {
+    using L = QLocale;
+    struct Case {
+        int language;
+        QLocale system;
+        QLocale expected;
+    } cases[] = {
+        {lang::LangDispatcher::Portuguese, L::c(), L(L::Portuguese, L::Brazil)},
+        {lang::LangDispatcher::Spanish, L::c(), L(L::Spanish, L::Spain)},
+        {lang::LangDispatcher::English, L::c(), L(L::English, L::UnitedKingdom)},
+        {lang::LangDispatcher::Portuguese, L(L::English, L::UnitedStates),
+         L(L::Portuguese, L::Brazil)},
+        {lang::LangDispatcher::Portuguese, L(L::Portuguese, L::Portugal),
+         L(L::Portuguese, L::Portugal)},
+        {lang::LangDispatcher::Spanish, L(L::Spanish, L::Mexico), L(L::Spanish, L::Mexico)},
+        {lang::LangDispatcher::English, L(L::English, L::UnitedStates),
+         L(L::English, L::UnitedStates)},
+        {lang::LangDispatcher::English, L(L::Portuguese, L::Brazil),
+         L(L::English, L::UnitedKingdom)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(lang::LangDispatcher::sessionLocale(c.language, c.system).name(),
+                  c.expected.name())
+            << c.language << " on " << c.system.name().toStdString();
+}
+
+// The dispatcher is the one place setting the default locale every format reads, and gives
+// the previous one back when it goes.
+TEST(LangDispatcher, SetsTheDefaultLocaleOfTheLanguageAndRestoresItsPredecessor) {
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    {
+        lang::LangDispatcher dispatcher;
+        // The test runs on whatever the system's locale is; the expected one follows it.
+        const auto esperado = [](int language) {
+            return lang::LangDispatcher::sessionLocale(language).name();
+        };
+        EXPECT_EQ(QLocale().name(), esperado(lang::LangDispatcher::Portuguese));
+        dispatcher.setActiveLanguage(lang::LangDispatcher::Spanish);
+        EXPECT_EQ(QLocale().name(), esperado(lang::LangDispatcher::Spanish));
+        dispatcher.setActiveLanguage(lang::LangDispatcher::English);
+        EXPECT_EQ(QLocale().name(), esperado(lang::LangDispatcher::English));
+    }
+    EXPECT_EQ(QLocale(), QLocale::c());
+    QLocale::setDefault(before);
+}
+
+// Qt's own dialogs (print, preview, standard buttons) speak the session's language through
+// Qt's translations.
+TEST(LangDispatcher, QtsOwnTextsFollowTheLanguage) {
+    const auto print = [] { return QCoreApplication::translate("QPrintDialog", "Print"); };
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    lang::LangDispatcher dispatcher;
+    EXPECT_EQ(print(), "Imprimir");
+    EXPECT_EQ(cancel(), "Cancelar");
+    dispatcher.setActiveLanguage(lang::LangDispatcher::Spanish);
+    EXPECT_EQ(print(), "Imprimir");
+    EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"),
+              "Imprimir a archivo (PDF)");
+    dispatcher.setActiveLanguage(lang::LangDispatcher::English);
+    EXPECT_EQ(print(), "Print");
+    EXPECT_EQ(cancel(), "Cancel");
+    dispatcher.setActiveLanguage(lang::LangDispatcher::Portuguese);
+    EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"),
+              "Imprimir para arquivo (PDF)");
 }
