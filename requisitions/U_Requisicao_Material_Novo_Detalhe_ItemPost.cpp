@@ -475,42 +475,40 @@ QString TF_Requisicao_Material_Novo_Detalhe::mensagemEstoqueInsuficiente(const d
 
 void TF_Requisicao_Material_Novo_Detalhe::Q_Item_RequisicaoApplyError(
     db::Query& DataSet, const db::DatabaseError& Error) {
-    const QString texto = QString::fromUtf8(Error.what());
-    static const QRegularExpression estoque(QStringLiteral(
-        "ESTOQUE_INSUFICIENTE: material (\\S+), almoxarifado (\\S+), saldo \\S+, quantidade"));
-    // The embedded engine names the table and its columns; the server names the key, which
-    // it calls after the table.
-    static const QRegularExpression chave(
-        QStringLiteral("(UNIQUE|PRIMARY KEY) constraint failed: TAVRO_MAT\\.ITEM_REQUISICAO\\.|"
-                       "duplicate key value violates unique constraint \"ITEM_REQUISICAO_pkey\""));
-
     // The stock guard refused the issue: another storekeeper took the stock after the check.
     // The same message as the check, with the figures as they are now (the apply's own
-    // writes are already undone).
-    const QRegularExpressionMatch m = estoque.match(texto);
-    if (m.hasMatch()) {
+    // writes are already undone). The guard's text is the suite's own (it names the material
+    // and warehouse it refused); the item's own fields stand in when it does not.
+    if (Error.errorClass() == db::ErrorClass::StockRefused) {
+        static const QRegularExpression estoque(
+            QStringLiteral("ESTOQUE_INSUFICIENTE: material (\\S+), almoxarifado (\\S+),"));
+        const QRegularExpressionMatch m = estoque.match(QString::fromUtf8(Error.what()));
         bool ok1 = false;
         bool ok2 = false;
-        const double material = m.captured(1).toDouble(&ok1);
-        const double almoxarifado = m.captured(2).toDouble(&ok2);
-        if (ok1 && ok2) {
-            db::Query q;
-            q.sql().setLines(sqlRegraEstoque());
-            q.paramByName(QStringLiteral("material")).setAsFloat(material);
-            q.paramByName(QStringLiteral("almoxarifado")).setAsFloat(almoxarifado);
-            q.paramByName(QStringLiteral("ano_requisicao"))
-                .setAsFloat(DataSet.fieldByName(QStringLiteral("ANO_REQUISICAO")).asFloat());
-            q.paramByName(QStringLiteral("numero_requisicao"))
-                .setAsFloat(DataSet.fieldByName(QStringLiteral("NUMERO_REQUISICAO")).asFloat());
-            q.open();
-            ui::MessageDlg(mensagemEstoqueInsuficiente(q), ui::MsgDlgType::Information, ui::mbOK);
-            ui::Abort();
+        double material = m.hasMatch() ? m.captured(1).toDouble(&ok1) : 0;
+        double almoxarifado = m.hasMatch() ? m.captured(2).toDouble(&ok2) : 0;
+        if (!ok1 || !ok2) {
+            material = DataSet.fieldByName(QStringLiteral("CODIGO_MATERIAL")).asFloat();
+            almoxarifado = DataSet.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat();
         }
+        db::Query q;
+        q.sql().setLines(sqlRegraEstoque());
+        q.paramByName(QStringLiteral("material")).setAsFloat(material);
+        q.paramByName(QStringLiteral("almoxarifado")).setAsFloat(almoxarifado);
+        q.paramByName(QStringLiteral("ano_requisicao"))
+            .setAsFloat(DataSet.fieldByName(QStringLiteral("ANO_REQUISICAO")).asFloat());
+        q.paramByName(QStringLiteral("numero_requisicao"))
+            .setAsFloat(DataSet.fieldByName(QStringLiteral("NUMERO_REQUISICAO")).asFloat());
+        q.open();
+        ui::MessageDlg(mensagemEstoqueInsuficiente(q), ui::MsgDlgType::Information, ui::mbOK);
+        ui::Abort();
     }
 
     // The item's key (requisition and material) was taken meanwhile, by another storekeeper
     // or by an item of this requisition not yet in the list.
-    if (chave.match(texto).hasMatch()) {
+    // The embedded engine names the key's table, the server the table and its key.
+    if (Error.errorClass() == db::ErrorClass::UniqueViolation &&
+        Error.tableName() == "TAVRO_MAT.ITEM_REQUISICAO") {
         ui::MessageDlg(
             tr("O material %1 já consta da requisição %2/%3: outro usuário pode tê-lo incluído "
                "enquanto este item era digitado. Nada foi gravado; altere o item existente ou "

@@ -163,8 +163,8 @@ void TF_Erro::Translate(QObject*, const std::exception& E) {
     // The session with the server is gone: there is no server to ask for a text, and what the
     // storekeeper needs to know is the module's to say. The data layer connects again at the
     // next step (Database::connection).
-    if (const auto* erro = dynamic_cast<const db::DatabaseError*>(&E);
-        erro && erro->sqlState().rfind("08", 0) == 0) {
+    const auto* erro = dynamic_cast<const db::DatabaseError*>(&E);
+    if (erro && erro->errorClass() == db::ErrorClass::ConnectionLost) {
         // A session lost during the commit itself may have committed: the text does not
         // claim more than the server guarantees.
         mostra(tr("A conexão com o banco de dados foi perdida. A operação em andamento não foi "
@@ -177,7 +177,10 @@ void TF_Erro::Translate(QObject*, const std::exception& E) {
     try {
         auto q = std::make_unique<db::Query>(QStringLiteral("Data_Base"));
         q->sql().add(QStringLiteral("select tavro.pkg_erro.mensagem_erro(:1) mensagem from dual"));
-        q->paramByName(QStringLiteral("1")).setAsString(mensagem);
+        // The server's error travels with its code and names, which the routine reads in
+        // whatever language the server answers.
+        q->paramByName(QStringLiteral("1"))
+            .setAsString(erro ? QString::fromStdString(db::codedMessage(*erro)) : mensagem);
         q->open();
         exibida = q->fieldByName(QStringLiteral("mensagem")).asString();
     } catch (const std::exception& falha) {

@@ -34,7 +34,8 @@ BEGIN
     IF saldo < 0 AND "TAVRO_MAT".tavro_mat__permite_estoque_negativo(material) = 0 THEN
         RAISE EXCEPTION 'TAVRO-20001: ESTOQUE_INSUFICIENTE: material %, almoxarifado %, saldo %, quantidade %',
             "TAVRO".tavro__numero(material), "TAVRO".tavro__numero(almox),
-            "TAVRO".tavro__numero(saldo + round(quantidade, 3)), "TAVRO".tavro__numero(quantidade);
+            "TAVRO".tavro__numero(saldo + round(quantidade, 3)), "TAVRO".tavro__numero(quantidade)
+            USING ERRCODE = 'TV001';
     END IF;
     dia := coalesce(atendimento, r."DATA");
     IF (SELECT c."CONTABILIZACAO_ONLINE" FROM "TAVRO"."CONFIG_TAVRO" c LIMIT 1) = 1

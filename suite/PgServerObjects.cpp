@@ -349,13 +349,6 @@ END $$;
 CREATE FUNCTION "TAVRO".tavro__quantidade_pt(v text) RETURNS text LANGUAGE sql IMMUTABLE AS $$
     SELECT translate(to_char(v::numeric, 'FM999,999,999,999,999,990.000'), ',.', '.,') $$;
 
--- The table (SCHEMA.NAME) of a suite's relation the server names without its schema.
-CREATE FUNCTION "TAVRO".tavro__tabela(relacao text) RETURNS text LANGUAGE sql STABLE AS $$
-    SELECT coalesce((SELECT n.nspname || '.' || c.relname FROM pg_class c
-                       JOIN pg_namespace n ON n.oid = c.relnamespace
-                      WHERE c.relname = relacao AND n.nspname LIKE 'TAVRO%'
-                      ORDER BY n.nspname LIMIT 1), relacao) $$;
-
 CREATE FUNCTION "TAVRO".tavro__mensagem_erro(bruto text) RETURNS text LANGUAGE plpgsql STABLE AS $$
 DECLARE m text[];
 BEGIN
@@ -372,34 +365,31 @@ BEGIN
         RETURN format('O almoxarifado %s não está cadastrado para o material %s: não há estoque de '
                       'onde retirar. Verifique o cadastro de Materiais.', m[2], m[1]);
     END IF;
+    -- The embedded engine's texts are never translated; the server's are, so its errors are
+    -- read by the SQLSTATE and the names the module puts in front of them
+    -- (SQLSTATE 23505 constraint "K" table "S.T" column "C": text).
     m := regexp_match(bruto, 'UNIQUE constraint failed: ([A-Z_]+\.[A-Z_]+)');
     IF m IS NULL THEN
-        -- The server names the key; the key names its table.
-        m := regexp_match(bruto, 'duplicate key value violates unique constraint "([^"]+)"');
+        m := regexp_match(bruto, '^SQLSTATE 23505(?: constraint "([^"]*)")?(?: table "([^"]*)")?');
         IF m IS NOT NULL THEN
-            m := ARRAY[coalesce((SELECT n.nspname || '.' || c.relname FROM pg_constraint k
+            -- The server names the key and its table; a key without its table names it.
+            m := ARRAY[coalesce(m[2], (SELECT n.nspname || '.' || c.relname FROM pg_constraint k
                                    JOIN pg_class c ON c.oid = k.conrelid
                                    JOIN pg_namespace n ON n.oid = c.relnamespace
                                   WHERE k.conname = m[1] AND n.nspname LIKE 'TAVRO%' LIMIT 1),
-                                (SELECT n.nspname || '.' || t.relname FROM pg_class i
-                                   JOIN pg_index x ON x.indexrelid = i.oid
-                                   JOIN pg_class t ON t.oid = x.indrelid
-                                   JOIN pg_namespace n ON n.oid = t.relnamespace
-                                  WHERE i.relname = m[1] AND n.nspname LIKE 'TAVRO%' LIMIT 1),
-                                m[1])];
+                                m[1], '?')];
         END IF;
     END IF;
     IF m IS NOT NULL THEN
         RETURN format('Registro duplicado: já existe um registro com esta chave em %s.', m[1]);
     END IF;
-    IF bruto LIKE '%FOREIGN KEY constraint failed%' OR bruto ~ 'violates foreign key constraint' THEN
+    IF bruto LIKE '%FOREIGN KEY constraint failed%' OR bruto ~ '^SQLSTATE 23503' THEN
         RETURN 'Operação não permitida: o registro faz referência a um cadastro inexistente ou '
                'possui registros dependentes.';
     END IF;
     m := regexp_match(bruto, 'NOT NULL constraint failed: ([A-Z_]+\.[A-Z_]+)\.([A-Z_0-9]+)');
     IF m IS NULL THEN
-        m := regexp_match(bruto, 'null value in column "([^"]+)" of relation "([^"]+)" violates not-null constraint');
-        IF m IS NOT NULL THEN m := ARRAY["TAVRO".tavro__tabela(m[2]), m[1]]; END IF;
+        m := regexp_match(bruto, '^SQLSTATE 23502[^:]* table "([^"]+)" column "([^"]+)"');
     END IF;
     IF m IS NOT NULL THEN
         RETURN format('O campo %s de %s deve ser preenchido.', m[2], m[1]);
@@ -409,33 +399,38 @@ BEGIN
         RETURN format('O texto do campo %s de %s.%s é longo demais: cabem no máximo %s caracteres.',
                       m[3], m[1], m[2], m[4]);
     END IF;
-    -- The server refuses a text longer than its column without naming the column.
-    m := regexp_match(bruto, 'value too long for type character varying\((\d+)\)');
-    IF m IS NOT NULL THEN
-        RETURN format('O texto de um dos campos é longo demais: cabem no máximo %s caracteres.', m[1]);
+    -- The server refuses a text longer than its column without naming the column; the size
+    -- is the type's, written alike in every language.
+    IF bruto ~ '^SQLSTATE 22001' THEN
+        m := regexp_match(bruto, 'varying\((\d+)\)');
+        IF m IS NOT NULL THEN
+            RETURN format('O texto de um dos campos é longo demais: cabem no máximo %s caracteres.', m[1]);
+        END IF;
+        RETURN 'O texto de um dos campos é longo demais.';
     END IF;
-    m := regexp_match(bruto, '(?:CHECK constraint failed: |violates check constraint ")([A-Z_0-9]+)\.([A-Z_0-9]+)\.([A-Z_0-9]+) NUMBER\((\d+),(\d+)\)');
+    m := regexp_match(bruto, '(?:CHECK constraint failed: |^SQLSTATE 23514 constraint ")([A-Z_0-9]+)\.([A-Z_0-9]+)\.([A-Z_0-9]+) NUMBER\((\d+),(\d+)\)');
     IF m IS NOT NULL THEN
         RETURN format('O valor do campo %s de %s.%s está fora da faixa permitida: um número de até '
                       '%s dígitos, %s deles decimais.', m[3], m[1], m[2], m[4], m[5]);
     END IF;
-    IF bruto LIKE '%CHECK constraint failed%' OR bruto ~ 'violates check constraint' THEN
+    IF bruto LIKE '%CHECK constraint failed%' OR bruto ~ '^SQLSTATE 23514' THEN
         RETURN 'Valor inválido: o registro não atende às regras do cadastro.';
     END IF;
     IF bruto LIKE '%database is locked%' OR bruto LIKE '%database is busy%'
-       OR bruto LIKE '%could not obtain lock%' OR bruto LIKE '%deadlock detected%'
-       OR bruto LIKE '%canceling statement due to lock timeout%' THEN
+       OR bruto ~ '^SQLSTATE (55P03|40P01|40001|57014)' THEN
         RETURN 'O banco de dados está ocupado por outro usuário. Aguarde um momento e tente novamente.';
     END IF;
     IF bruto LIKE '%TAVRO-01979%' THEN
         RETURN 'Senha inválida para habilitar o perfil de acesso ao sistema.';
     END IF;
     m := regexp_match(bruto, 'no such table: (\S+)');
-    IF m IS NULL THEN m := regexp_match(bruto, 'relation "([^"]+)" does not exist'); END IF;
+    IF m IS NULL THEN m := regexp_match(bruto, '^SQLSTATE 42P01[^:]*: [^"]*"([^"]+)"'); END IF;
     IF m IS NOT NULL THEN RETURN format('Tabela ou visão inexistente: %s.', m[1]); END IF;
     m := regexp_match(bruto, 'no such column: (\S+)');
-    IF m IS NULL THEN m := regexp_match(bruto, 'column "?([^" ]+)"? does not exist'); END IF;
+    IF m IS NULL THEN m := regexp_match(bruto, '^SQLSTATE 42703[^:]*: [^"]*"([^"]+)"'); END IF;
     IF m IS NOT NULL THEN RETURN format('Identificador inválido: %s.', m[1]); END IF;
+    -- Any other error of the server: its text without the code in front.
+    IF bruto ~ '^SQLSTATE ' THEN RETURN regexp_replace(bruto, '^SQLSTATE [^:]*: ', ''); END IF;
     RETURN bruto;
 END $$;
 )SQL";

@@ -3,6 +3,7 @@
 #include "suite/Schema.h"
 #include "suite/Sqlite.h"
 
+#include "platform/db/Types.h"
 #include "platform/sql/SqliteFunctions.h"
 
 #include <QByteArray>
@@ -37,6 +38,9 @@ void call(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     auto* binding = static_cast<Binding*>(sqlite3_user_data(ctx));
     try {
         binding->body(ctx, argc, argv, *binding->session);
+    } catch (const StockRefusal& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+        sqlite3_result_error_code(ctx, db::kStockRefusedSqliteCode);
     } catch (const std::exception& e) {
         sqlite3_result_error(ctx, e.what(), -1);
     }
@@ -732,10 +736,10 @@ void installServerObjects(sqlite3* db, const std::shared_ptr<Session>& s) {
     });
     add(db, s, "tavro_mat__erro_estoque", 4,
         [](sqlite3_context*, int, sqlite3_value** v, Session&) {
-            throw SuiteError("TAVRO-20001: ESTOQUE_INSUFICIENTE: material " +
-                             shortNumber(number(v[0])) + ", almoxarifado " +
-                             shortNumber(number(v[1])) + ", saldo " + shortNumber(number(v[2])) +
-                             ", quantidade " + shortNumber(number(v[3])));
+            throw StockRefusal("TAVRO-20001: ESTOQUE_INSUFICIENTE: material " +
+                               shortNumber(number(v[0])) + ", almoxarifado " +
+                               shortNumber(number(v[1])) + ", saldo " + shortNumber(number(v[2])) +
+                               ", quantidade " + shortNumber(number(v[3])));
         });
     add(db, s, "tavro_fis__conta_contabilizacao", 2,
         [](sqlite3_context* c, int, sqlite3_value** v, Session& ss) {

@@ -17,6 +17,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The stock guard's refusal: a server function raising it fails its statement with the
+// suite's own code (db::kStockRefusedSqliteCode), so callers tell it from any other error.
+class StockRefusal : public SuiteError {
+public:
+    using SuiteError::SuiteError;
+};
+
 // Runs one or more statements without parameters; raises SuiteError on failure.
 void exec(sqlite3* db, const char* sql);
 

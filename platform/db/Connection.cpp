@@ -157,8 +157,8 @@ long long Connection::execute(const QString& statement, const BoundParams& param
 }
 
 void Connection::noteError(const DatabaseError& error) {
-    // SQLSTATE class 08, connection exception: the session is gone, not the statement.
-    if (error.sqlState().rfind("08", 0) == 0)
+    // The session is gone, not the statement.
+    if (error.errorClass() == ErrorClass::ConnectionLost)
         lost_ = true;
 }
 

@@ -77,7 +77,18 @@ void Result::check(PGconn* conn, const std::vector<std::string>& secrets) const 
         message = trimmed(PQerrorMessage(conn));
     if (message.empty())
         message = "the server did not answer";
-    throw DatabaseError(scrub(message, secrets), stateCode(state), state);
+    // What the server names besides its text (in any language): the constraint a write broke,
+    // its table and, for a required column, the column.
+    auto field = [this](int code) {
+        const char* v = r_ != nullptr ? PQresultErrorField(r_, code) : nullptr;
+        return v != nullptr ? std::string(v) : std::string();
+    };
+    DatabaseError::Details details{field(PG_DIAG_CONSTRAINT_NAME), field(PG_DIAG_TABLE_NAME),
+                                   field(PG_DIAG_COLUMN_NAME)};
+    if (const std::string schema = field(PG_DIAG_SCHEMA_NAME);
+        !schema.empty() && !details.tableName.empty())
+        details.tableName = schema + "." + details.tableName;
+    throw DatabaseError(scrub(message, secrets), stateCode(state), state, std::move(details));
 }
 
 } // namespace db::pg

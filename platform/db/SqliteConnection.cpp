@@ -27,12 +27,27 @@ namespace {
 // it well beyond a usual save before giving up.
 constexpr int kDefaultBusyTimeoutMs = 30000;
 
-// The engine's text for an error; a lock held by another process past the wait says so in
-// plain words (the engine's own text stays first, the error texts of the suite key on it).
-std::string plainError(std::string message, int code) {
+// The engine's error: its text, with a lock held by another process past the wait said in
+// plain words (the engine's own text stays first), its extended code, and the constraint,
+// table and column a refused write names. SQLite's texts are never translated, so they are
+// read for those names: "UNIQUE constraint failed: T.C1, T.C2", "NOT NULL constraint failed:
+// T.C", "CHECK constraint failed: NAME" (tables are quoted qualified names, "TAVRO_MAT.X").
+DatabaseError engineError(std::string message, int code) {
+    DatabaseError::Details details;
+    const auto colon = message.find(" constraint failed: ");
+    if (colon != std::string::npos) {
+        std::string named = message.substr(colon + std::string_view(" constraint failed: ").size());
+        named = named.substr(0, named.find(", "));
+        if (code == SQLITE_CONSTRAINT_CHECK) {
+            details.constraintName = named;
+        } else if (const auto dot = named.rfind('.'); dot != std::string::npos) {
+            details.tableName = named.substr(0, dot);
+            details.columnName = named.substr(dot + 1);
+        }
+    }
     if ((code & 0xff) == SQLITE_BUSY)
         message += ": another process is writing to this database; try again when it finishes";
-    return message;
+    return DatabaseError(message, code, {}, std::move(details));
 }
 constexpr std::size_t kMaxCachedStatements = 256;
 
@@ -555,7 +570,7 @@ private:
         const std::string message = sqlite3_errmsg(sqlite3_db_handle(stmt_));
         const int code = sqlite3_extended_errcode(sqlite3_db_handle(stmt_));
         release();
-        throw DatabaseError(plainError(message, code), code);
+        throw engineError(message, code);
     }
 
     void release();
@@ -604,8 +619,7 @@ struct SqliteConnection::Impl {
                                           SQLITE_PREPARE_PERSISTENT, &s, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(s);
-            throw DatabaseError(plainError(sqlite3_errmsg(db), sqlite3_extended_errcode(db)),
-                                sqlite3_extended_errcode(db));
+            throw engineError(sqlite3_errmsg(db), sqlite3_extended_errcode(db));
         }
         if (s == nullptr)
             throw DatabaseError(std::string("empty statement"));
@@ -754,8 +768,7 @@ void SqliteConnection::executeNative(const std::string& sqlText) {
     if (rc != SQLITE_OK) {
         std::string message = error != nullptr ? error : sqlite3_errmsg(db_);
         sqlite3_free(error);
-        throw DatabaseError(plainError(message, sqlite3_extended_errcode(db_)),
-                            sqlite3_extended_errcode(db_));
+        throw engineError(message, sqlite3_extended_errcode(db_));
     }
 }
 
@@ -773,8 +786,7 @@ void SqliteConnection::begin() {
         if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK)
             return;
     }
-    throw DatabaseError(plainError(sqlite3_errmsg(db_), sqlite3_extended_errcode(db_)),
-                        sqlite3_extended_errcode(db_));
+    throw engineError(sqlite3_errmsg(db_), sqlite3_extended_errcode(db_));
 }
 
 void SqliteConnection::drainCursors() {
@@ -952,7 +964,7 @@ std::unique_ptr<Cursor> SqliteConnection::runQuery(const QString& statement,
         const std::string message = sqlite3_errmsg(db_);
         const int code = sqlite3_extended_errcode(db_);
         cursor.reset();
-        throw DatabaseError(plainError(message, code), code);
+        throw engineError(message, code);
     }
     return cursor;
 }
@@ -983,7 +995,7 @@ long long SqliteConnection::executeOne(const sql::EngineStatement& es, const Bou
         const std::string message = sqlite3_errmsg(db_);
         const int code = sqlite3_extended_errcode(db_);
         impl_->giveBack(es.text, stmt);
-        throw DatabaseError(plainError(message, code), code);
+        throw engineError(message, code);
     }
     impl_->giveBack(es.text, stmt);
     // Where the engine's count is not the server's (an update of DUAL), the translation says.

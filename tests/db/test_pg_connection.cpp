@@ -191,9 +191,7 @@ TEST_F(PgTest, TransactionsSavepointsAndResultsThatOutliveThem) {
     std::string state;
     const std::string what = errorOf(
         [&] { conn->execute(QStringLiteral("insert into material (codigo) values (1)")); }, &state);
-    EXPECT_EQ(state, "23505");
-    EXPECT_NE(what.find("duplicate key value violates unique constraint"), std::string::npos)
-        << what;
+    EXPECT_EQ(state, "23505") << what;
     EXPECT_EQ(count(), 4.0);
     // A result opened in the transaction keeps its rows after the commit.
     auto open = conn->query(QStringLiteral("select codigo from material order by codigo"));

@@ -163,12 +163,58 @@ TEST_P(ServerFunctions, MensagemErroTurnsRawTextsIntoPortugueseAndPassesUnknownO
               QStringLiteral("Erro qualquer"));
 }
 
+// The engines' refusals carry the same class and names on both engines, so the module never
+// reads their words (a server may answer in Portuguese).
+TEST_P(ServerFunctions, TheEnginesRefusalsAreClassifiedAlike) {
+    struct Case {
+        const char* statement;
+        db::ErrorClass kind;
+        const char* table;  // as the error names it, "" when it names none
+        const char* column; // a not-null refusal's column
+    };
+    const Case cases[] = {
+        {"insert into tavro_fis.empresa (codigo_empresa, razao_social) values (1, 'X')",
+         db::ErrorClass::UniqueViolation, "TAVRO_FIS.EMPRESA", ""},
+        {"insert into tavro_mat.familia (codigo_familia) values (7)", db::ErrorClass::NotNull,
+         "TAVRO_MAT.FAMILIA", "NOME"},
+        {"delete tavro_fis.empresa where codigo_empresa = 2", db::ErrorClass::ForeignKey, "", ""},
+        {"update tavro_mat.unidade_equivalente set fator_conversao = 0",
+         db::ErrorClass::CheckViolation, "", ""},
+        {"select tavro_mat_nada from dual", db::ErrorClass::Other, "", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.statement);
+        try {
+            c->execute(QString::fromUtf8(k.statement), {});
+            ADD_FAILURE() << "accepted";
+        } catch (const db::DatabaseError& e) {
+            EXPECT_EQ(e.errorClass(), k.kind) << e.what();
+            if (*k.table != 0) {
+                EXPECT_EQ(e.tableName(), k.table);
+            }
+            if (*k.column != 0) {
+                EXPECT_EQ(e.columnName(), k.column);
+            }
+        }
+    }
+    // A named check names itself.
+    try {
+        c->execute(QStringLiteral("update tavro_mat.estoque set quantidade = 1e13 where "
+                                  "codigo_material = 10 and codigo_almoxarifado = 1"),
+                   {});
+        ADD_FAILURE() << "accepted";
+    } catch (const db::DatabaseError& e) {
+        EXPECT_EQ(e.errorClass(), db::ErrorClass::CheckViolation);
+        EXPECT_EQ(e.constraintName(), "TAVRO_MAT.ESTOQUE.QUANTIDADE NUMBER(15,3)");
+    }
+}
+
 // The engine's own refusals read as the same sentences, whatever words the engine uses.
 TEST_P(ServerFunctions, MensagemErroNamesTheEnginesRefusals) {
     const QString call =
         QStringLiteral("select tavro.pkg_erro.mensagem_erro(:1) mensagem from dual");
     auto shown = [&](const char* statement) {
-        const std::string raw = errorOf(*c, QString::fromUtf8(statement));
+        const std::string raw = codedErrorOf(*c, QString::fromUtf8(statement));
         EXPECT_NE(raw, "") << statement;
         return scalar(*c, call, {txt("1", QString::fromStdString(raw))}).toString();
     };

@@ -226,8 +226,9 @@ TEST_P(PgRights, AStorekeeperReachesTheSuiteOnlyThroughTheRole) {
           "update tavro_mat.estoque set quantidade = 1000",
           "update tavro.usuario set no_update = 0"}) {
         SCOPED_TRACE(refused);
-        const std::string error = errorOf(*almox, QString::fromLatin1(refused));
-        EXPECT_NE(error.find("permission denied"), std::string::npos) << error;
+        // insufficient_privilege, in whatever language the server answers
+        const std::string error = codedErrorOf(*almox, QString::fromLatin1(refused));
+        EXPECT_EQ(error.rfind("SQLSTATE 42501", 0), 0U) << error;
     }
     auto& pg = dynamic_cast<db::PgConnection&>(*almox);
     EXPECT_THROW(suite::pg::run(pg, "SELECT \"TAVRO_MAT\".tavro_mat__posta_item(2026, 1, 10, 1, "

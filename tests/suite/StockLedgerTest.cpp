@@ -135,12 +135,11 @@ TEST_P(StockLedger, QuantitiesOutsideTheirPrecisionAreRefused) {
                          "CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, OPERACAO, ORIGEM, QUANTIDADE) "
                          "values (SYSDATE, 1, 1, 10, 'E', 'AJUSTE', 1e20)")}) {
         SCOPED_TRACE(write.toStdString());
-        const std::string error = errorOf(*c, write);
-        // The server's numbers refuse a text before any check sees it.
+        const std::string error = codedErrorOf(*c, write);
+        // The server's numbers refuse a text before any check sees it (invalid_text_
+        // representation).
         const bool text = write.contains(QStringLiteral("'muito'"));
-        EXPECT_NE(
-            error.find(onPg() && text ? "invalid input syntax for type numeric" : "NUMBER(15,3)"),
-            std::string::npos)
+        EXPECT_NE(error.find(onPg() && text ? "SQLSTATE 22P02" : "NUMBER(15,3)"), std::string::npos)
             << error;
     }
     EXPECT_DOUBLE_EQ(balance(10, 1), 40);
@@ -148,7 +147,10 @@ TEST_P(StockLedger, QuantitiesOutsideTheirPrecisionAreRefused) {
     // The module shows it in plain words.
     const QString shown =
         scalar(*c, QStringLiteral("select TAVRO.PKG_ERRO.MENSAGEM_ERRO(:t) from dual"),
-               {txt("t", QString::fromStdString(insert(1, 10, 1, 1e20)))})
+               {txt("t", QString::fromStdString(codedErrorOf(
+                             *c, kInsert,
+                             {num("ANO", ano), num("NUMERO", 1), num("MATERIAL", 10),
+                              num("ALMOX", 1), num("QTD", 1e20), num("EMPENHO", 3101)})))})
             .toString();
     EXPECT_TRUE(shown.contains(onPg() ? QStringLiteral("QUANTIDADE_APROVADA")
                                       : QStringLiteral("QUANTIDADE_REQUISITADA")) &&
@@ -319,6 +321,14 @@ TEST_P(StockLedger, PostingRefusesToTakeANonNegativeMaterialBelowZero) {
     const std::string error = insert(1, 40, 1, 2);
     EXPECT_NE(error.find("ESTOQUE_INSUFICIENTE"), std::string::npos) << error;
     EXPECT_NE(suite::mensagemErro(error).find("Estoque insuficiente"), std::string::npos);
+    // The guard's refusal has a code of its own on both engines.
+    try {
+        c->execute(kInsert, {num("ANO", ano), num("NUMERO", 1), num("MATERIAL", 40),
+                             num("ALMOX", 1), num("QTD", 2), num("EMPENHO", 3101)});
+        ADD_FAILURE() << "accepted";
+    } catch (const db::DatabaseError& e) {
+        EXPECT_EQ(e.errorClass(), db::ErrorClass::StockRefused) << e.what();
+    }
     EXPECT_DOUBLE_EQ(balance(40, 1), 1);
     EXPECT_EQ(movements(), 0);
     EXPECT_EQ(scalar(*c, QStringLiteral("SELECT COUNT(1) FROM TAVRO_MAT.ITEM_REQUISICAO")).toInt(),

@@ -97,6 +97,15 @@ std::string errorOf(db::Connection& c, const QString& sql, const db::BoundParams
     return {};
 }
 
+std::string codedErrorOf(db::Connection& c, const QString& sql, const db::BoundParams& params) {
+    try {
+        c.execute(sql, params);
+    } catch (const db::DatabaseError& e) {
+        return db::codedMessage(e);
+    }
+    return {};
+}
+
 db::BoundParam num(const char* name, double v) {
     return {QString::fromLatin1(name), db::DataType::Float, v};
 }

@@ -85,6 +85,9 @@ std::vector<std::vector<QVariant>> rows(db::Connection& c, const QString& sql,
 
 // The text of the error a statement raises, or empty when it succeeds.
 std::string errorOf(db::Connection& c, const QString& sql, const db::BoundParams& params = {});
+// The same error as the module hands it to mensagem_erro (db::codedMessage: the server's code
+// and names in front of its text).
+std::string codedErrorOf(db::Connection& c, const QString& sql, const db::BoundParams& params = {});
 
 db::BoundParam num(const char* name, double v);
 db::BoundParam txt(const char* name, const QString& v);
