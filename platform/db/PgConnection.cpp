@@ -55,6 +55,9 @@ struct PgConnection::Impl {
     };
     std::unordered_map<std::string, Whole> direct;
     std::vector<PgCursor*> cursors;
+    // Results opened outside the caller's transactions whose server cursor ended with a
+    // transaction (suspended): each opens again where it stopped when read on.
+    std::vector<PgCursor*> suspended;
     long long counter = 0;
     // Passwords of the connection string: never repeated in a message.
     std::vector<std::string> secrets;
@@ -141,6 +144,19 @@ public:
         }
         unlist();
     }
+
+    // What opening the cursor again needs: its DECLARE (prepared under `declareKey`), the
+    // values it was opened with, and whether it was opened outside the caller's
+    // transactions and may run again (it draws no sequence number).
+    void keepOpening(std::string declare, std::string declareKey, std::vector<pg::TextValue> values,
+                     bool outside, bool repeatable) {
+        declare_ = std::move(declare);
+        declareKey_ = std::move(declareKey);
+        values_ = std::move(values);
+        outside_ = outside;
+        repeatable_ = repeatable;
+        fetched_ = rows_;
+    }
     PgCursor(const PgCursor&) = delete;
     PgCursor& operator=(const PgCursor&) = delete;
 
@@ -156,7 +172,10 @@ public:
         if (next_ >= rows_) {
             if (last_ || owner_ == nullptr)
                 return false;
-            fetchBatch();
+            if (suspended_)
+                reopen();
+            else
+                fetchBatch();
             if (rows_ == 0)
                 return false;
         }
@@ -183,7 +202,53 @@ public:
 
     void detach() { owner_ = nullptr; }
 
+    // The end of a transaction: a result opened outside the caller's transactions stops
+    // where it is and opens again when read on (a large list is not read to its end for a
+    // commit nobody asked it of); any other is read to its end, keeping its rows.
+    void settle() {
+        if (useBuffer_ || closed_ || owner_ == nullptr)
+            return;
+        if (!outside_ || !repeatable_) {
+            drain();
+            return;
+        }
+        unlist();
+        suspended_ = true;
+        owner_->impl_->suspended.push_back(this);
+    }
+
+    // Whether the rows still to come are read from a statement run again.
+    bool suspended() const { return suspended_; }
+
 private:
+    void reopen() {
+        pg::BoundValues bound;
+        bound.values = values_;
+        for (const pg::TextValue& v : bound.values)
+            bound.pointers.push_back(v.text.isNull() ? nullptr : v.text.constData());
+        batch_ = owner_->reopenCursor(name_, declare_, declareKey_, bound, fetched_);
+        unsuspend();
+        owner_->impl_->cursors.push_back(this);
+        afterBatch();
+    }
+
+    void unsuspend() {
+        if (!suspended_ || owner_ == nullptr)
+            return;
+        suspended_ = false;
+        auto& list = owner_->impl_->suspended;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+
+    void afterBatch() {
+        rows_ = PQntuples(batch_->get());
+        fetched_ += rows_;
+        next_ = 0;
+        last_ = rows_ < PgConnection::kBatchRows;
+        if (last_)
+            close();
+    }
+
     void fetchBatch() {
         try {
             batch_ = owner_->fetchBatch(name_);
@@ -196,11 +261,7 @@ private:
             }
             throw;
         }
-        rows_ = PQntuples(batch_->get());
-        next_ = 0;
-        last_ = rows_ < PgConnection::kBatchRows;
-        if (last_)
-            close();
+        afterBatch();
     }
 
     void close() {
@@ -210,6 +271,11 @@ private:
         auto* impl = owner_->impl_.get();
         if (!name_.empty())
             impl->openCursors.erase(name_);
+        // A suspended cursor has nothing open on the server.
+        if (suspended_) {
+            unsuspend();
+            return;
+        }
         unlist();
         // The last cursor of a reading transaction goes with the transaction's end.
         const bool lastReading =
@@ -237,6 +303,14 @@ private:
     bool last_ = false;
     bool closed_ = false;
     bool useBuffer_ = false;
+    bool outside_ = false;
+    bool repeatable_ = false;
+    bool suspended_ = false;
+    // Rows the server's cursor has given so far: where an opening again goes on.
+    long long fetched_ = 0;
+    std::string declare_;
+    std::string declareKey_;
+    std::vector<pg::TextValue> values_;
     std::vector<std::vector<QVariant>> buffered_;
     std::size_t bufferNext_ = 0;
 };
@@ -302,7 +376,10 @@ PgConnection::PgConnection(pg::Target target)
 PgConnection::~PgConnection() {
     for (PgCursor* c : impl_->cursors)
         c->detach();
+    for (PgCursor* c : impl_->suspended)
+        c->detach();
     impl_->cursors.clear();
+    impl_->suspended.clear();
     if (conn_ != nullptr)
         PQfinish(conn_);
 }
@@ -375,16 +452,16 @@ void PgConnection::begin() {
     impl_->state = Impl::State::Transaction;
 }
 
-void PgConnection::drainCursors() {
+void PgConnection::settleCursors() {
     const std::vector<PgCursor*> open = impl_->cursors;
     for (PgCursor* c : open)
-        c->drain();
+        c->settle();
 }
 
 void PgConnection::commit() {
     if (impl_->state != Impl::State::Transaction)
         throw DatabaseError(std::string("no transaction is active"));
-    drainCursors();
+    settleCursors();
     impl_->state = Impl::State::Idle;
     impl_->implicitSavepoint.clear();
     executeNative("COMMIT");
@@ -401,7 +478,7 @@ void PgConnection::rollback() {
         throw DatabaseError(std::string("no transaction is active"));
     // Results opened in the transaction keep the rows they read; the rest is read first.
     try {
-        drainCursors();
+        settleCursors();
     } catch (const DatabaseError&) {
         // A failed transaction cannot be read on: its results end where they are.
     }
@@ -532,6 +609,37 @@ const std::string& PgConnection::prepare(const std::string& text, const std::str
     return cache.emplace(key, name).first->second;
 }
 
+std::shared_ptr<Result> PgConnection::reopenCursor(const std::string& cursor,
+                                                   const std::string& declare,
+                                                   const std::string& declareKey,
+                                                   const BoundValues& bound, long long skip) {
+    ready();
+    const std::string& prepared = prepare(declare, declareKey, bound);
+    const std::string move = "MOVE FORWARD " + std::to_string(skip) + " FROM " + cursor;
+    const std::string fetch = "FETCH " + std::to_string(kBatchRows) + " FROM " + cursor;
+    // As at its first opening: in a reading transaction of the driver's outside a
+    // transaction, under a savepoint inside one. The rows already read are skipped on the
+    // server.
+    const bool begins = impl_->state == Impl::State::Idle;
+    std::vector<Result> answers =
+        begins
+            ? sendTogether(conn_,
+                           {{"BEGIN"}, {prepared.c_str(), &bound}, {move.c_str()}, {fetch.c_str()}})
+            : sendTogether(conn_, {{"SAVEPOINT tavro_statement"},
+                                   {prepared.c_str(), &bound},
+                                   {move.c_str()},
+                                   {fetch.c_str()},
+                                   {"RELEASE SAVEPOINT tavro_statement"}});
+    if (const Result* failed = firstFailure(answers)) {
+        undo(begins ? "ROLLBACK"
+                    : "ROLLBACK TO SAVEPOINT tavro_statement; RELEASE SAVEPOINT tavro_statement");
+        check(*failed);
+    }
+    if (begins)
+        impl_->state = Impl::State::Reading;
+    return std::make_shared<Result>(std::move(answers[3]));
+}
+
 std::shared_ptr<Result> PgConnection::fetchBatch(const std::string& cursor) {
     ready();
     std::string fetch = "FETCH ";
@@ -576,6 +684,12 @@ long long PgConnection::executeOne(const sql::EngineStatement& es, const BoundPa
         return *es.rowsAffected;
     const char* tuples = PQcmdTuples(r.get());
     return tuples[0] != '\0' ? std::atoll(tuples) : 0LL;
+}
+
+bool PgConnection::drawsNumbers(const std::string& text) const {
+    const auto& catalogue = impl_->catalogue;
+    return catalogue && !catalogue->nextvalFunction.empty() &&
+           text.find(catalogue->nextvalFunction) != std::string::npos;
 }
 
 bool PgConnection::safeToRepeat(const std::string& text) const {
@@ -662,15 +776,17 @@ std::unique_ptr<Cursor> PgConnection::runQuery(const QString& statement,
                     : "ROLLBACK TO SAVEPOINT tavro_statement; RELEASE SAVEPOINT tavro_statement");
         check(*failed);
     }
+    const bool outside = impl_->state != Impl::State::Transaction;
     if (begins)
         impl_->state = Impl::State::Reading;
     auto first = std::make_shared<Result>(std::move(answers[2]));
     impl_->openCursors.insert(cursorName);
     auto cursor =
         std::make_unique<PgCursor>(this, cursorName, first, pg::describeColumns(first->get(), es));
-    if (!cursor->closed_)
+    if (!cursor->closed_) {
         impl_->cursors.push_back(cursor.get());
-    else if (safeToRepeat(es.text))
+        cursor->keepOpening(declare, declareKey, bound.values, outside, !drawsNumbers(es.text));
+    } else if (safeToRepeat(es.text))
         impl_->direct.try_emplace(es.text);
     return cursor;
 }
@@ -680,8 +796,10 @@ long long PgConnection::runExecute(const QString& statement, const BoundParams& 
     const auto& statements = translation->statements;
     // A write outside a transaction commits on its own: a reading transaction ends first,
     // its results read to their end (they keep their rows).
-    if (impl_->state == Impl::State::Reading)
-        drainCursors();
+    if (impl_->state == Impl::State::Reading) {
+        settleCursors();
+        endReadingIfIdle();
+    }
     const bool block = statements.size() > 1;
     if (!block)
         return statements.empty() ? 0 : executeOne(statements.front(), params);

@@ -103,14 +103,21 @@ private:
     const std::string& prepare(const std::string& text, const std::string& key,
                                const pg::BoundValues& bound);
     std::shared_ptr<pg::Result> fetchBatch(const std::string& cursor);
+    // Declares a suspended cursor again, skips the `skip` rows it gave and fetches a batch.
+    std::shared_ptr<pg::Result> reopenCursor(const std::string& cursor, const std::string& declare,
+                                             const std::string& declareKey,
+                                             const pg::BoundValues& bound, long long skip);
     // Runs a prepared statement: at once outside a transaction, under a savepoint inside one.
     pg::Result runStatement(const std::string& name, const pg::BoundValues& bound);
     // Whether running the statement once more can change nothing (it calls no routine of the
     // catalogue and draws no sequence number).
     bool safeToRepeat(const std::string& text) const;
+    // Whether the statement draws a sequence number (running it again draws more).
+    bool drawsNumbers(const std::string& text) const;
     long long executeOne(const sql::EngineStatement& statement, const BoundParams& params);
     void endReadingIfIdle();
-    void drainCursors();
+    // At the end of a transaction: every open result is read to its end or suspended.
+    void settleCursors();
     pg_conn* conn_ = nullptr;
     std::unique_ptr<Impl> impl_;
 };

@@ -176,6 +176,67 @@ TEST_F(PgTest, OpeningAQueryReadsItsFirstBatchOnly) {
     EXPECT_LE(produced(), 5 * db::PgConnection::kBatchRows);
 }
 
+// A long list opened outside the caller's transactions (a browser) is not read to its end
+// when a transaction commits or rolls back, or a write commits on its own: it stops where it
+// is and reads on afterwards from where it stopped.
+TEST_F(PgTest, ATransactionsEndReadsNoRowOfAResultOpenedBeforeIt) {
+    pg(*conn).executeNative("CREATE SEQUENCE " + table("PRODUCED") + "; CREATE VIEW " +
+                            table("BIG") + " AS SELECT g AS \"N\", nextval('" + table("PRODUCED") +
+                            "') AS \"TICK\" FROM generate_series(1, 1000000) AS g");
+    extra.tables["APP.BIG"] = table("BIG");
+    describe(*conn);
+    auto produced = [&] {
+        return std::stoll(serverScalar("SELECT last_value FROM " + table("PRODUCED")));
+    };
+    auto list = conn->query(QStringLiteral("select n, tick from big"));
+    std::vector<QVariant> row;
+    long long read = 0;
+    auto readOn = [&](int rows) {
+        for (int i = 0; i < rows; ++i) {
+            ASSERT_TRUE(list->fetch(row));
+            EXPECT_EQ(row[0].toLongLong(), ++read);
+        }
+    };
+    readOn(150);
+    const struct {
+        const char* name;
+        std::function<void()> end;
+    } ends[] = {
+        {"commit",
+         [&] {
+             conn->begin();
+             conn->execute(QStringLiteral("insert into material (codigo) values (20)"));
+             conn->commit();
+         }},
+        {"rollback",
+         [&] {
+             conn->begin();
+             conn->execute(QStringLiteral("delete from material"));
+             conn->rollback();
+         }},
+        {"a write on its own",
+         [&] { conn->execute(QStringLiteral("update material set preco = 1 where codigo = 1")); }},
+    };
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.name);
+        const long long before = produced();
+        e.end();
+        EXPECT_EQ(produced(), before);
+        EXPECT_FALSE(conn->inTransaction());
+        // Reading on runs the statement again past the rows it gave, on the server.
+        readOn(150);
+    }
+    EXPECT_EQ(serverScalar("SELECT count(*) FROM " + table("MATERIAL")), "4");
+    // Inside a transaction it reads on too, and the transaction ends as usual.
+    conn->begin();
+    readOn(120);
+    conn->commit();
+    readOn(10);
+    list.reset();
+    EXPECT_EQ(dbtest::scalar(*conn, QStringLiteral("select count(1) from material")).toDouble(),
+              4.0);
+}
+
 TEST_F(PgTest, TransactionsSavepointsAndResultsThatOutliveThem) {
     auto count = [&] {
         return dbtest::scalar(*conn, QStringLiteral("select count(1) from material")).toDouble();
