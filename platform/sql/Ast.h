@@ -52,8 +52,6 @@ enum class ExprKind {
 enum class Intrinsic {
     Coalesce, // NVL
     Concat,   // || with Oracle's NULL-as-empty rule
-    Upper,
-    Lower,
     Trim,
     LTrim,
     RTrim,
@@ -63,7 +61,7 @@ enum class Intrinsic {
     Abs,
     Round,        // args: number[, places]
     TruncNumber,  // args: number[, places]
-    TruncDate,    // args: date
+    TruncDate,    // args: date; text = the unit (DD, MM, YYYY, Q, IW, HH, MI)
     TruncAny,     // args: a date or a number, told apart when the statement runs
     ToCharDate,   // args: date; text = mask
     ToCharNumber, // args: number; text = mask (empty: plain)
@@ -84,6 +82,18 @@ enum class Intrinsic {
     Nullif,
     Greatest,
     Least,
+    Call,    // a built-in both engines spell as one function call: see `call`
+    Extract, // args: date; text = YEAR, MONTH or DAY
+};
+
+// An Oracle built-in each engine spells as one call of a function of its own (an engine
+// built-in or a session function), every argument passed once.
+struct EngineCall {
+    const char* sqlite;   // the SQLite function
+    const char* postgres; // the PostgreSQL function, qualified when it is a session one
+    // How each argument is passed: 'N' a number, 'I' a whole count (truncated), 'T' a text
+    // (a number as Oracle prints it), 'D' a date; the last letter serves the arguments after.
+    const char* args;
 };
 
 struct Expr {
@@ -100,6 +110,7 @@ struct Expr {
     std::vector<ExprPtr> args;
     SelectPtr select;
     Intrinsic intrinsic = Intrinsic::Coalesce;
+    const EngineCall* call = nullptr; // Intrinsic::Call
     bool outerMark = false;
     bool negated = false;
     bool distinct = false;
@@ -161,6 +172,8 @@ struct Select {
     // the whole is held by the first select.
     std::vector<std::pair<std::string, SelectPtr>> compound;
     std::vector<OrderItem> orderBy;
+    // The most rows the query gives (ROWNUM <= n in its WHERE); null: no bound.
+    ExprPtr limit;
     std::size_t offset = 0;
 };
 

@@ -178,6 +178,10 @@ void EmitterBase::arithmeticOperand(const Expr& e) {
     expr(e);
 }
 
+void EmitterBase::numberArgument(const Expr& e) {
+    expr(e);
+}
+
 void EmitterBase::fail(const Expr& e, const std::string& reason) const {
     raiseAt(text_, e.offset, reason);
 }
@@ -306,6 +310,10 @@ void EmitterBase::query(const Select& s) {
             out_ += o.descending ? " DESC" : " ASC";
             nullsOrder(o);
         }
+    }
+    if (s.limit) {
+        out_ += " LIMIT ";
+        expr(*s.limit);
     }
 }
 
@@ -505,21 +513,38 @@ void EmitterBase::intrinsic(const Expr& e) {
         concat(e, 0, e.args.size());
         out_ += ", '')";
         return;
-    case Intrinsic::Upper:
-        call("upper", e);
+    case Intrinsic::Call: {
+        // Each argument passed once, as the engine's function takes it.
+        const std::string_view kinds = e.call->args;
+        out_ += engineFunction(*e.call);
+        out_ += "(";
+        for (std::size_t i = 0; i < e.args.size(); ++i) {
+            out_ += i ? ", " : "";
+            const char k = kinds[std::min(i, kinds.size() - 1)];
+            if (k == 'T') {
+                asText(*e.args[i]);
+            } else if (k == 'N') {
+                numberArgument(*e.args[i]);
+            } else {
+                expr(*e.args[i]);
+            }
+        }
+        out_ += ")";
         return;
-    case Intrinsic::Lower:
-        call("lower", e);
-        return;
+    }
     case Intrinsic::Trim:
     case Intrinsic::LTrim:
     case Intrinsic::RTrim:
-        out_ += "NULLIF(";
-        call(e.intrinsic == Intrinsic::Trim    ? "trim"
-             : e.intrinsic == Intrinsic::LTrim ? "ltrim"
-                                               : "rtrim",
-             e);
-        out_ += ", '')";
+        // A number is trimmed as the text Oracle prints of it.
+        out_ += e.intrinsic == Intrinsic::Trim    ? "NULLIF(trim("
+                : e.intrinsic == Intrinsic::LTrim ? "NULLIF(ltrim("
+                                                  : "NULLIF(rtrim(";
+        asText(*e.args[0]);
+        if (e.args.size() == 2) {
+            out_ += ", ";
+            asText(*e.args[1]);
+        }
+        out_ += "), '')";
         return;
     case Intrinsic::Replace:
         out_ += "NULLIF(replace(";
@@ -599,6 +624,7 @@ void EmitterBase::intrinsic(const Expr& e) {
     case Intrinsic::Divide:
     case Intrinsic::Mod:
     case Intrinsic::Sign:
+    case Intrinsic::Extract:
         engineIntrinsic(e);
         return;
     }

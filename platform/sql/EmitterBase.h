@@ -66,8 +66,14 @@ protected:
     // The most search values of a DECODE through the session function.
     virtual std::size_t maxDecodeSearches() const = 0;
     // The built-ins spelled per engine: SUBSTR, LENGTH, ROUND, TRUNC, TO_CHAR of a date,
-    // TO_DATE, TO_NUMBER, date arithmetic, division, MOD, SIGN, GREATEST/LEAST of several.
+    // TO_DATE, TO_NUMBER, date arithmetic, division, MOD, SIGN, GREATEST/LEAST of several,
+    // EXTRACT.
     virtual void engineIntrinsic(const ast::Expr& e) = 0;
+
+    // The function an engine calls for a built-in that is one call on every engine.
+    virtual const char* engineFunction(const ast::EngineCall& call) const = 0;
+    // An argument such a function takes as a number.
+    virtual void numberArgument(const ast::Expr& e);
 
     // An operand of +, -, * or unary minus, or of a numeric NVL: the engine's spelling where
     // its integer literals and untyped bound values would not be numbers of any size.

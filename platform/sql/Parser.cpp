@@ -822,6 +822,12 @@ private:
         if (isWord("CAST") && isOp("(", 1)) {
             return castExpr();
         }
+        if (isWord("TRIM") && isOp("(", 1)) {
+            return trimExpr();
+        }
+        if (isWord("EXTRACT") && isOp("(", 1)) {
+            return extractExpr();
+        }
         if (at.kind == TokenKind::Identifier && isReserved()) {
             fail("missing expression");
         }
@@ -880,6 +886,55 @@ private:
             e->args.push_back(expression());
         }
         expectWord("END");
+        return e;
+    }
+
+    // TRIM([[LEADING | TRAILING | BOTH] [character] FROM] source): a Function TRIM whose
+    // args are the source and the character, its text the side ("" for TRIM(source)).
+    ExprPtr trimExpr() {
+        const Token& at = peek();
+        auto e = node(ExprKind::Function, at);
+        e->names.push_back(name("invalid identifier"));
+        advance(); // (
+        for (const char* side : {"LEADING", "TRAILING", "BOTH"}) {
+            if (isWord(side) && !isOp(")", 1) && !isOp(",", 1) && !isOp("||", 1) && !isOp(".", 1)) {
+                advance();
+                e->text = side;
+            }
+        }
+        if (!e->text.empty() && acceptWord("FROM")) {
+            e->args.push_back(expression());
+        } else {
+            ExprPtr first = expression();
+            if (acceptWord("FROM")) {
+                e->text = e->text.empty() ? "BOTH" : e->text;
+                e->args.push_back(expression());
+                e->args.push_back(std::move(first));
+            } else if (!e->text.empty()) {
+                fail("missing keyword FROM");
+            } else {
+                e->args.push_back(std::move(first));
+            }
+        }
+        expectOp(")", "missing right parenthesis");
+        return e;
+    }
+
+    // EXTRACT(field FROM source): a Function EXTRACT whose text is the field.
+    ExprPtr extractExpr() {
+        const Token& at = peek();
+        auto e = node(ExprKind::Function, at);
+        e->names.push_back(name("invalid identifier"));
+        advance(); // (
+        const Token& field = peek();
+        if (field.kind != TokenKind::Identifier) {
+            fail("invalid extract field for extract source");
+        }
+        e->text = field.text;
+        advance();
+        expectWord("FROM");
+        e->args.push_back(expression());
+        expectOp(")", "missing right parenthesis");
         return e;
     }
 

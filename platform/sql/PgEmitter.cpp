@@ -80,6 +80,10 @@ private:
     void dateAsText(const Expr& e) override { wrap("to_char(", e, ", 'DD/MM/YYYY')"); }
 
     const char* functionSchema() const override { return "pg_temp."; }
+    const char* engineFunction(const EngineCall& call) const override { return call.postgres; }
+    // The session functions take numbers as numeric: an integer, a text or an untyped bound
+    // value is one.
+    void numberArgument(const Expr& e) override { wrap("CAST((", e, ") AS numeric)"); }
 
     void numberToChar(const Expr& e) override {
         // D prints the point whatever the server's locale, as on the embedded engine.
@@ -193,14 +197,33 @@ private:
             expr(*e.args[0]);
             out_ += ") AS numeric)";
             if (e.args.size() > 1) {
-                out_ += ", CAST((";
+                // Oracle truncates the places to an integer; the cast would round them.
+                out_ += ", CAST(trunc(CAST((";
                 expr(*e.args[1]);
-                out_ += ") AS integer)";
+                out_ += ") AS numeric)) AS integer)";
             }
             out_ += ")";
             return;
-        case Intrinsic::TruncDate:
-            wrap("date_trunc('day', ", *e.args[0], ")");
+        case Intrinsic::TruncDate: {
+            static const std::pair<const char*, const char*> units[] = {
+                {"DD", "day"},  {"MM", "month"}, {"YYYY", "year"}, {"Q", "quarter"},
+                {"IW", "week"}, {"HH", "hour"},  {"MI", "minute"},
+            };
+            const char* unit = nullptr;
+            for (const auto& [oracle, engine] : units) {
+                if (e.text == oracle) {
+                    unit = engine;
+                }
+            }
+            if (unit == nullptr) {
+                fail(e, "date format not recognized");
+            }
+            // The engine's weeks are ISO weeks: they begin on Monday, as IW's.
+            wrap("date_trunc('" + std::string(unit) + "', ", *e.args[0], ")");
+            return;
+        }
+        case Intrinsic::Extract:
+            wrap("EXTRACT(" + e.text + " FROM CAST((", *e.args[0], ") AS timestamp))");
             return;
         case Intrinsic::TruncAny:
             call("pg_temp.ora_trunc", e);

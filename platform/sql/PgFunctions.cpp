@@ -57,6 +57,126 @@ CREATE FUNCTION pg_temp.ora_greatest(VARIADIC a anycompatiblearray) RETURNS anyc
 CREATE FUNCTION pg_temp.ora_least(VARIADIC a anycompatiblearray) RETURNS anycompatible
     LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE WHEN array_position(a, NULL) IS NULL THEN (SELECT min(v) FROM unnest(a) v) END $$;
+CREATE FUNCTION pg_temp.ora_power(a numeric, b numeric) RETURNS numeric LANGUAGE plpgsql
+    IMMUTABLE AS $$
+BEGIN
+    IF (a < 0 AND b <> trunc(b)) OR (a = 0 AND b < 0) THEN
+        RAISE EXCEPTION 'TAVRO-01428: argumento ''%'' fora do intervalo', trim_scale(a);
+    END IF;
+    RETURN power(a, b);
+END $$;
+CREATE FUNCTION pg_temp.ora_instr(s text, t text, p numeric DEFAULT 1, n numeric DEFAULT 1)
+    RETURNS integer LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    ls integer;
+    lt integer;
+    pos integer;
+    found integer := 0;
+BEGIN
+    IF s IS NULL OR t IS NULL OR p IS NULL OR n IS NULL THEN
+        RETURN NULL;
+    END IF;
+    IF trunc(n) < 1 THEN
+        RAISE EXCEPTION 'TAVRO-01428: argumento ''%'' fora do intervalo', trim_scale(n);
+    END IF;
+    ls := length(s);
+    lt := length(t);
+    pos := greatest(least(trunc(p), ls + 1), -ls - 1);
+    IF pos > 0 THEN
+        FOR i IN pos .. ls - lt + 1 LOOP
+            IF substr(s, i, lt) = t THEN
+                found := found + 1;
+                IF found = trunc(n) THEN
+                    RETURN i;
+                END IF;
+            END IF;
+        END LOOP;
+    ELSIF pos < 0 THEN
+        FOR i IN REVERSE least(ls + pos + 1, ls - lt + 1) .. 1 LOOP
+            IF substr(s, i, lt) = t THEN
+                found := found + 1;
+                IF found = trunc(n) THEN
+                    RETURN i;
+                END IF;
+            END IF;
+        END LOOP;
+    END IF;
+    RETURN 0;
+END $$;
+CREATE FUNCTION pg_temp.ora_lpad(s text, n numeric, c text DEFAULT ' ') RETURNS text
+    LANGUAGE sql IMMUTABLE AS $$ SELECT nullif(lpad(s, trunc(n)::integer, c), '') $$;
+CREATE FUNCTION pg_temp.ora_rpad(s text, n numeric, c text DEFAULT ' ') RETURNS text
+    LANGUAGE sql IMMUTABLE AS $$ SELECT nullif(rpad(s, trunc(n)::integer, c), '') $$;
+CREATE FUNCTION pg_temp.ora_translate(s text, f text, t text) RETURNS text
+    LANGUAGE sql IMMUTABLE AS $$ SELECT nullif(translate(s, f, t), '') $$;
+CREATE FUNCTION pg_temp.ora_chr(n numeric) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    hex text;
+    r text;
+BEGIN
+    IF n IS NULL THEN
+        RETURN NULL;
+    END IF;
+    IF trunc(n) >= 1 AND trunc(n) <= 4294967295 THEN
+        hex := to_hex(trunc(n)::bigint);
+        BEGIN
+            r := convert_from(decode(lpad(hex, length(hex) + length(hex) % 2, '0'), 'hex'),
+                              'UTF8');
+        EXCEPTION WHEN others THEN
+            r := NULL;
+        END;
+        IF length(r) = 1 THEN
+            RETURN r;
+        END IF;
+    END IF;
+    RAISE EXCEPTION 'TAVRO-01428: argumento ''%'' fora do intervalo', trim_scale(n);
+END $$;
+CREATE FUNCTION pg_temp.ora_ascii(s text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    b bytea := convert_to(substr(s, 1, 1), 'UTF8');
+    r numeric := 0;
+BEGIN
+    IF s IS NULL THEN
+        RETURN NULL;
+    END IF;
+    FOR i IN 0 .. length(b) - 1 LOOP
+        r := r * 256 + get_byte(b, i);
+    END LOOP;
+    RETURN r;
+END $$;
+CREATE FUNCTION pg_temp.ora_trim_character(c text) RETURNS text LANGUAGE plpgsql IMMUTABLE
+    AS $$
+BEGIN
+    IF length(c) <> 1 THEN
+        RAISE EXCEPTION 'TAVRO-30001: o conjunto de corte deve ter um só caractere';
+    END IF;
+    RETURN c;
+END $$;
+CREATE FUNCTION pg_temp.ora_add_months(d timestamp, n numeric) RETURNS timestamp
+    LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN date_trunc('day', d) = date_trunc('month', d) + interval '1 month - 1 day'
+                THEN date_trunc('month', d + make_interval(months => trunc(n)::integer))
+                     + interval '1 month - 1 day' + (d - date_trunc('day', d))
+                ELSE d + make_interval(months => trunc(n)::integer) END $$;
+CREATE FUNCTION pg_temp.ora_last_day(d timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE
+    AS $$ SELECT date_trunc('month', d) + interval '1 month - 1 day' + (d - date_trunc('day', d))
+    $$;
+CREATE FUNCTION pg_temp.ora_months_between(a timestamp, b timestamp) RETURNS numeric
+    LANGUAGE sql IMMUTABLE AS $$
+    SELECT (extract(year FROM a) - extract(year FROM b)) * 12
+           + extract(month FROM a) - extract(month FROM b)
+           + CASE WHEN extract(day FROM a) = extract(day FROM b)
+                       OR (date_trunc('day', a) = date_trunc('month', a) + interval '1 month - 1 day'
+                           AND date_trunc('day', b)
+                               = date_trunc('month', b) + interval '1 month - 1 day')
+                  THEN 0
+                  ELSE (extract(epoch FROM a - date_trunc('month', a))
+                        - extract(epoch FROM b - date_trunc('month', b))) / (86400 * 31) END $$;
+CREATE FUNCTION pg_temp.ora_rownum_limit(n numeric, strict numeric) RETURNS bigint
+    LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN n IS NULL THEN 0
+                ELSE greatest(least(CASE WHEN strict = 1 THEN ceil(n) - 1 ELSE floor(n) END,
+                                    9000000000000000000), 0)::bigint END $$;
 )sql";
 }
 

@@ -31,6 +31,10 @@ public:
 private:
     struct Entry;
     struct Scope;
+    struct Builtin;
+    // The code of a built-in's row for what the row cannot say; the arguments are rewritten
+    // and their number checked.
+    using Special = ast::ExprPtr (Rewriter::*)(ast::ExprPtr e, const Builtin& row);
 
     RewriteResult rewriteQuery(ast::Select& select, Scope* parent);
     void rewriteSelect(ast::Select& select, Scope* parent, RewriteResult& result);
@@ -45,6 +49,22 @@ private:
     ast::ExprPtr expr(ast::ExprPtr e, Scope& scope, bool marksAllowed);
     ast::ExprPtr column(ast::ExprPtr e, Scope& scope, bool marksAllowed);
     ast::ExprPtr function(ast::ExprPtr e, Scope& scope, bool marksAllowed);
+    static const Builtin* findBuiltin(std::string_view name);
+    ast::ExprPtr builtin(ast::ExprPtr e, const Builtin& row);
+    ast::ExprPtr countCall(ast::ExprPtr e, const Builtin& row);
+    ast::ExprPtr decodeCall(ast::ExprPtr e, const Builtin& row);
+    ast::ExprPtr nvl2Call(ast::ExprPtr e, const Builtin& row);
+    ast::ExprPtr roundCall(ast::ExprPtr e, const Builtin& row);
+    ast::ExprPtr truncCall(ast::ExprPtr e, const Builtin& row);
+    ast::ExprPtr toCharCall(ast::ExprPtr e, const Builtin& row);
+    ast::ExprPtr toDateCall(ast::ExprPtr e, const Builtin& row);
+    ast::ExprPtr trimCall(ast::ExprPtr e, const Builtin& row);
+    ast::ExprPtr extractCall(ast::ExprPtr e, const Builtin& row);
+    std::string formatOf(const ast::Expr& e, std::size_t i) const;
+    void numberFromText(ast::Expr& e);
+    void dateFromText(ast::Expr& e);
+    void compareNumbers(ast::Expr& e);
+    void rownumLimit(ast::Select& select);
     ast::ExprPtr routineCall(ast::ExprPtr e, std::size_t argc);
     ast::ExprPtr datesFromText(ast::ExprPtr e);
     void compareDates(ast::Expr& e);

@@ -83,6 +83,7 @@ private:
     void dateAsText(const Expr& e) override { wrap("strftime('%d/%m/%Y', ", e, ")"); }
 
     const char* functionSchema() const override { return ""; }
+    const char* engineFunction(const EngineCall& call) const override { return call.sqlite; }
 
     void numberToChar(const Expr& e) override {
         wrap("ora_to_char(", *e.args[0], ", " + quoteText(e.text) + ")");
@@ -164,7 +165,8 @@ private:
             call("length", e);
             return;
         case Intrinsic::Round:
-            call("round", e);
+            // Half away from zero at every place, tens and beyond included.
+            call("ora_round", e);
             return;
         case Intrinsic::TruncNumber: {
             if (e.args.size() == 1) {
@@ -184,7 +186,17 @@ private:
             return;
         }
         case Intrinsic::TruncDate:
-            wrap("(substr(", *e.args[0], ", 1, 10) || ' 00:00:00')");
+            if (e.text == "DD") {
+                wrap("(substr(", *e.args[0], ", 1, 10) || ' 00:00:00')");
+                return;
+            }
+            wrap("ora_trunc_date(", *e.args[0], ", " + quoteText(e.text) + ")");
+            return;
+        case Intrinsic::Extract:
+            wrap(e.text == "YEAR"    ? "CAST(strftime('%Y', "
+                 : e.text == "MONTH" ? "CAST(strftime('%m', "
+                                     : "CAST(strftime('%d', ",
+                 *e.args[0], ") AS INTEGER)");
             return;
         case Intrinsic::TruncAny:
             call("ora_trunc", e);

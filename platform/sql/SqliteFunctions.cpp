@@ -1,5 +1,7 @@
 #include "platform/sql/SqliteFunctions.h"
 
+#include "platform/sql/SqliteFunctionSupport.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -9,13 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace sql {
 
-namespace {
+namespace lite {
 
 std::string_view textOf(sqlite3_value* v) {
     const auto* p = sqlite3_value_text(v);
@@ -28,13 +31,6 @@ std::string_view textOf(sqlite3_value* v) {
 void resultText(sqlite3_context* ctx, std::string_view s) {
     sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
-
-// A number kept exact when it is an integer.
-struct Num {
-    bool integer = false;
-    long long i = 0;
-    double d = 0;
-};
 
 std::optional<Num> numOf(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
@@ -126,13 +122,11 @@ long long leadingInteger(std::string_view s) {
     return negative ? -v : v;
 }
 
-template <typename F> void guarded(sqlite3_context* ctx, F&& body) {
-    try {
-        body();
-    } catch (const std::exception& e) {
-        sqlite3_result_error(ctx, e.what(), -1);
-    }
-}
+} // namespace lite
+
+namespace {
+
+using namespace lite;
 
 // ora_text(x): the text Oracle makes of a value it joins to text.
 void oraText(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -445,19 +439,12 @@ std::optional<double> numberOf(sqlite3_value* value) {
     return n->integer ? static_cast<double>(n->i) : n->d;
 }
 
-int installSqliteFunctions(sqlite3* db) {
-    struct Def {
-        const char* name;
-        int argc;
-        void (*fn)(sqlite3_context*, int, sqlite3_value**);
-    };
-    static constexpr Def defs[] = {
-        {"ora_text", 1, oraText},     {"ora_to_char", 2, oraToChar}, {"ora_to_date", 7, oraToDate},
-        {"ora_trunc", 1, oraTrunc},   {"ora_mod", 2, oraMod},        {"ora_sign", 1, oraSign},
-        {"ora_substr", 2, oraSubstr}, {"ora_substr", 3, oraSubstr},  {"ora_decode", -1, oraDecode},
-    };
+namespace lite {
+
+int install(sqlite3* db, const FunctionDef* defs, std::size_t count) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-    for (const Def& d : defs) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const FunctionDef& d = defs[k];
         const int rc = sqlite3_create_function_v2(db, d.name, d.argc, flags, nullptr, d.fn, nullptr,
                                                   nullptr, nullptr);
         if (rc != SQLITE_OK) {
@@ -465,6 +452,28 @@ int installSqliteFunctions(sqlite3* db) {
         }
     }
     return SQLITE_OK;
+}
+
+void outOfRange(const std::string& argument) {
+    throw std::runtime_error("TAVRO-01428: argumento '" + argument + "' fora do intervalo");
+}
+
+} // namespace lite
+
+int installSqliteFunctions(sqlite3* db) {
+    static constexpr lite::FunctionDef defs[] = {
+        {"ora_text", 1, oraText},     {"ora_to_char", 2, oraToChar}, {"ora_to_date", 7, oraToDate},
+        {"ora_trunc", 1, oraTrunc},   {"ora_mod", 2, oraMod},        {"ora_sign", 1, oraSign},
+        {"ora_substr", 2, oraSubstr}, {"ora_substr", 3, oraSubstr},  {"ora_decode", -1, oraDecode},
+    };
+    int rc = lite::install(db, defs, std::size(defs));
+    for (auto more :
+         {lite::installNumberFunctions, lite::installTextFunctions, lite::installDateFunctions}) {
+        if (rc == SQLITE_OK) {
+            rc = more(db);
+        }
+    }
+    return rc;
 }
 
 } // namespace sql

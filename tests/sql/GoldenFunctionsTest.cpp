@@ -52,7 +52,7 @@ protected:
     }
 
     struct Case {
-        const char* statement;
+        std::string statement;
         Rows rows;
         std::map<std::string, Value> binds = {};
     };
@@ -102,8 +102,7 @@ TEST_P(SqlGoldenFunctions, WrongAnswersMended) {
         {"select round(null, 1), round(15.193, null) from dual", {"~|~"}},
         // UPPER, LOWER: every letter of the character set, accented ones included.
         {"select upper('ação'), lower('AÇÃO') from dual", {"AÇÃO|ação"}},
-        {"select upper('español ñandú'), lower('ÀÉÎÕÜ ÑÇ') from dual",
-         {"ESPAÑOL ÑANDÚ|àéîõü ñç"}},
+        {"select upper('español ñandú'), lower('ÀÉÎÕÜ ÑÇ') from dual", {"ESPAÑOL ÑANDÚ|àéîõü ñç"}},
         {"select upper(nome) from tavro_mat.material where codigo_material >= 3 "
          "order by codigo_material",
          {"SERVIÇO", "AÇÃO"}},
@@ -161,9 +160,8 @@ TEST_P(SqlGoldenFunctions, TextFunctions) {
          {"14|2|2|0"}},
         {"select instr('AAAA', 'AA', 1, 2), instr('ação', 'ç'), instr('abc', 'b', 0), "
          "instr('abc', 'c', -1), instr('abc', 'a', 9) from dual",
-         {"2|3|0|3|0"}},
-        {"select instr(null, 'a'), instr('a', null), instr('a', 'a', null) from dual",
-         {"~|~|~"}},
+         {"2|2|0|3|0"}},
+        {"select instr(null, 'a'), instr('a', null), instr('a', 'a', null) from dual", {"~|~|~"}},
         {"select nome from tavro_mat.material where instr(nome, 'a', -1) = 4", {"Parafuso"}},
         // LPAD, RPAD: "LPAD('Page 1',15,'*.')" is '*.*.*.*.*Page 1'; a longer text is cut to n.
         {"select lpad('Page 1', 15, '*.'), rpad('Page 1', 15, '*.') from dual",
@@ -202,8 +200,7 @@ TEST_P(SqlGoldenFunctions, TextFunctions) {
         {"select ascii(substr('Lopez', 1, 1)), ascii('é'), ascii('abc'), ascii(null) from dual",
          {"76|50089|97|~"}},
         // NVL2: the second argument when the first is not NULL, the third otherwise.
-        {"select nvl2(null, 'a', 'b'), nvl2(1, 'a', 'b'), nvl2('', 1, 2) from dual",
-         {"b|a|2"}},
+        {"select nvl2(null, 'a', 'b'), nvl2(1, 'a', 'b'), nvl2('', 1, 2) from dual", {"b|a|2"}},
         {"select nome from tavro_mat.material where nvl2(codigo_texto, 1, 0) = 0", {"Serviço"}},
     });
     expectErrors({
@@ -281,6 +278,26 @@ TEST_P(SqlGoldenFunctions, DateFunctions) {
     });
 }
 
+// A built-in that needs its argument more than once still draws a sequence value once: the
+// sequence stands where each use would draw the next.
+TEST_P(SqlGoldenFunctions, EachOperandOnce) {
+    const std::string seq = "tavro_mat.sq_numero_requisicao.nextval";
+    expectRows({
+        {("select lpad(" + seq + ", 5, '0') from dual"), {"00101"}},
+        {("select add_months(to_date('31/01/2024', 'DD/MM/YYYY'), " + seq + " - 101) from dual"),
+         {"2024-02-29 00:00:00"}},
+        {("select last_day(to_date('15/01/2024', 'DD/MM/YYYY') + (" + seq + " - 103)) from dual"),
+         {"2024-01-31 00:00:00"}},
+        {("select months_between(to_date('15/03/2024', 'DD/MM/YYYY'), to_date('15/01/2024', "
+          "'DD/MM/YYYY') + (" +
+          seq + " - 104)), instr('a', 'a', 1, " + seq + " - 104) from dual"),
+         {"2|1"}},
+        {("select nvl2(" + seq + ", 1, 0), " + "round(" + seq + " + 0.5, -1) from dual"),
+         {"1|110"}},
+        {("select " + seq + " from dual"), {"108"}},
+    });
+}
+
 // ROWNUM Pseudocolumn: the first n rows the query finds; a condition that needs a row
 // numbered above 1 before it (ROWNUM = 2, ROWNUM > 1) finds none.
 TEST_P(SqlGoldenFunctions, RownumInWhere) {
@@ -325,8 +342,7 @@ TEST_P(SqlGoldenFunctions, RownumInWhere) {
     });
     expectErrors({
         {"select count(*) from tavro_mat.material where rownum <= 2", "ROWNUM"},
-        {"select nome from tavro_mat.material where rownum <= 2 or codigo_material = 1",
-         "ROWNUM"},
+        {"select nome from tavro_mat.material where rownum <= 2 or codigo_material = 1", "ROWNUM"},
         {"select rownum from tavro_mat.material", "ROWNUM"},
         {"delete from tavro_mat.material where rownum <= 1", "ROWNUM"},
     });

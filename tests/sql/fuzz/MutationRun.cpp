@@ -29,6 +29,14 @@ int main(int argc, char** argv) {
         "TRUNC(SYSDATE) - 1 < R.DATA AND TO_CHAR(R.DATA, 'DD/MM/YYYY') <> TO_CHAR(5, '09')",
         "SELECT CASE WHEN 1 = 1 THEN CAST(1 AS NUMBER) END, SUBSTR('ab', 0, 1) FROM DUAL -- c",
     };
+    // The forms the parser reads besides plain calls: TRIM's and EXTRACT's, ROWNUM.
+    seeds.insert(
+        seeds.end(),
+        {
+            "SELECT TRIM(LEADING '0' FROM NOME), LPAD(NOME, 5, '*') FROM TAVRO_MAT.MATERIAL",
+            "SELECT EXTRACT(YEAR FROM DATA) FROM TAVRO_MAT.REQUISICAO WHERE ROWNUM <= :n",
+            "SELECT INSTR('ab', 'a', -1, 2) FROM DUAL WHERE TRUNC(SYSDATE, 'MM') < SYSDATE",
+        });
     // Fragments that exercise the lexer's and parser's edges when spliced in.
     const std::vector<std::string> fragments = {
         "(",
@@ -72,6 +80,11 @@ int main(int argc, char** argv) {
         "CASE WHEN",
         "IN (",
         "EXISTS (",
+        "TRIM(",
+        "LEADING ",
+        " FROM ",
+        "EXTRACT(",
+        "ROWNUM",
     };
     std::mt19937 rng(20240305);
     auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
