@@ -1,9 +1,11 @@
 #pragma once
 // Functions the SQLite translation calls where Oracle's built-ins need a value more than once
-// (DECODE's operand, TO_CHAR of a number, MOD, SIGN, SUBSTR, TO_DATE, TRUNC of an unknown
-// kind). Written in SQL, each use would copy the operand into the text: nested calls grow
-// exponentially and a volatile operand (`seq.NEXTVAL`) would be drawn once per copy. As
-// functions, SQLite evaluates every argument once. Every connection that runs translated
+// or answer unlike the engine's own (DECODE's operand, TO_CHAR of a number, MOD, SIGN, SUBSTR,
+// TO_DATE, TRUNC of an unknown kind or of a date to a unit, ROUND, UPPER and LOWER of any
+// letter, INSTR, LPAD, ADD_MONTHS, ... : README.md lists them). Written in SQL, each use
+// would copy the operand into the text: nested calls grow exponentially and a volatile operand
+// (`seq.NEXTVAL`) would be drawn once per copy. As functions, SQLite evaluates every argument
+// once. Every connection that runs translated
 // statements installs them.
 
 #include <optional>
