@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
 
@@ -29,8 +30,6 @@
 namespace host {
 
 namespace {
-
-const char* const kDemoFile = "demo/tavro-demo.db";
 
 std::runtime_error failure(const QString& text) {
     return std::runtime_error(text.toStdString());
@@ -139,8 +138,17 @@ bool anyWindowVisible() {
 
 } // namespace
 
-QString demoConnection() {
-    return QStringLiteral("sqlite:") + QLatin1String(kDemoFile);
+QString demoFile() {
+    if (QString named = qEnvironmentVariable("TAVRO_DEMO_DB"); !named.isEmpty())
+        return named;
+    // The user's own data folder: a program started from a menu runs in whatever folder the
+    // launcher chose, often one it may not write, and must not scatter files there.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (data.isEmpty())
+        throw failure(QStringLiteral("Não foi possível determinar a pasta de dados do usuário "
+                                     "para o banco de demonstração (defina HOME ou "
+                                     "TAVRO_DEMO_DB)"));
+    return data + QStringLiteral("/tavro-demo.db");
 }
 
 Command parseArguments(const QStringList& arguments) {
@@ -148,12 +156,13 @@ Command parseArguments(const QStringList& arguments) {
     parser.setApplicationDescription(QStringLiteral(
         "Hospedeiro do módulo Saída de Materiais: abre o banco da suíte, entrega a conexão ao "
         "módulo e abre a função de requisições."));
-    const QCommandLineOption db(QStringLiteral("db"),
-                                QStringLiteral("Banco de dados: sqlite:ARQUIVO ou postgresql://... "
-                                               "(padrão: %1, criado com os dados de "
-                                               "demonstração quando não existe).")
-                                    .arg(demoConnection()),
-                                QStringLiteral("CONNECTION"));
+    // The default is described, not printed: the manual page is made from this text.
+    const QCommandLineOption db(
+        QStringLiteral("db"),
+        QStringLiteral("Banco de dados: sqlite:ARQUIVO ou postgresql://... (padrão: o banco de "
+                       "demonstração tavro-demo.db na pasta de dados do usuário, criado com os "
+                       "dados de demonstração quando não existe)."),
+        QStringLiteral("CONNECTION"));
     const QCommandLineOption user(
         QStringLiteral("user"),
         QStringLiteral("Usuário da sessão (padrão no banco de demonstração: ALMOX1)."),
@@ -235,9 +244,10 @@ std::unique_ptr<db::Connection> openDatabase(const Options& options) {
     QString connection = options.connection;
     QString user = options.user;
     if (connection.isEmpty()) {
-        if (!QFileInfo::exists(QLatin1String(kDemoFile)))
-            createDemo(QLatin1String(kDemoFile));
-        connection = demoConnection();
+        const QString demo = demoFile();
+        if (!QFileInfo::exists(demo))
+            createDemo(demo);
+        connection = QStringLiteral("sqlite:") + demo;
         // The demo's story is told by its storekeeper; the operating-system login has no
         // employee row there, so it would see no company.
         if (user.isEmpty())

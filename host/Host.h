@@ -17,7 +17,7 @@ class Connection;
 namespace host {
 
 struct Options {
-    QString connection; // connection string; empty: the demo database under the current folder
+    QString connection; // connection string; empty: the demo database (demoFile())
     QString user;       // login; empty: the database's default
     int language = 1;   // 1 Portuguese, 2 Spanish, 3 English
     int company = 1;
@@ -34,8 +34,10 @@ struct Command {
 };
 Command parseArguments(const QStringList& arguments);
 
-// The demo database the host uses without --db, relative to the current folder.
-QString demoConnection();
+// The demo database file the host uses without --db: TAVRO_DEMO_DB when set, else
+// tavro-demo.db in the user's data folder (QStandardPaths::AppDataLocation,
+// ~/.local/share/tavro-host), whatever the current folder. Raises when there is no such folder.
+QString demoFile();
 
 // Opens the database. Without --db the demo file is created, with the demo data, when it
 // does not exist yet (written aside and moved into place, so an interrupted creation never

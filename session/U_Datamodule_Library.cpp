@@ -4,11 +4,15 @@
 #include "session/ModuleConfig.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 
 #include <stdexcept>
+
+#include <dlfcn.h>
 
 TDataModule_Library* DataModule_Library = nullptr;
 
@@ -26,6 +30,19 @@ QString rolePasswordClause(const QString& password) {
             throw std::runtime_error(
                 "A senha do papel TAVRO_USER configurada contém caracteres não permitidos");
     return QLatin1Char('"') + password + QLatin1Char('"');
+}
+
+const char* const kLocalizerName = "traducaodevexpress.ini";
+
+// The file this code was loaded from: the module library, or the program it is linked into.
+QString ownFile() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&ownFile), &info) == 0 || !info.dli_fname ||
+        !*info.dli_fname)
+        return QCoreApplication::applicationFilePath();
+    const QFileInfo file(QFile::decodeName(info.dli_fname));
+    const QString canonical = file.canonicalFilePath();
+    return canonical.isEmpty() ? file.absoluteFilePath() : canonical;
 }
 
 } // namespace
@@ -63,12 +80,37 @@ TDataModule_Library::~TDataModule_Library() {
 }
 
 QString TDataModule_Library::localizerFile() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/traducaodevexpress.ini");
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+           QLatin1String(kLocalizerName);
+}
+
+QStringList TDataModule_Library::localizerFiles(const QString& hostDir, const QString& moduleFile) {
+    const QString name = QLatin1String(kLocalizerName);
+    const QString prefix = QDir::cleanPath(QFileInfo(moduleFile).absolutePath() +
+                                           QStringLiteral("/" TAVRO_MODULE_TO_PREFIX));
+    // The system's configuration folder as the file-system standard places it: /etc for a
+    // tree installed under /usr (or under DESTDIR/usr), PREFIX/etc for one under any other
+    // prefix (/usr/local, /opt/...).
+    const QString sysconf = QFileInfo(prefix).fileName() == QLatin1String("usr")
+                                ? QDir::cleanPath(prefix + QStringLiteral("/../etc"))
+                                : prefix + QStringLiteral("/etc");
+    return {QDir::cleanPath(hostDir) + QLatin1Char('/') + name,
+            sysconf + QStringLiteral("/tavro/") + name,
+            prefix + QStringLiteral("/" TAVRO_DATA_INSTALL_DIR "/") + name};
+}
+
+QStringList TDataModule_Library::localizerFiles() {
+    return localizerFiles(QCoreApplication::applicationDirPath(), ownFile());
 }
 
 void TDataModule_Library::DataModuleCreate() {
-    const QString file = localizerFile();
-    if (!QFileInfo::exists(file))
+    QString file;
+    for (const QString& candidate : localizerFiles())
+        if (QFileInfo::exists(candidate)) {
+            file = candidate;
+            break;
+        }
+    if (file.isEmpty())
         return;
     cxLocalizer.loadFromFile(file);
     cxLocalizer.setLanguageIndex(1);

@@ -29,8 +29,8 @@ public:
     db::Database* Database1;
     lang::Localizer cxLocalizer;
 
-    // Creation handler: loads the localiser file beside the host's executable, when there is
-    // one, and activates it on the file's second language.
+    // Creation handler: loads the first localiser file of localizerFiles() there is, and
+    // activates it on the file's second language.
     void DataModuleCreate();
     // Prepares a session the module opened by itself: application role, session formats and
     // the current company from the parameter DEFAULT COMPANY.
@@ -38,8 +38,14 @@ public:
     // Makes `codigo_empresa` the current company of the database session.
     void SetEmpresa(double codigo_empresa);
 
-    // The localiser file the creation handler looks for.
+    // The localiser file beside the host's executable: a host that ships its own.
     static QString localizerFile();
+    // The localiser files the creation handler looks for, first taken first: the host's own,
+    // a site's own copy in the system's configuration folder (/etc/tavro), the file installed
+    // with the module (PREFIX/share/tavro, found from the module library's own place).
+    static QStringList localizerFiles();
+    // The same for a host in `hostDir` and the module library at `moduleFile`.
+    static QStringList localizerFiles(const QString& hostDir, const QString& moduleFile);
     // The parameter list in force until the host hands its parameters over: the driver's
     // settings, the deployment settings from the configuration, DEFAULT COMPANY=1.
     static QStringList designTimeParams(const session::ModuleConfig& config);

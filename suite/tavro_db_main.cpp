@@ -23,6 +23,7 @@
 #include "suite/Sqlite.h"
 #include "suite/Suite.h"
 
+#include "platform/Version.h"
 #include "platform/db/Connection.h"
 #include "platform/db/PgConnection.h"
 #include "platform/db/SqliteConnection.h"
@@ -61,10 +62,33 @@ struct UsageError : std::runtime_error {
 };
 
 const char* const kUsage =
-    "usage: tavro-db [--user NAME] [--role-password-stdin] init DB | demo DB |\n"
-    "                bulk DB [MATERIALS [STOCK [REQUISITIONS [ITEMS]]]] | query DB SQL |\n"
-    "                translate SQL\n"
-    "       DB is sqlite:PATH[?options], a plain path or postgresql://...\n";
+    "Usage: tavro-db [--user NAME] [--role-password-stdin] init DB\n"
+    "  or:  tavro-db [--user NAME] [--role-password-stdin] demo DB\n"
+    "  or:  tavro-db [--user NAME] bulk DB [MATERIALS [STOCK [REQUISITIONS [ITEMS]]]]\n"
+    "  or:  tavro-db [--user NAME] query DB SQL\n"
+    "  or:  tavro-db translate SQL\n"
+    "DB is sqlite:PATH[?options], a plain path or postgresql://...\n";
+
+// --help: the usage, then each command and option (the manual page is made from it).
+const char* const kHelp =
+    "\n"
+    "Creates, fills and queries the suite database of the material-issue module.\n"
+    "\n"
+    "Commands:\n"
+    "  init DB        create the suite's schema in a new database\n"
+    "  demo DB        create the schema with the demo story (as ALMOX1 unless --user)\n"
+    "  bulk DB [SIZES]  add scale data to a new or an existing suite database; up to\n"
+    "                   four sizes: materials, stock records, requisitions, items\n"
+    "  query DB SQL   run Oracle-dialect SQL: a line of field names, then one line per\n"
+    "                 row with the fields separated by tabs; DML prints the rows changed\n"
+    "  translate SQL  print the SQLite statements an Oracle-dialect statement becomes\n"
+    "\n"
+    "Options:\n"
+    "  --user NAME            the session's user; on PostgreSQL the login role\n"
+    "  --role-password-stdin  read the role password from the first line of standard\n"
+    "                         input (else TAVRO_ROLE_PASSWORD or the settings file)\n"
+    "  -h, --help             show this help and exit\n"
+    "  -v, --version          show the version and exit\n";
 
 bool isPostgres(const std::string& db) {
     return db.rfind("postgresql://", 0) == 0 || db.rfind("postgres://", 0) == 0;
@@ -279,7 +303,10 @@ int run(const std::vector<std::string>& all) {
                 line.pop_back();
             rolePassword = std::move(line);
         } else if (all[i] == "--help" || all[i] == "-h") {
-            std::cout << kUsage;
+            std::cout << kUsage << kHelp;
+            return 0;
+        } else if (all[i] == "--version" || all[i] == "-v") {
+            std::cout << "tavro-db " TAVRO_VERSION "\n";
             return 0;
         } else {
             args.push_back(all[i]);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -20,6 +21,31 @@
 #include <optional>
 
 namespace {
+
+// Sets environment variables for the life of a test and puts them back afterwards.
+class Environment {
+public:
+    ~Environment() {
+        for (const auto& [name, value] : saved_)
+            if (value)
+                qputenv(name.constData(), *value);
+            else
+                qunsetenv(name.constData());
+    }
+    void set(const QByteArray& name, const std::optional<QByteArray>& value) {
+        if (!saved_.count(name))
+            saved_[name] = qEnvironmentVariableIsSet(name.constData())
+                               ? std::optional<QByteArray>(qgetenv(name.constData()))
+                               : std::nullopt;
+        if (value)
+            qputenv(name.constData(), *value);
+        else
+            qunsetenv(name.constData());
+    }
+
+private:
+    std::map<QByteArray, std::optional<QByteArray>> saved_;
+};
 
 TEST(HostArguments, OptionsAndDefaults) {
     const auto none = host::parseArguments({"tavro-host"});
@@ -161,19 +187,43 @@ protected:
     }
 };
 
-// The real library, loaded with dlopen through the host's own steps.
-TEST(HostModule, LoadsTheLibraryAndDrivesItsEntryPoints) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+// A host started as a desktop menu starts it: the working folder is one it may not write, the
+// user's data folder is empty. The demo goes to the data folder, nothing to the working folder.
+class HostFromAMenu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(QDir(home.path()).mkpath("working"));
+        working = home.filePath("working");
+        data = home.filePath("data");
+        environment.set("XDG_DATA_HOME", data.toUtf8());
+        environment.set("TAVRO_DEMO_DB", std::nullopt);
+        previous = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(working));
+        QFile::setPermissions(working, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    void TearDown() override {
+        QDir::setCurrent(previous);
+        QFile::setPermissions(working, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner);
+    }
+    QTemporaryDir home;
+    Environment environment;
+    QString working, data, previous;
+};
 
+// The real library, loaded with dlopen through the host's own steps.
+TEST_F(HostFromAMenu, LoadsTheLibraryAndDrivesItsEntryPoints) {
     host::Options options;
     options.language = 3;
     options.library = QStringLiteral(TAVRO_MODULE_LIBRARY);
     {
         auto connection = host::openDatabase(options);
-        EXPECT_TRUE(QFileInfo::exists("demo/tavro-demo.db")) << "the demo is created on first use";
+        const QString demo = data + "/" + QCoreApplication::applicationName() + "/tavro-demo.db";
+        EXPECT_EQ(host::demoFile(), demo);
+        EXPECT_TRUE(QFileInfo::exists(demo)) << "the demo is created on first use";
+        EXPECT_TRUE(QDir(working).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+            << "nothing is written to the working folder";
         host::storeSessionParameters(*connection, options);
         host::setCompany(*connection, options.company);
 
@@ -196,16 +246,18 @@ TEST(HostModule, LoadsTheLibraryAndDrivesItsEntryPoints) {
         EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore)
             << "unloading leaves no window of the module behind";
     }
-    QDir::setCurrent(previous);
 }
 
 // The whole host session in modeless mode: the host's event loop runs the browser until
-// the user closes it, then the module is finished and unloaded.
+// the user closes it, then the module is finished and unloaded. The demo is the one
+// TAVRO_DEMO_DB names (scripts/run keeps it in the checkout).
 TEST(HostModule, ModelessSessionRunsUntilTheBrowserIsClosed) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    Environment environment;
+    environment.set("TAVRO_DEMO_DB", QByteArray("demo/tavro-demo.db"));
     const int windowsBefore = QApplication::topLevelWidgets().size();
 
     DialogCloser closer;
@@ -218,7 +270,42 @@ TEST(HostModule, ModelessSessionRunsUntilTheBrowserIsClosed) {
         << reported.toStdString();
     EXPECT_EQ(closer.shown, QStringList{"F_Requisicao_Material_Novo"});
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("demo/tavro-demo.db")));
     QDir::setCurrent(previous);
+}
+
+// The module, installed in a tree of its own, takes the localiser file a site put in the
+// system's configuration folder over the one installed with it, and that one when the site
+// has none (the host's own, beside its executable, is the data module's test).
+TEST(HostModule, TheInstalledModuleFindsTheSitesLocaliserFileBeforeItsOwn) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString prefix = root.filePath("usr");
+    const QString moduleDir = prefix + "/" TAVRO_MODULE_INSTALL_DIR;
+    ASSERT_TRUE(QDir().mkpath(moduleDir));
+    const auto write = [](const QString& path, const QByteArray& cancel) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Portuguese]\nCancelar=Cancelar\n[Spanish]\nCancelar=" + cancel + "\n");
+    };
+    const QString site = root.filePath("etc/tavro/traducaodevexpress.ini");
+    write(prefix + "/" TAVRO_DATA_INSTALL_DIR "/traducaodevexpress.ini", "Cancelar (instalado)");
+    write(site, "Cancelar (local)");
+
+    // Each load from another copy, so that the loader maps it afresh.
+    const auto cancelWhenLoadedFrom = [&](const QString& copy) {
+        EXPECT_TRUE(QFile::copy(QStringLiteral(TAVRO_MODULE_LIBRARY), copy));
+        host::ModuleLibrary library(copy);
+        const QString text = QCoreApplication::translate("ui::Dialogs", "Cancelar");
+        library.LibExit();
+        return QString(text.constData(), text.size());
+    };
+    EXPECT_EQ(cancelWhenLoadedFrom(moduleDir + "/libsaida_materiais_1.so"), "Cancelar (local)");
+    ASSERT_TRUE(QFile::remove(site));
+    EXPECT_EQ(cancelWhenLoadedFrom(moduleDir + "/libsaida_materiais_2.so"), "Cancelar (instalado)");
+    EXPECT_EQ(QCoreApplication::translate("ui::Dialogs", "Cancelar"), "Cancelar")
+        << "the localiser goes with the module";
 }
 
 TEST(HostModule, ALibraryThatCannotBeLoadedIsReported) {
@@ -238,31 +325,6 @@ TEST(HostModule, ALibraryThatCannotBeLoadedIsReported) {
     EXPECT_EQ(host::run(options, [&](const QString& m) { reported = m; }), 1);
     EXPECT_TRUE(reported.contains("/nonexistent/libsaida_materiais.so")) << reported.toStdString();
 }
-
-// Sets environment variables for the life of a test and puts them back afterwards.
-class Environment {
-public:
-    ~Environment() {
-        for (const auto& [name, value] : saved_)
-            if (value)
-                qputenv(name.constData(), *value);
-            else
-                qunsetenv(name.constData());
-    }
-    void set(const QByteArray& name, const std::optional<QByteArray>& value) {
-        if (!saved_.count(name))
-            saved_[name] = qEnvironmentVariableIsSet(name.constData())
-                               ? std::optional<QByteArray>(qgetenv(name.constData()))
-                               : std::nullopt;
-        if (value)
-            qputenv(name.constData(), *value);
-        else
-            qunsetenv(name.constData());
-    }
-
-private:
-    std::map<QByteArray, std::optional<QByteArray>> saved_;
-};
 
 // The demo on a suite database of its own on the test server, the role password where the
 // host reads it.

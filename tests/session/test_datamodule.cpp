@@ -203,6 +203,27 @@ protected:
     }
 };
 
+// Where the module looks, in order, for an installed module: the host's own file, the site's
+// copy in the system's configuration folder, the one installed with the module.
+TEST(LocalizerFiles, FromTheHostsFolderAndTheModulesOwnPlace) {
+    const QString name = "/traducaodevexpress.ini";
+    const struct {
+        QString prefix, sysconf;
+    } cases[] = {
+        {"/usr", "/etc"},
+        {"/srv/stage/usr", "/srv/stage/etc"},
+        {"/usr/local", "/usr/local/etc"},
+        {"/opt/tavro", "/opt/tavro/etc"},
+    };
+    for (const auto& c : cases) {
+        const QString module = c.prefix + "/" TAVRO_MODULE_INSTALL_DIR "/libsaida_materiais.so";
+        EXPECT_EQ(TDataModule_Library::localizerFiles("/opt/host/bin", module),
+                  (QStringList{"/opt/host/bin" + name, c.sysconf + "/tavro" + name,
+                               c.prefix + "/" TAVRO_DATA_INSTALL_DIR + name}))
+            << c.prefix.toStdString();
+    }
+}
+
 TEST_F(LocalizerFileTest, NoFileLeavesTheBuiltInTexts) {
     QFile::remove(TDataModule_Library::localizerFile());
     TDataModule_Library dm;
