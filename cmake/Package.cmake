@@ -7,7 +7,8 @@
 set(CPACK_PACKAGE_NAME tavro-saida-materiais)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "material-issue module of the TAVRO ERP suite")
-# One paragraph of lines under 80 characters; CPack indents them for the control file.
+# Lines under 80 characters, an empty one between paragraphs; CPack indents them (and turns
+# the empty line into " .") for the control file.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "Saída de Materiais, the material-issue module of the TAVRO ERP suite, with"
     "its stand-in host application (tavro-host) and the suite database tool"
