@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/PgConnection.h"
 #include "platform/db/SqliteConnection.h"
+#include "platform/db/SqliteFileLocks.h"
 #include "platform/db/Types.h"
 #include "session/ModuleConfig.h"
 #include "suite/Demo.h"
@@ -24,6 +25,7 @@
 #include <QWidget>
 
 #include <dlfcn.h>
+#include <sqlite3.h>
 
 #include <stdexcept>
 
@@ -127,6 +129,78 @@ void createDemo(const QString& path) {
     if (!QFile::rename(partial, path))
         throw failure(
             QStringLiteral("Não foi possível gravar o banco de demonstração %1").arg(path));
+}
+
+// Why the embedded database file could not be opened, in the session's language (1
+// Portuguese, 2 Spanish, 3 English): what happened and what to do. Empty when the error is
+// not about the file where it lies.
+QString fileOpenFailure(db::FileFault fault, int language, const QString& path) {
+    const int i = language == 2 ? 1 : language == 3 ? 2 : 0;
+    const char* const* texts = nullptr;
+    static const char* const readOnly[] = {
+        "Não é possível gravar no banco de dados %1: o arquivo ou a pasta em que ele está é "
+        "somente leitura, e o banco precisa gravar seus arquivos de trabalho ao lado dele. Peça "
+        "o direito de gravar no arquivo e na pasta, ou copie o banco para uma pasta em que "
+        "possa gravar.",
+        "No se puede grabar en la base de datos %1: el archivo o la carpeta en que está es de "
+        "solo lectura, y la base necesita grabar sus archivos de trabajo junto a ella. Pida el "
+        "derecho de grabar en el archivo y en la carpeta, o copie la base a una carpeta en que "
+        "pueda grabar.",
+        "The database %1 cannot be written: the file or the folder it is in is read-only, and "
+        "the database needs to write its working files beside it. Ask for the right to write "
+        "to the file and the folder, or copy the database to a folder you can write to."};
+    static const char* const diskFull[] = {
+        "Não há espaço livre no disco do banco de dados %1. Libere espaço no disco e abra o "
+        "banco novamente.",
+        "No queda espacio libre en el disco de la base de datos %1. Libere espacio en el disco "
+        "y abra la base de nuevo.",
+        "There is no free space left on the disk of the database %1. Free space on the disk and "
+        "open the database again."};
+    static const char* const damaged[] = {
+        "O banco de dados %1 está danificado e não foi aberto. Peça ao responsável pelo sistema "
+        "que o recupere de uma cópia de segurança.",
+        "La base de datos %1 está dañada y no se abrió. Pida al responsable del sistema que la "
+        "recupere de una copia de seguridad.",
+        "The database %1 is damaged and was not opened. Ask the system administrator to restore "
+        "it from a backup."};
+    static const char* const diskError[] = {
+        "O disco do banco de dados %1 falhou ao ler ou gravar. Verifique o disco e abra o banco "
+        "novamente.",
+        "El disco de la base de datos %1 falló al leer o grabar. Verifique el disco y abra la "
+        "base de nuevo.",
+        "The disk of the database %1 failed to read or write. Check the disk and open the "
+        "database again."};
+    switch (fault) {
+    case db::FileFault::ReadOnly:
+    case db::FileFault::CannotOpen:
+        texts = readOnly;
+        break;
+    case db::FileFault::DiskFull:
+        texts = diskFull;
+        break;
+    case db::FileFault::Damaged:
+        texts = damaged;
+        break;
+    case db::FileFault::DiskError:
+    case db::FileFault::FilesMoved:
+        texts = diskError;
+        break;
+    case db::FileFault::None:
+        return {};
+    }
+    return QString::fromUtf8(texts[i]).arg(path);
+}
+
+// The engine's quick check of every page of the file: "ok", or its first finding.
+std::string quickCheck(db::SqliteConnection& connection) {
+    sqlite3_stmt* st = nullptr;
+    std::string verdict = "not checked";
+    if (sqlite3_prepare_v2(connection.handle(), "PRAGMA quick_check(1)", -1, &st, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        verdict = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    return verdict;
 }
 
 bool anyWindowVisible() {
@@ -255,7 +329,16 @@ std::unique_ptr<db::Connection> openDatabase(const Options& options) {
     }
     if (isPostgres(connection))
         return openServer(withUser(connection, user));
-    auto opened = db::Connection::open(withUser(connection, user));
+    std::unique_ptr<db::Connection> opened;
+    try {
+        opened = db::Connection::open(withUser(connection, user));
+    } catch (const db::DatabaseError& e) {
+        const QString text =
+            fileOpenFailure(db::fileFault(e), options.language, withoutPassword(connection));
+        if (text.isEmpty())
+            throw;
+        throw failure(text);
+    }
     // A mistyped path must not leave an empty database file behind.
     if (auto* sqlite = dynamic_cast<db::SqliteConnection*>(opened.get());
         sqlite && sqlite->createdFile()) {
@@ -263,6 +346,21 @@ std::unique_ptr<db::Connection> openDatabase(const Options& options) {
         opened.reset();
         QFile::remove(path);
         throw failure(QStringLiteral("Banco de dados não encontrado: %1").arg(path));
+    }
+    // Damage found now is found before the session writes anything on top of it: the whole
+    // file's pages are checked once per session (about 3 ms per MB read).
+    if (auto* sqlite = dynamic_cast<db::SqliteConnection*>(opened.get())) {
+        std::string verdict;
+        try {
+            verdict = quickCheck(*sqlite);
+        } catch (const db::DatabaseError&) {
+            verdict = "malformed";
+        }
+        if (verdict != "ok") {
+            db::markDamaged(sqlite->handle());
+            throw failure(fileOpenFailure(db::FileFault::Damaged, options.language,
+                                          withoutPassword(connection)));
+        }
     }
     return opened;
 }

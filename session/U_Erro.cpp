@@ -1,6 +1,7 @@
 #include "session/U_Erro.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/SqliteFileLocks.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataControls.h"
@@ -173,6 +174,15 @@ void TF_Erro::Translate(QObject*, const std::exception& E) {
                   "dados."));
         return;
     }
+    // The database file itself stopped the operation (a full disk, a read-only folder, a
+    // damaged file): there is no server text for it, and the storekeeper needs to know what
+    // to do, in the session's language.
+    if (const auto* erro = dynamic_cast<const db::DatabaseError*>(&E)) {
+        if (const QString texto = falhaDoArquivo(db::fileFault(*erro)); !texto.isEmpty()) {
+            mostra(texto);
+            return;
+        }
+    }
     QString exibida;
     try {
         auto q = std::make_unique<db::Query>(QStringLiteral("Data_Base"));
@@ -190,6 +200,37 @@ void TF_Erro::Translate(QObject*, const std::exception& E) {
         sMensagemTecnica = mensagem + QStringLiteral("\n") + QString::fromUtf8(falha.what());
     }
     mostra(exibida);
+}
+
+QString TF_Erro::falhaDoArquivo(db::FileFault falha) {
+    switch (falha) {
+    case db::FileFault::DiskFull:
+        return tr("Não há espaço livre no disco do banco de dados. A operação não foi concluída "
+                  "e nada dela foi gravado. Libere espaço no disco e repita a operação.");
+    case db::FileFault::ReadOnly:
+        return tr("O banco de dados não pode ser gravado: o arquivo ou a pasta em que ele está "
+                  "é somente leitura. A operação não foi concluída e nada dela foi gravado. "
+                  "Peça ao responsável pelo sistema o direito de gravar no arquivo e na pasta.");
+    case db::FileFault::Damaged:
+        return tr("O arquivo do banco de dados está danificado. A operação não foi concluída e "
+                  "nada dela foi gravado; o módulo não grava mais nada nesse arquivo. Feche o "
+                  "módulo e peça ao responsável pelo sistema que recupere o banco de dados de "
+                  "uma cópia de segurança.");
+    case db::FileFault::FilesMoved:
+        return tr("Outro programa removeu ou substituiu os arquivos de trabalho do banco de "
+                  "dados. A operação não foi concluída e nada dela foi gravado. Feche o módulo "
+                  "e abra-o novamente para continuar.");
+    case db::FileFault::CannotOpen:
+        return tr("Não foi possível abrir os arquivos do banco de dados. A operação não foi "
+                  "concluída e nada dela foi gravado. Confira se o arquivo e a pasta em que ele "
+                  "está existem e podem ser gravados.");
+    case db::FileFault::DiskError:
+        return tr("O disco do banco de dados falhou ao ler ou gravar. A operação não foi "
+                  "concluída e nada dela foi gravado. Verifique o disco e repita a operação.");
+    case db::FileFault::None:
+        break;
+    }
+    return {};
 }
 
 void TF_Erro::processaContabilizacaoInconsistencia() {

@@ -4,6 +4,7 @@
 // copied; an error of the online accounting instead lists the accounting inconsistencies
 // the server recorded for it.
 
+#include "platform/db/SqliteFileLocks.h"
 #include "platform/ui/Form.h"
 
 #include <QString>
@@ -41,6 +42,10 @@ public:
     const QString& mensagemTecnica() const { return sMensagemTecnica; }
     // The five-line text the copy command puts on the clipboard.
     QString informacoesTecnicas() const;
+
+    // What the storekeeper is told when the database file itself stopped an operation, in
+    // the session's language (empty for db::FileFault::None).
+    static QString falhaDoArquivo(db::FileFault falha);
 
 protected:
     void changeEvent(QEvent* event) override;

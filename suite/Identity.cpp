@@ -3,9 +3,10 @@
 #include "suite/Schema.h"
 #include "suite/Sqlite.h"
 
-#include <QFile>
+#include "platform/db/Types.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace suite {
@@ -50,20 +51,25 @@ void stampIdentity(sqlite3* db) {
 }
 
 void guardFile(sqlite3* db, const QString& path, bool created) {
-    // The header is read from the file itself first: asking the engine about a file that is
-    // no database would already be an error without saying what the file is.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw SuiteError("cannot read \"" + path.toStdString() +
-                         "\": " + file.errorString().toStdString());
-    const QByteArray head = file.read(100);
-    file.close();
-    if (head.isEmpty()) {
+    // The header is read first, through the engine's own descriptor of the file: asking the
+    // engine about a file that is no database would already be an error without saying what
+    // the file is. The file is never opened beside the engine (a descriptor of it closed in
+    // this process must not touch the engine's locks).
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        file == nullptr || file->pMethods == nullptr ||
+        file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        throw SuiteError("cannot read \"" + path.toStdString() + "\"");
+    if (size == 0) {
         if (created)
             return;
         refuse(path, "it is an empty file (0 bytes)");
     }
-    if (head.size() < 100 || !head.startsWith(QByteArray(kSqliteMagic, sizeof kSqliteMagic)))
+    char head[100] = {};
+    if (size < static_cast<sqlite3_int64>(sizeof head) ||
+        file->pMethods->xRead(file, head, sizeof head, 0) != SQLITE_OK ||
+        std::memcmp(head, kSqliteMagic, sizeof kSqliteMagic) != 0)
         refuse(path, "it is not an SQLite database");
 
     long long application = 0;
@@ -74,7 +80,22 @@ void guardFile(sqlite3* db, const QString& path, bool created) {
         version = pragmaValue(db, "PRAGMA user_version");
         suiteTables = application == 0 && holdsSuiteTables(db);
     } catch (const SuiteError& e) {
-        refuse(path, std::string("the engine cannot read it (") + e.what() + ")");
+        // A file the engine cannot work with where it lies (a read-only folder, a full disk,
+        // a damaged file) is no question of what the file is: say what stopped it.
+        const int code = sqlite3_extended_errcode(db);
+        switch (code & 0xff) {
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_BUSY:
+        case SQLITE_CORRUPT:
+            throw db::DatabaseError("cannot open \"" + path.toStdString() + "\": " + e.what(),
+                                    code);
+        default:
+            refuse(path, std::string("the engine cannot read it (") + e.what() + ")");
+        }
     }
     if (application == 0 && version == 0 && suiteTables) {
         upgradeSchema(db, path.toStdString());

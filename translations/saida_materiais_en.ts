@@ -16,6 +16,30 @@
         <translation>The connection to the database was lost. The operation in progress was not completed: the database undoes whatever it had not yet confirmed. Check the data and repeat the operation; the module connects to the database again.</translation>
     </message>
     <message>
+        <source>Não há espaço livre no disco do banco de dados. A operação não foi concluída e nada dela foi gravado. Libere espaço no disco e repita a operação.</source>
+        <translation>There is no free space left on the database's disk. The operation was not completed and nothing of it was saved. Free space on the disk and repeat the operation.</translation>
+    </message>
+    <message>
+        <source>O banco de dados não pode ser gravado: o arquivo ou a pasta em que ele está é somente leitura. A operação não foi concluída e nada dela foi gravado. Peça ao responsável pelo sistema o direito de gravar no arquivo e na pasta.</source>
+        <translation>The database cannot be written: the file or the folder it is in is read-only. The operation was not completed and nothing of it was saved. Ask the system administrator for the right to write to the file and the folder.</translation>
+    </message>
+    <message>
+        <source>O arquivo do banco de dados está danificado. A operação não foi concluída e nada dela foi gravado; o módulo não grava mais nada nesse arquivo. Feche o módulo e peça ao responsável pelo sistema que recupere o banco de dados de uma cópia de segurança.</source>
+        <translation>The database file is damaged. The operation was not completed and nothing of it was saved; the module writes nothing more to that file. Close the module and ask the system administrator to restore the database from a backup.</translation>
+    </message>
+    <message>
+        <source>Outro programa removeu ou substituiu os arquivos de trabalho do banco de dados. A operação não foi concluída e nada dela foi gravado. Feche o módulo e abra-o novamente para continuar.</source>
+        <translation>Another program removed or replaced the database's working files. The operation was not completed and nothing of it was saved. Close the module and open it again to go on.</translation>
+    </message>
+    <message>
+        <source>Não foi possível abrir os arquivos do banco de dados. A operação não foi concluída e nada dela foi gravado. Confira se o arquivo e a pasta em que ele está existem e podem ser gravados.</source>
+        <translation>The database's files could not be opened. The operation was not completed and nothing of it was saved. Check that the file and the folder it is in exist and can be written.</translation>
+    </message>
+    <message>
+        <source>O disco do banco de dados falhou ao ler ou gravar. A operação não foi concluída e nada dela foi gravado. Verifique o disco e repita a operação.</source>
+        <translation>The database's disk failed to read or write. The operation was not completed and nothing of it was saved. Check the disk and repeat the operation.</translation>
+    </message>
+    <message>
         <source>Copiar informações técnicas</source>
         <translation>Copy technical information</translation>
     </message>

@@ -16,6 +16,30 @@
         <translation>Se perdió la conexión con la base de datos. La operación en curso no se concluyó: la base de datos deshace lo que no llegó a confirmar. Verifique los datos y repita la operación; el módulo se conecta nuevamente a la base de datos.</translation>
     </message>
     <message>
+        <source>Não há espaço livre no disco do banco de dados. A operação não foi concluída e nada dela foi gravado. Libere espaço no disco e repita a operação.</source>
+        <translation>No queda espacio libre en el disco de la base de datos. La operación no se concluyó y no se grabó nada de ella. Libere espacio en el disco y repita la operación.</translation>
+    </message>
+    <message>
+        <source>O banco de dados não pode ser gravado: o arquivo ou a pasta em que ele está é somente leitura. A operação não foi concluída e nada dela foi gravado. Peça ao responsável pelo sistema o direito de gravar no arquivo e na pasta.</source>
+        <translation>No se puede grabar en la base de datos: el archivo o la carpeta en que está es de solo lectura. La operación no se concluyó y no se grabó nada de ella. Pida al responsable del sistema el derecho de grabar en el archivo y en la carpeta.</translation>
+    </message>
+    <message>
+        <source>O arquivo do banco de dados está danificado. A operação não foi concluída e nada dela foi gravado; o módulo não grava mais nada nesse arquivo. Feche o módulo e peça ao responsável pelo sistema que recupere o banco de dados de uma cópia de segurança.</source>
+        <translation>El archivo de la base de datos está dañado. La operación no se concluyó y no se grabó nada de ella; el módulo no graba nada más en ese archivo. Cierre el módulo y pida al responsable del sistema que recupere la base de datos de una copia de seguridad.</translation>
+    </message>
+    <message>
+        <source>Outro programa removeu ou substituiu os arquivos de trabalho do banco de dados. A operação não foi concluída e nada dela foi gravado. Feche o módulo e abra-o novamente para continuar.</source>
+        <translation>Otro programa eliminó o sustituyó los archivos de trabajo de la base de datos. La operación no se concluyó y no se grabó nada de ella. Cierre el módulo y ábralo de nuevo para continuar.</translation>
+    </message>
+    <message>
+        <source>Não foi possível abrir os arquivos do banco de dados. A operação não foi concluída e nada dela foi gravado. Confira se o arquivo e a pasta em que ele está existem e podem ser gravados.</source>
+        <translation>No fue posible abrir los archivos de la base de datos. La operación no se concluyó y no se grabó nada de ella. Compruebe que el archivo y la carpeta en que está existen y se pueden grabar.</translation>
+    </message>
+    <message>
+        <source>O disco do banco de dados falhou ao ler ou gravar. A operação não foi concluída e nada dela foi gravado. Verifique o disco e repita a operação.</source>
+        <translation>El disco de la base de datos falló al leer o grabar. La operación no se concluyó y no se grabó nada de ella. Verifique el disco y repita la operación.</translation>
+    </message>
+    <message>
         <source>Copiar informações técnicas</source>
         <translation>Copiar información técnica</translation>
     </message>

@@ -1,5 +1,6 @@
 #include "platform/db/SqliteConnection.h"
 
+#include "platform/db/SqliteFileLocks.h"
 #include "platform/db/TranslatedColumns.h"
 #include "platform/sql/SqliteFunctions.h"
 #include "platform/sql/Translator.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <deque>
 #include <mutex>
@@ -26,13 +28,18 @@ namespace {
 // A long writer (the bulk generator, a big save) holds the write lock for a while: wait for
 // it well beyond a usual save before giving up.
 constexpr int kDefaultBusyTimeoutMs = 30000;
+// What a WAL keeps of its size after a checkpoint reset it.
+constexpr long long kJournalSizeLimit = 8LL * 1024 * 1024;
 
-// The engine's error: its text, with a lock held by another process past the wait said in
-// plain words (the engine's own text stays first), its extended code, and the constraint,
-// table and column a refused write names. SQLite's texts are never translated, so they are
-// read for those names: "UNIQUE constraint failed: T.C1, T.C2", "NOT NULL constraint failed:
-// T.C", "CHECK constraint failed: NAME" (tables are quoted qualified names, "TAVRO_MAT.X").
-DatabaseError engineError(std::string message, int code) {
+// The engine's error: its text, in plain words where the engine's are not enough (its own
+// text stays first), its extended code, and the constraint, table and column a refused write
+// names. A lock held by another process past the wait says so; a full disk met as an I/O
+// error is a full disk; a write refused because the WAL or the index lost its name says so;
+// a damaged file is marked so that nothing more is written into it. SQLite's texts are never
+// translated, so they are read for those names: "UNIQUE constraint failed: T.C1, T.C2", "NOT
+// NULL constraint failed: T.C", "CHECK constraint failed: NAME" (tables are quoted qualified
+// names, "TAVRO_MAT.X").
+DatabaseError engineError(sqlite3* db, std::string message, int code) {
     DatabaseError::Details details;
     const auto colon = message.find(" constraint failed: ");
     if (colon != std::string::npos) {
@@ -45,8 +52,30 @@ DatabaseError engineError(std::string message, int code) {
             details.columnName = named.substr(dot + 1);
         }
     }
-    if ((code & 0xff) == SQLITE_BUSY)
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
         message += ": another process is writing to this database; try again when it finishes";
+        break;
+    case SQLITE_IOERR:
+        if (db != nullptr && filesMoved(db)) {
+            message += ": the database's WAL or shared-memory file was removed or replaced by "
+                       "another program; nothing more is written through this connection: "
+                       "close the database and open it again";
+            code = kFilesMovedCode;
+        } else if (db != nullptr && sqlite3_system_errno(db) == ENOSPC) {
+            message += ": the disk is full";
+            code = SQLITE_FULL;
+        }
+        break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        if (db != nullptr)
+            markDamaged(db);
+        message += ": the database file is damaged; nothing more is written into it";
+        break;
+    default:
+        break;
+    }
     return DatabaseError(message, code, {}, std::move(details));
 }
 constexpr std::size_t kMaxCachedStatements = 256;
@@ -567,10 +596,11 @@ private:
             release();
             return;
         }
-        const std::string message = sqlite3_errmsg(sqlite3_db_handle(stmt_));
-        const int code = sqlite3_extended_errcode(sqlite3_db_handle(stmt_));
+        sqlite3* db = sqlite3_db_handle(stmt_);
+        const std::string message = sqlite3_errmsg(db);
+        const int code = sqlite3_extended_errcode(db);
         release();
-        throw engineError(message, code);
+        throw engineError(db, message, code);
     }
 
     void release();
@@ -619,7 +649,7 @@ struct SqliteConnection::Impl {
                                           SQLITE_PREPARE_PERSISTENT, &s, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(s);
-            throw engineError(sqlite3_errmsg(db), sqlite3_extended_errcode(db));
+            throw engineError(db, sqlite3_errmsg(db), sqlite3_extended_errcode(db));
         }
         if (s == nullptr)
             throw DatabaseError(std::string("empty statement"));
@@ -676,7 +706,7 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& connectio
         }
     }
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    int rc = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
+    int rc = sqlite3_open_v2(file.constData(), &db_, flags, useFileLocks());
     if (rc != SQLITE_OK) {
         const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
@@ -696,6 +726,10 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& connectio
                 guard(*this);
             executeNative("PRAGMA journal_mode=WAL");
             executeNative("PRAGMA synchronous=NORMAL");
+            // Damage is found as pages are read, before anything is written on top of it.
+            executeNative("PRAGMA cell_size_check=ON");
+            // Once readers let a checkpoint reach the end of the WAL, it shrinks back.
+            executeNative("PRAGMA journal_size_limit=" + std::to_string(kJournalSizeLimit));
         }
         executeNative("PRAGMA foreign_keys=ON");
         executeNative("PRAGMA case_sensitive_like=ON");
@@ -723,6 +757,9 @@ SqliteConnection::~SqliteConnection() {
     if (db_ != nullptr) {
         if (!sqlite3_get_autocommit(db_))
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        // A WAL that is no longer the file's own holds nothing to copy back.
+        if (filesMoved(db_))
+            sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_close_v2(db_);
     }
 }
@@ -768,7 +805,7 @@ void SqliteConnection::executeNative(const std::string& sqlText) {
     if (rc != SQLITE_OK) {
         std::string message = error != nullptr ? error : sqlite3_errmsg(db_);
         sqlite3_free(error);
-        throw engineError(message, sqlite3_extended_errcode(db_));
+        throw engineError(db_, message, sqlite3_extended_errcode(db_));
     }
 }
 
@@ -786,7 +823,7 @@ void SqliteConnection::begin() {
         if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK)
             return;
     }
-    throw engineError(sqlite3_errmsg(db_), sqlite3_extended_errcode(db_));
+    throw engineError(db_, sqlite3_errmsg(db_), sqlite3_extended_errcode(db_));
 }
 
 void SqliteConnection::drainCursors() {
@@ -964,7 +1001,7 @@ std::unique_ptr<Cursor> SqliteConnection::runQuery(const QString& statement,
         const std::string message = sqlite3_errmsg(db_);
         const int code = sqlite3_extended_errcode(db_);
         cursor.reset();
-        throw engineError(message, code);
+        throw engineError(db_, message, code);
     }
     return cursor;
 }
@@ -995,7 +1032,7 @@ long long SqliteConnection::executeOne(const sql::EngineStatement& es, const Bou
         const std::string message = sqlite3_errmsg(db_);
         const int code = sqlite3_extended_errcode(db_);
         impl_->giveBack(es.text, stmt);
-        throw engineError(message, code);
+        throw engineError(db_, message, code);
     }
     impl_->giveBack(es.text, stmt);
     // Where the engine's count is not the server's (an update of DUAL), the translation says.

@@ -74,3 +74,64 @@ TEST(DbTwoProcesses, WriterBlockedByAnotherSaysSoPlainly) {
     waiting->execute(QStringLiteral("insert into t (x) values (3)"));
     EXPECT_EQ(scalar(*waiting, QStringLiteral("select count(*) from t")).toInt(), 1);
 }
+
+namespace {
+
+// The files of a database made for the reproduction: the tables the workers write.
+void makeSharedDatabase(const QString& path) {
+    auto c = db::Connection::open(QStringLiteral("sqlite:") + path);
+    dbtest::sqlite(*c).executeNative("CREATE TABLE counter (id NUMBER PRIMARY KEY, total NUMBER);"
+                                     "INSERT INTO counter VALUES (1, 0);"
+                                     "CREATE TABLE registro (writer NUMBER, seq NUMBER);");
+}
+
+struct LostCommitCase {
+    const char* holder;  // idle, or a result left open
+    const char* journal; // the journal mode the holder's connection runs in
+    const char* other;   // the other program
+};
+
+} // namespace
+
+// The storekeeper's process keeps its connection while code of the same process opens and
+// closes the database, its WAL and its index (a file dialog sniffing types), and another
+// program opens, writes, checkpoints and closes the database. Then the storekeeper's
+// connection commits and the process ends. Every commit of both is in the file afterwards.
+TEST(DbTwoProcesses, NoCommitIsLostWhenTheProcessTouchesItsFilesAndAnotherProgramCloses) {
+    const std::vector<LostCommitCase> cases = {
+        {"idle", "wal", "data layer"}, {"reading", "wal", "data layer"},
+        {"idle", "wal", "plain"},      {"reading", "wal", "plain"},
+        {"idle", "delete", "plain"},   {"reading", "delete", "data layer"},
+    };
+    for (const LostCommitCase& test : cases) {
+        SCOPED_TRACE(std::string(test.holder) + ", " + test.journal + ", " + test.other);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("d.db"));
+        makeSharedDatabase(path);
+        const bool plain = std::string(test.other) == "plain";
+        QStringList arguments{path, QString::fromLatin1(test.holder),
+                              QString::fromLatin1(test.journal)};
+        if (plain)
+            arguments << QStringLiteral(DB_PLAIN_SQLITE_WRITER) << path << QStringLiteral("2");
+        else
+            arguments << QStringLiteral(DB_CONCURRENT_WRITER) << path << QStringLiteral("2")
+                      << QStringLiteral("1");
+        QProcess holder;
+        holder.setProcessChannelMode(QProcess::ForwardedChannels);
+        holder.start(QStringLiteral(DB_FILE_HOLDER), arguments);
+        ASSERT_TRUE(holder.waitForFinished(120000));
+        EXPECT_EQ(holder.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(holder.exitCode(), 0);
+
+        auto c = db::Connection::open(QStringLiteral("sqlite:") + path);
+        dbtest::describeSchema(*c);
+        EXPECT_EQ(dbtest::nativeScalar(*c, "pragma integrity_check"), "ok");
+        EXPECT_EQ(scalar(*c, QStringLiteral("select count(*) from registro where writer = 100"))
+                      .toLongLong(),
+                  5);
+        EXPECT_EQ(scalar(*c, QStringLiteral("select count(*) from registro where writer = 2"))
+                      .toLongLong(),
+                  1);
+        EXPECT_EQ(scalar(*c, QStringLiteral("select total from counter")).toDouble(), 1.0);
+    }
+}

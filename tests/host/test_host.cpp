@@ -5,9 +5,12 @@
 
 #include "platform/db/PgConnection.h"
 #include "platform/db/StatementObserver.h"
+#include "suite/Demo.h"
 #include "suite/Postgres.h"
+#include "suite/Suite.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -159,6 +162,39 @@ TEST(HostSession, AMissingDatabaseIsRefusedWithoutMakingAFile) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("nao-existe.db")) << e.what();
     }
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A damaged file is refused at the open, before the session writes anything on top of the
+// damage, with a message in the session's language that says what to do.
+TEST(HostSession, ADamagedFileIsRefusedAtTheOpenInTheSessionsLanguage) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("danificado.db");
+    suite::install();
+    {
+        auto connection = db::Connection::open("sqlite:" + path);
+        auto& sqlite = dynamic_cast<db::SqliteConnection&>(*connection);
+        suite::createDatabase(sqlite.handle());
+        suite::loadDemo(sqlite.handle(), QDate(2026, 3, 2));
+        sqlite.executeNative("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 middle = file.size() / 4096 / 2;
+        ASSERT_TRUE(file.seek(middle * 4096));
+        file.write("\xff\xff\xff\xff\xff\xff\xff\xff", 8);
+    }
+    host::Options options;
+    options.connection = "sqlite:" + path;
+    options.language = 3;
+    try {
+        host::openDatabase(options);
+        ADD_FAILURE() << "opened";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("The database sqlite:" + path +
+                                                           " is damaged and was not opened."))
+            << e.what();
+    }
 }
 
 // Closes every window the module shows, recording what it said, the way a user closes a

@@ -3,6 +3,7 @@
 #include "forms/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/db/Query.h"
 #include "platform/db/StatementObserver.h"
+#include "platform/lang/LangDispatcher.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Grids.h"
@@ -13,6 +14,7 @@
 
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -224,3 +226,36 @@ TEST_F(ErroTest, AFailedAccountingListStillShowsTheAccountingError) {
 }
 
 } // namespace
+
+// The database file itself stopped the operation: the window says what happened and what to
+// do in the session's language, without asking the server (which is that file), and keeps
+// the engine's text as technical information.
+TEST_F(ErroTest, AFileFaultIsSaidInTheSessionsLanguageWithoutAskingTheServer) {
+    const db::DatabaseError full(std::string("database or disk is full"), SQLITE_FULL);
+    QString shown;
+    tavro_test::ModalHook hook([&](ui::Form&) {
+        shown = erro->Memo1->text();
+        erro->SpeedButton1->click();
+    });
+    db::StatementRecorder recorder;
+    erro->Translate(nullptr, full);
+    EXPECT_EQ(shown, QString::fromUtf8("Não há espaço livre no disco do banco de dados. A operação "
+                                       "não foi concluída e nada dela foi gravado. Libere espaço "
+                                       "no disco e repita a operação."));
+    EXPECT_TRUE(recorder.statements().empty());
+    EXPECT_EQ(erro->mensagemTecnica(), QStringLiteral("database or disk is full"));
+
+    lang::LangDispatcher dispatcher;
+    dispatcher.setActiveLanguage(lang::LangDispatcher::English);
+    erro->Translate(nullptr, db::DatabaseError(std::string("database disk image is malformed"),
+                                               SQLITE_CORRUPT));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("The database file is damaged.")));
+    dispatcher.setActiveLanguage(lang::LangDispatcher::Spanish);
+    erro->Translate(nullptr, db::DatabaseError(std::string("attempt to write a readonly database"),
+                                               SQLITE_READONLY));
+    EXPECT_TRUE(shown.startsWith(QString::fromUtf8("No se puede grabar en la base de datos")));
+    dispatcher.setActiveLanguage(lang::LangDispatcher::Portuguese);
+    // A server's error with the same number is no file fault.
+    EXPECT_EQ(db::fileFault(db::DatabaseError("disk full", SQLITE_FULL, "53100")),
+              db::FileFault::None);
+}
