@@ -104,9 +104,11 @@ BEGIN
     RETURN 0;
 END $$;
 CREATE FUNCTION pg_temp.ora_lpad(s text, n numeric, c text DEFAULT ' ') RETURNS text
-    LANGUAGE sql IMMUTABLE AS $$ SELECT nullif(lpad(s, trunc(n)::integer, c), '') $$;
+    LANGUAGE sql IMMUTABLE STRICT
+    AS $$ SELECT nullif(lpad(s, least(trunc(n), 32767)::integer, c), '') $$;
 CREATE FUNCTION pg_temp.ora_rpad(s text, n numeric, c text DEFAULT ' ') RETURNS text
-    LANGUAGE sql IMMUTABLE AS $$ SELECT nullif(rpad(s, trunc(n)::integer, c), '') $$;
+    LANGUAGE sql IMMUTABLE STRICT
+    AS $$ SELECT nullif(rpad(s, least(trunc(n), 32767)::integer, c), '') $$;
 CREATE FUNCTION pg_temp.ora_translate(s text, f text, t text) RETURNS text
     LANGUAGE sql IMMUTABLE AS $$ SELECT nullif(translate(s, f, t), '') $$;
 CREATE FUNCTION pg_temp.ora_chr(n numeric) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$

@@ -232,8 +232,10 @@ void oraInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     });
 }
 
+constexpr long long kLongestText = 32767;
+
 // ora_lpad/ora_rpad(s, n[, pad]): s cut or padded with pad (a blank by default) to n
-// characters; NULL when n is below 1.
+// characters (kLongestText at most); NULL when n is below 1.
 template <bool Left> void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     guarded(ctx, [&] {
         std::optional<Num> n = numOf(argv[1]);
@@ -241,13 +243,10 @@ template <bool Left> void pad(sqlite3_context* ctx, int argc, sqlite3_value** ar
             sqlite3_result_null(ctx);
             return;
         }
-        const long long width = truncated(*n);
+        // No text of Oracle's is longer than kLongestText: a wider pad stops there.
+        const long long width = std::min(truncated(*n), kLongestText);
         if (width < 1) {
             sqlite3_result_null(ctx);
-            return;
-        }
-        if (width > sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1)) {
-            sqlite3_result_error_toobig(ctx);
             return;
         }
         std::u32string s = textArg(argv[0]);

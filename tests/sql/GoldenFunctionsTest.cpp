@@ -89,7 +89,7 @@ protected:
 // every place; accented letters in UPPER and LOWER; a text literal met by a number.
 TEST_P(SqlGoldenFunctions, WrongAnswersMended) {
     expectRows({
-        // ROUND (number): "ROUND(15.193,-1)" is 20; NUMBER values round half away from zero.
+        // Page "ROUND (number)": "ROUND(15.193,-1)" is 20; NUMBER values round half away from zero.
         {"select round(15.193, -1) from dual", {"20"}},
         {"select round(15.193, 1), round(15.193) from dual", {"15.2|15"}},
         {"select round(1234.5678, -2), round(155, -1), round(-155, -1) from dual",
@@ -100,14 +100,15 @@ TEST_P(SqlGoldenFunctions, WrongAnswersMended) {
          {"1.01|2.68|-1.01"}},
         {"select round(15.193, 1.9), round('15.193', -1) from dual", {"15.2|20"}},
         {"select round(null, 1), round(15.193, null) from dual", {"~|~"}},
-        // UPPER, LOWER: every letter of the character set, accented ones included.
+        // Pages "UPPER", "LOWER": every letter of the character set, accented ones included.
         {"select upper('ação'), lower('AÇÃO') from dual", {"AÇÃO|ação"}},
         {"select upper('español ñandú'), lower('ÀÉÎÕÜ ÑÇ') from dual", {"ESPAÑOL ÑANDÚ|àéîõü ñç"}},
         {"select upper(nome) from tavro_mat.material where codigo_material >= 3 "
          "order by codigo_material",
          {"SERVIÇO", "AÇÃO"}},
         {"select upper(null) from dual", {"~"}},
-        // Data Type Comparison Rules: a character value compared with a numeric one is
+        // Page "Data Type Comparison Rules", implicit conversion: a character value compared with a
+        // numeric one is
         // converted to a number.
         {"select 1 from dual where '010' = 10", {"1"}},
         {"select 1 from dual where 10 = ' 010 '", {"1"}},
@@ -120,7 +121,7 @@ TEST_P(SqlGoldenFunctions, WrongAnswersMended) {
          "order by codigo_material",
          {"Tinta", "Serviço"}},
     });
-    // ORA-01722: the text is not a number.
+    // Page "Data Type Comparison Rules": a text that is not a number fails (ORA-01722).
     expectErrors({
         {"select 1 from dual where 'abc' = 10", "invalid number"},
         {"select 1 from dual where 10 between '1' and 'dez'", "invalid number"},
@@ -130,12 +131,12 @@ TEST_P(SqlGoldenFunctions, WrongAnswersMended) {
 // CEIL, FLOOR, POWER.
 TEST_P(SqlGoldenFunctions, NumberFunctions) {
     expectRows({
-        // CEIL: the smallest integer greater than or equal to n.
+        // Page "CEIL": the smallest integer greater than or equal to n.
         {"select ceil(15.7), ceil(-15.7), ceil(15), ceil('2.1'), ceil(null) from dual",
          {"16|-15|15|3|~"}},
-        // FLOOR: "FLOOR(15.7)" is 15.
+        // Page "FLOOR": "FLOOR(15.7)" is 15.
         {"select floor(15.7), floor(-15.7), floor(null) from dual", {"15|-16|~"}},
-        // POWER: "POWER(3,2)" is 9; a negative base takes an integer exponent.
+        // Page "POWER": "POWER(3,2)" is 9; a negative base takes an integer exponent.
         {"select power(3, 2), power(2, -1), power(-2, 3), round(power(2, 0.5), 6) from dual",
          {"9|0.5|-8|1.414214"}},
         {"select power(null, 2), power(2, null) from dual", {"~|~"}},
@@ -145,16 +146,16 @@ TEST_P(SqlGoldenFunctions, NumberFunctions) {
 
 TEST_P(SqlGoldenFunctions, TextFunctions) {
     expectRows({
-        // CONCAT: as ||, a NULL joins as nothing.
+        // Page "CONCAT": as ||, a NULL joins as nothing.
         {"select concat('Tavro', ' ERP'), concat(null, 'x'), concat(1, 2) from dual",
          {"Tavro ERP|x|12"}},
         {"select concat(null, '') from dual", {"~"}},
-        // INITCAP: "INITCAP('the soap')" is 'The Soap'; words end at white space or at a
+        // Page "INITCAP": "INITCAP('the soap')" is 'The Soap'; words end at white space or at a
         // character that is not alphanumeric.
         {"select initcap('the soap'), initcap('ação RÁPIDA'), initcap('o''neil-smith x2y') "
          "from dual",
          {"The Soap|Ação Rápida|O'Neil-Smith X2y"}},
-        // INSTR: "INSTR('CORPORATE FLOOR','OR', 3, 2)" is 14, "... -3, 2)" is 2.
+        // Page "INSTR": "INSTR('CORPORATE FLOOR','OR', 3, 2)" is 14, "... -3, 2)" is 2.
         {"select instr('CORPORATE FLOOR', 'OR', 3, 2), instr('CORPORATE FLOOR', 'OR', -3, 2), "
          "instr('CORPORATE FLOOR', 'OR'), instr('CORPORATE FLOOR', 'XX') from dual",
          {"14|2|2|0"}},
@@ -163,24 +164,28 @@ TEST_P(SqlGoldenFunctions, TextFunctions) {
          {"2|2|0|3|0"}},
         {"select instr(null, 'a'), instr('a', null), instr('a', 'a', null) from dual", {"~|~|~"}},
         {"select nome from tavro_mat.material where instr(nome, 'a', -1) = 4", {"Parafuso"}},
-        // LPAD, RPAD: "LPAD('Page 1',15,'*.')" is '*.*.*.*.*Page 1'; a longer text is cut to n.
+        // Pages "LPAD", "RPAD": "LPAD('Page 1',15,'*.')" is '*.*.*.*.*Page 1'; a longer text is cut
+        // to n.
         {"select lpad('Page 1', 15, '*.'), rpad('Page 1', 15, '*.') from dual",
          {"*.*.*.*.*Page 1|Page 1*.*.*.*.*"}},
         {"select lpad('abc', 2), lpad('abc', 5), rpad('abc', 4.9, 'x'), lpad(7, 3, '0') "
          "from dual",
          {"ab|  abc|abcx|007"}},
         {"select lpad('ação', 6, '*'), rpad('ação', 5, 'ç') from dual", {"**ação|açãoç"}},
+        {"select length(lpad('x', 1e12, 'y')), length(rpad('x', 40000)) from dual",
+         {"32767|32767"}},
         {"select lpad('abc', 0), lpad(null, 3), rpad('abc', 3, null), lpad('abc', null) "
          "from dual",
          {"~|~|~|~"}},
-        // LTRIM, RTRIM: "LTRIM('<=====>BROWNING<=====>', '<>=')" is 'BROWNING<=====>'.
+        // Pages "LTRIM", "RTRIM": "LTRIM('<=====>BROWNING<=====>', '<>=')" is 'BROWNING<=====>'.
         {"select ltrim('<=====>BROWNING<=====>', '<>='), rtrim('<=====>BROWNING<=====>', "
          "'<>=') from dual",
          {"BROWNING<=====>|<=====>BROWNING"}},
         {"select ltrim('xxx', 'x'), ltrim('  a  '), rtrim('ação', 'ãoç'), ltrim('a', null) "
          "from dual",
          {"~|a  |a|~"}},
-        // TRIM: LEADING, TRAILING or BOTH (the default) of one character, a blank by default.
+        // Page "TRIM": LEADING, TRAILING or BOTH (the default) of one character, a blank by
+        // default.
         {"select trim(leading '0' from '0012300'), trim(trailing '0' from '0012300'), "
          "trim(both '0' from '0012300'), trim('0' from '0012300') from dual",
          {"12300|00123|123|123"}},
@@ -190,16 +195,16 @@ TEST_P(SqlGoldenFunctions, TextFunctions) {
         {"select trim(leading substr(nome, 1, 1) from nome) from tavro_mat.material "
          "where codigo_material = 2",
          {"inta"}},
-        // TRANSLATE: characters without a counterpart are removed; '' for to_string is NULL.
+        // Page "TRANSLATE": characters without a counterpart are removed; '' for to_string is NULL.
         {"select translate('SQL*Plus User''s Guide', ' */''', '___'), "
          "translate('ação', 'çã', 'ca'), translate('abc', 'a', '') from dual",
          {"SQL_Plus_Users_Guide|acao|~"}},
-        // CHR, ASCII: codes in the database character set (UTF-8): "CHR(67)||CHR(65)||
+        // Pages "CHR", "ASCII": codes in the database character set (UTF-8): "CHR(67)||CHR(65)||
         // CHR(84)" is 'CAT'; ASCII of 'é' is its UTF-8 encoding read as a number.
         {"select chr(67) || chr(65) || chr(84), chr(50089), chr(null) from dual", {"CAT|é|~"}},
         {"select ascii(substr('Lopez', 1, 1)), ascii('é'), ascii('abc'), ascii(null) from dual",
          {"76|50089|97|~"}},
-        // NVL2: the second argument when the first is not NULL, the third otherwise.
+        // Page "NVL2": the second argument when the first is not NULL, the third otherwise.
         {"select nvl2(null, 'a', 'b'), nvl2(1, 'a', 'b'), nvl2('', 1, 2) from dual", {"b|a|2"}},
         {"select nome from tavro_mat.material where nvl2(codigo_texto, 1, 0) = 0", {"Serviço"}},
     });
@@ -217,7 +222,8 @@ TEST_P(SqlGoldenFunctions, TextFunctions) {
 
 TEST_P(SqlGoldenFunctions, DateFunctions) {
     expectRows({
-        // ADD_MONTHS: the same day, or the last day of the month when the date is the last of
+        // Page "ADD_MONTHS": the same day, or the last day of the month when the date is the last
+        // of
         // its month or the month reached has fewer days; the time of day stays.
         {"select add_months(to_date('31/01/2024', 'DD/MM/YYYY'), 1), "
          "add_months(to_date('29/02/2024', 'DD/MM/YYYY'), 12), "
@@ -228,11 +234,11 @@ TEST_P(SqlGoldenFunctions, DateFunctions) {
          {"2023-01-15 10:30:00|2024-05-31 00:00:00|~"}},
         {"select add_months(data, 1) from tavro_mat.material order by codigo_material",
          {"2024-02-29 10:00:00", "2024-03-31 00:00:00", "2024-04-15 08:30:00", "~"}},
-        // LAST_DAY: the last day of the date's month, its time kept.
+        // Page "LAST_DAY": the last day of the date's month, its time kept.
         {"select last_day(to_date('15/02/2024 08:00:00', 'DD/MM/YYYY HH24:MI:SS')), "
          "last_day(to_date('10/12/2023', 'DD/MM/YYYY')), last_day(null) from dual",
          {"2024-02-29 08:00:00|2023-12-31 00:00:00|~"}},
-        // MONTHS_BETWEEN: "MONTHS_BETWEEN(TO_DATE('02-02-1995','MM-DD-YYYY'),
+        // Page "MONTHS_BETWEEN": "MONTHS_BETWEEN(TO_DATE('02-02-1995','MM-DD-YYYY'),
         // TO_DATE('01-01-1995','MM-DD-YYYY'))" is 1.03225806; whole months for the same day
         // or two last days; the rest in months of 31 days.
         {"select round(months_between(to_date('02-02-1995', 'MM-DD-YYYY'), "
@@ -245,7 +251,8 @@ TEST_P(SqlGoldenFunctions, DateFunctions) {
          "round(months_between(to_date('01/03/2024 12:00:00', 'DD/MM/YYYY HH24:MI:SS'), "
          "to_date('01/02/2024', 'DD/MM/YYYY') + 1), 6), months_between(null, sysdate) from dual",
          {"1|-2|0.983871|~"}},
-        // ROUND and TRUNC Date Functions: the format models YYYY (YEAR), Q, MM (MONTH),
+        // Pages "TRUNC (date)", "ROUND and TRUNC Date Functions": the format models YYYY (YEAR), Q,
+        // MM (MONTH),
         // DD, IW (the ISO week's Monday).
         {"select trunc(to_date('27/10/1992 13:45:10', 'DD/MM/YYYY HH24:MI:SS'), 'YEAR'), "
          "trunc(to_date('27/10/1992 13:45:10', 'DD/MM/YYYY HH24:MI:SS'), 'yyyy'), "
@@ -263,7 +270,7 @@ TEST_P(SqlGoldenFunctions, DateFunctions) {
         {"select count(*) from tavro_mat.material where trunc(data, 'YYYY') = "
          "to_date('01/01/2024', 'DD/MM/YYYY')",
          {"3"}},
-        // EXTRACT (datetime): YEAR, MONTH and DAY of a date.
+        // Page "EXTRACT (datetime)": YEAR, MONTH and DAY of a date.
         {"select extract(year from to_date('07/03/1998', 'DD/MM/YYYY')), "
          "extract(month from to_date('07/03/1998', 'DD/MM/YYYY')), "
          "extract(day from to_date('07/03/1998', 'DD/MM/YYYY')), extract(year from null) "
@@ -298,7 +305,7 @@ TEST_P(SqlGoldenFunctions, EachOperandOnce) {
     });
 }
 
-// ROWNUM Pseudocolumn: the first n rows the query finds; a condition that needs a row
+// Page "ROWNUM Pseudocolumn": the first n rows the query finds; a condition that needs a row
 // numbered above 1 before it (ROWNUM = 2, ROWNUM > 1) finds none.
 TEST_P(SqlGoldenFunctions, RownumInWhere) {
     const std::string count = "select count(*) from (select nome from tavro_mat.material ";
