@@ -155,11 +155,21 @@ BEGIN
     RETURN c;
 END $$;
 CREATE FUNCTION pg_temp.ora_add_months(d timestamp, n numeric) RETURNS timestamp
-    LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN date_trunc('day', d) = date_trunc('month', d) + interval '1 month - 1 day'
-                THEN date_trunc('month', d + make_interval(months => trunc(n)::integer))
-                     + interval '1 month - 1 day' + (d - date_trunc('day', d))
-                ELSE d + make_interval(months => trunc(n)::integer) END $$;
+    LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+DECLARE
+    r timestamp;
+BEGIN
+    IF abs(trunc(n)) <= 120000 THEN
+        r := d + make_interval(months => trunc(n)::integer);
+        IF date_trunc('day', d) = date_trunc('month', d) + interval '1 month - 1 day' THEN
+            r := date_trunc('month', r) + interval '1 month - 1 day' + (d - date_trunc('day', d));
+        END IF;
+        IF extract(year FROM r) BETWEEN 1 AND 9999 THEN
+            RETURN r;
+        END IF;
+    END IF;
+    RAISE EXCEPTION 'TAVRO-01841: o ano deve estar entre 1 e 9999';
+END $$;
 CREATE FUNCTION pg_temp.ora_last_day(d timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE
     AS $$ SELECT date_trunc('month', d) + interval '1 month - 1 day' + (d - date_trunc('day', d))
     $$;

@@ -282,6 +282,8 @@ TEST_P(SqlGoldenFunctions, DateFunctions) {
         {"select trunc(sysdate, 'XX') from dual", "date format not recognized"},
         {"select extract(hour from sysdate) from dual", "invalid extract field"},
         {"select add_months('31-01-2024x', 1) from dual", "literal does not match format"},
+        {"select add_months(to_date('15/01/9999', 'DD/MM/YYYY'), 12) from dual", "TAVRO-01841"},
+        {"select add_months(sysdate, 1e9) from dual", "TAVRO-01841"},
     });
 }
 
