@@ -179,6 +179,8 @@ void TF_DetailGrid2::ExcluiRegistro(db::Query* DataSet) {
         return;
     MainTable = DataSet;
     db::Database& database = MainTable->database();
+    // Whatever the delete has to say waits until its transaction is over.
+    ui::HeldMessages avisos;
     if (!database.inTransaction())
         database.startTransaction();
     try {
@@ -192,9 +194,11 @@ void TF_DetailGrid2::ExcluiRegistro(db::Query* DataSet) {
         if (database.inTransaction())
             database.rollback();
         Cancela(); // the deleted row comes back
+        avisos.show();
         throw;
     }
     MainTable->commitUpdates();
+    avisos.show();
 }
 
 void TF_DetailGrid2::ConsultaRegistro(db::Query* DataSet) {
@@ -230,6 +234,10 @@ void TF_DetailGrid2::Altera() {
 void TF_DetailGrid2::Grava() {
     ExecutaOnExit();
     db::Database& database = MainTable->database();
+    // The save rules run inside the transaction: their refusals and notices wait until it is
+    // rolled back or committed, so that no message on screen holds the database's locks and
+    // stops every other storekeeper's save.
+    ui::HeldMessages avisos;
     if (!database.inTransaction())
         database.startTransaction();
     try {
@@ -249,9 +257,11 @@ void TF_DetailGrid2::Grava() {
             Altera();
         } catch (...) {
         }
+        avisos.show();
         throw;
     }
     MainTable->commitUpdates();
+    avisos.show();
 }
 
 void TF_DetailGrid2::Cancela() {

@@ -1,5 +1,6 @@
 #include "session/U_Erro.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqliteFileLocks.h"
 #include "platform/ui/Application.h"
@@ -146,6 +147,16 @@ void TF_Erro::mostra(const QString& mensagem) {
 
 void TF_Erro::Translate(QObject*, const std::exception& E) {
     const QString mensagem = QString::fromUtf8(E.what());
+    // The error ended the step that opened a transaction, if one is still open: undone here,
+    // before the message goes on screen, so that it holds no lock while the storekeeper reads.
+    if (db::Database* banco = db::Database::find(QStringLiteral("Data_Base"));
+        banco && banco->inTransaction()) {
+        try {
+            banco->rollback();
+        } catch (...) {
+            // The error being reported is the one to show.
+        }
+    }
 
     if (mensagem.contains(QLatin1String("CTB_ONLINE"), Qt::CaseSensitive)) {
         try {

@@ -9,7 +9,9 @@
 #include <QPushButton>
 
 #include <array>
+#include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -125,7 +127,73 @@ QtDialogs& qtDialogs() {
 
 Dialogs* current = nullptr;
 
+// The notices waiting for the outermost hold to end.
+struct Notice {
+    bool box = false;
+    QString text;
+    QString title;
+    MsgDlgType type = MsgDlgType::Information;
+    MsgIcon icon = MsgIcon::None;
+    MsgDlgButtons buttons = mbOK;
+};
+int holds = 0;
+std::vector<Notice>& waiting() {
+    static std::vector<Notice> notices;
+    return notices;
+}
+
+// A message whose answer changes nothing: one OK button, or none (which shows OK).
+bool isNotice(MsgDlgButtons buttons) {
+    return buttons == 0 || buttons == mbOK;
+}
+
+QString firstLine(const QString& text) {
+    return text.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0);
+}
+
 } // namespace
+
+HeldMessages::HeldMessages() {
+    ++holds;
+}
+
+HeldMessages::~HeldMessages() {
+    try {
+        show();
+    } catch (...) {
+        // A notice that cannot be shown must not take the process down while it unwinds.
+    }
+}
+
+void HeldMessages::show() {
+    if (ended_)
+        return;
+    ended_ = true;
+    if (--holds > 0)
+        return;
+    // Taken out first: a notice shown here may lead to code that holds messages again.
+    std::vector<Notice> notices;
+    notices.swap(waiting());
+    for (const Notice& n : notices) {
+        if (n.box)
+            dialogs().messageBox(n.text, n.title, n.icon, n.buttons);
+        else
+            dialogs().messageDlg(n.text, n.type, n.buttons);
+    }
+}
+
+bool messagesHeld() {
+    return holds > 0;
+}
+
+void requireNoHeldMessages(const QString& what) {
+    if (holds > 0)
+        throw std::logic_error(
+            QStringLiteral("\"%1\" cannot be shown while a database transaction is open: the "
+                           "transaction would hold its locks until someone answers")
+                .arg(firstLine(what))
+                .toStdString());
+}
 
 ModalResult buttonResult(MsgDlgBtn button) {
     switch (button) {
@@ -199,19 +267,31 @@ Dialogs* setDialogs(Dialogs* service) {
 }
 
 ModalResult MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons) {
+    if (holds > 0 && isNotice(buttons)) {
+        waiting().push_back(Notice{false, text, QString(), type, MsgIcon::None, buttons});
+        return ModalResult::Ok;
+    }
+    requireNoHeldMessages(text);
     return dialogs().messageDlg(text, type, buttons);
 }
 
 ModalResult MessageBox(const QString& text, const QString& title, MsgIcon icon,
                        MsgDlgButtons buttons) {
+    if (holds > 0 && isNotice(buttons)) {
+        waiting().push_back(Notice{true, text, title, MsgDlgType::Custom, icon, buttons});
+        return ModalResult::Ok;
+    }
+    requireNoHeldMessages(text);
     return dialogs().messageBox(text, title, icon, buttons);
 }
 
 QString InputBox(const QString& title, const QString& prompt, const QString& value) {
+    requireNoHeldMessages(title);
     return dialogs().inputQuery(title, prompt, value).value_or(value);
 }
 
 bool InputQuery(const QString& title, const QString& prompt, QString& value) {
+    requireNoHeldMessages(title);
     auto answer = dialogs().inputQuery(title, prompt, value);
     if (!answer)
         return false;

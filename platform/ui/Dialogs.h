@@ -54,6 +54,35 @@ Dialogs& dialogs();
 // Replaces the service (not owned; null restores the Qt dialogs); returns the previous one.
 Dialogs* setDialogs(Dialogs* service);
 
+// Holds the module's notices while a database transaction is open. A transaction holds locks
+// (on the embedded engine the whole file's write lock, on a server the rows it wrote) that stop
+// every other storekeeper; a message on screen waits for a person, for as long as that takes.
+// So the code that opens a transaction opens a hold first: while any hold lives, a notice (a
+// message whose only button is OK, the refusal of a save rule for one) waits, and it is shown
+// when the outermost hold ends, which is after the rollback or the commit. A question, an input
+// box or a modal form cannot wait for an answer that decides the transaction: asking one while
+// held is a fault of the caller and raises std::logic_error, which ends the transaction like
+// any other error.
+class HeldMessages {
+public:
+    HeldMessages();
+    // Shows what still waits (see show()); never raises.
+    ~HeldMessages();
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+    // Ends this hold; when it was the outermost one, shows the notices that waited, in order.
+    // Call it once the transaction is over.
+    void show();
+
+private:
+    bool ended_ = false;
+};
+// Whether notices are being held (a transaction is open).
+bool messagesHeld();
+// Raises std::logic_error when messages are held: `what` is the prompt or the form that a
+// caller tried to show inside a transaction.
+void requireNoHeldMessages(const QString& what);
+
 // The usual calls.
 ModalResult MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons);
 ModalResult MessageBox(const QString& text, const QString& title, MsgIcon icon,

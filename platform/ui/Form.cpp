@@ -2,6 +2,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 
 #include <QApplication>
@@ -324,6 +325,8 @@ ModalHook setModalHook(ModalHook hook) {
 ModalResult runModal(Form& form) {
     if (form.isVisible())
         throw std::logic_error("Cannot make a visible window modal");
+    // A form waits for a person: never while a transaction holds its locks.
+    requireNoHeldMessages(form.objectName());
     QPointer<Form> f = &form;
     QPointer<QWidget> previousActive = QApplication::activeWindow();
     form.modalResult_ = ModalResult::None;

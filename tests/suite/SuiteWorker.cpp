@@ -3,6 +3,11 @@
 //
 //   suite_worker nextval CONNECTION START COUNT
 //   suite_worker issue CONNECTION START NUMERO MATERIAL ALMOXARIFADO QUANTIDADE
+//   suite_worker write-now CONNECTION STATEMENT
+//
+// write-now runs one statement at once, without waiting for a lock another session holds
+// (no busy wait on SQLite, a lock time-out of a millisecond on PostgreSQL), and prints "OK" or
+// "ERRO" with the error: it tells whether anyone holds the database's locks at that moment.
 //
 // CONNECTION is a connection string as db::Connection::open reads it (a SQLite file or a
 // PostgreSQL database), with the user the worker acts for.
@@ -10,6 +15,8 @@
 #include "suite/Suite.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/PgConnection.h"
+#include "platform/db/SqliteConnection.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -27,6 +34,19 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     suite::install();
     auto c = db::Connection::open(QString::fromLocal8Bit(argv[2]));
+    if (command == "write-now") {
+        try {
+            if (auto* sqlite = dynamic_cast<db::SqliteConnection*>(c.get()))
+                sqlite->setBusyTimeout(0);
+            if (auto* pg = dynamic_cast<db::PgConnection*>(c.get()))
+                pg->executeNative("SET lock_timeout = '1ms'");
+            c->execute(QString::fromLocal8Bit(argv[3]));
+            std::cout << "OK\n";
+        } catch (const std::exception& e) {
+            std::cout << "ERRO " << e.what() << "\n";
+        }
+        return 0;
+    }
     while (!QFile::exists(QString::fromLocal8Bit(argv[3])))
         QThread::usleep(200);
     if (command == "nextval" && argc == 5) {

@@ -54,12 +54,16 @@ ui::ModalResult ScriptedDialogs::nextAnswer(const QString& text, ui::MsgDlgButto
 ui::ModalResult ScriptedDialogs::messageDlg(const QString& text, ui::MsgDlgType type,
                                             ui::MsgDlgButtons buttons) {
     messages_.push_back({Kind::Dialog, text, type, buttons, {}, ui::MsgIcon::None});
+    if (whileShown)
+        whileShown(messages_.back());
     return nextAnswer(text, buttons);
 }
 
 ui::ModalResult ScriptedDialogs::messageBox(const QString& text, const QString& title,
                                             ui::MsgIcon icon, ui::MsgDlgButtons buttons) {
     messages_.push_back({Kind::Box, text, ui::MsgDlgType::Custom, buttons, title, icon});
+    if (whileShown)
+        whileShown(messages_.back());
     return nextAnswer(text, buttons);
 }
 
@@ -67,6 +71,8 @@ std::optional<QString> ScriptedDialogs::inputQuery(const QString& title, const Q
                                                    const QString& value) {
     messages_.push_back(
         {Kind::Input, prompt, ui::MsgDlgType::Custom, ui::mbOKCancel, title, ui::MsgIcon::None});
+    if (whileShown)
+        whileShown(messages_.back());
     if (inputs_.empty()) {
         ADD_FAILURE() << "unanswered input box: " << prompt.toStdString();
         return std::nullopt;

@@ -44,6 +44,9 @@ public:
     // Answers not used yet.
     std::size_t pendingAnswers() const { return answers_.size() + inputs_.size(); }
     void clear() { messages_.clear(); }
+    // Runs while each message is on screen (after it is recorded), as a person reading it
+    // would: tests look at the database from there.
+    std::function<void(const Message&)> whileShown;
 
     ui::ModalResult messageDlg(const QString& text, ui::MsgDlgType type,
                                ui::MsgDlgButtons buttons) override;

@@ -277,6 +277,41 @@ TEST_F(Platform, ScriptedDialogsRecordKindTextAndButtons) {
     EXPECT_EQ(m[1].buttons, ui::mbOK);
 }
 
+// What the code opening a transaction relies on: notices wait for the outermost hold and then
+// come in order; a question, an input box or a modal form while held is refused, and the
+// refusal is an error the transaction's owner undoes like any other.
+TEST_F(Platform, HeldNoticesWaitForTheOutermostHoldAndQuestionsAreRefused) {
+    {
+        ui::HeldMessages fora;
+        {
+            ui::HeldMessages dentro;
+            EXPECT_EQ(ui::MessageDlg("primeiro", ui::MsgDlgType::Information, ui::mbOK), ui::mrOk);
+            ui::MessageBox("segundo", "Atenção", ui::MsgIcon::Warning);
+            EXPECT_THROW(ui::MessageDlg("Deseja excluir registro?", ui::MsgDlgType::Confirmation,
+                                        ui::mbYesNo),
+                         std::logic_error);
+            EXPECT_THROW(ui::InputBox("Título", "Valor", "1"), std::logic_error);
+            TestForm form;
+            EXPECT_THROW(form.showModal(), std::logic_error);
+            dentro.show();
+            EXPECT_TRUE(dialogs.messages().empty());
+        }
+        EXPECT_TRUE(ui::messagesHeld());
+        fora.show();
+        EXPECT_FALSE(ui::messagesHeld());
+        EXPECT_EQ(dialogs.texts(), (QStringList{"primeiro", "segundo"}));
+        EXPECT_EQ(dialogs.messages()[1].title, "Atenção");
+    }
+    // A hold that ends by unwinding shows what waited too.
+    try {
+        ui::HeldMessages hold;
+        ui::MessageDlg("terceiro", ui::MsgDlgType::Error, ui::mbOK);
+        throw std::runtime_error("falha");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(dialogs.texts().last(), "terceiro");
+}
+
 TEST(Dialogs, PortugueseButtonTextsAndResults) {
     const std::tuple<ui::MsgDlgBtn, const char*, ui::ModalResult> cases[] = {
         {ui::mbYes, "&Sim", ui::mrYes},
