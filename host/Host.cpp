@@ -426,16 +426,34 @@ ModuleLibrary::~ModuleLibrary() {
         dlclose(handle_);
 }
 
+namespace {
+
+// Runs an entry point. The module tells its own errors and lets none out; should one come out
+// all the same, its text is copied here, while the library that defines its type is still
+// loaded: reading it after the library went away would call into unmapped code.
+template <typename Call> void callModule(const char* entryPoint, Call&& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        throw failure(QStringLiteral("O módulo falhou em %1: %2")
+                          .arg(QLatin1String(entryPoint), QString::fromUtf8(e.what())));
+    } catch (...) {
+        throw failure(QStringLiteral("O módulo falhou em %1").arg(QLatin1String(entryPoint)));
+    }
+}
+
+} // namespace
+
 void ModuleLibrary::DBSync(db::Connection& connection) {
-    dbSync_(nullptr, &connection, nullptr);
+    callModule("DBSync", [&] { dbSync_(nullptr, &connection, nullptr); });
 }
 
 void ModuleLibrary::executa_requisicao_manual(bool modal) {
-    executa_(nullptr, modal ? 1 : 0);
+    callModule("executa_requisicao_manual", [&] { executa_(nullptr, modal ? 1 : 0); });
 }
 
 void ModuleLibrary::LibExit() {
-    libExit_();
+    callModule("LibExit", [&] { libExit_(); });
 }
 
 int run(const Options& options, const std::function<void(const QString&)>& report) {

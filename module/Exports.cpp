@@ -52,17 +52,31 @@ void requireLoaded() {
 
 } // namespace
 
+// Each entry point ends normally whatever happens inside: an error is told to the storekeeper
+// here (module::reportFailure), never thrown across into the host.
 TAVRO_EXPORT void DBSync(void* /*ignored*/, void* hDBIDb, void* /*ignored*/) {
-    requireLoaded();
-    module::dbSync(hDBIDb);
+    try {
+        requireLoaded();
+        module::dbSync(hDBIDb);
+    } catch (...) {
+        module::reportFailure(std::current_exception());
+    }
 }
 
 TAVRO_EXPORT void executa_requisicao_manual(void* /*ignored*/, unsigned char modal) {
-    requireLoaded();
-    module::executaRequisicaoManual(modal != 0);
+    try {
+        requireLoaded();
+        module::executaRequisicaoManual(modal != 0);
+    } catch (...) {
+        module::reportFailure(std::current_exception());
+    }
 }
 
 TAVRO_EXPORT void LibExit() {
-    requireLoaded();
-    module::libExit();
+    try {
+        requireLoaded();
+        module::libExit();
+    } catch (...) {
+        module::reportFailure(std::current_exception());
+    }
 }

@@ -14,7 +14,9 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace module {
@@ -202,6 +204,32 @@ void libExit() {
     // Errors after this point have no message window to go to.
     ui::app().setOnException({});
     current = State::Finished;
+}
+
+void reportFailure(std::exception_ptr error) noexcept {
+    try {
+        std::string text = "erro desconhecido";
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            text = e.what();
+        } catch (...) {
+        }
+        std::fprintf(stderr, "saida_materiais: %s\n", text.c_str());
+        // Without the host's QApplication (or before load) nothing can be shown.
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()) ||
+            current == State::NotLoaded)
+            return;
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception&) {
+            ui::app().handleException(nullptr, std::current_exception());
+        } catch (...) {
+            ui::app().handleException(nullptr, std::make_exception_ptr(std::runtime_error(text)));
+        }
+    } catch (...) {
+        // Nothing is left to tell it with.
+    }
 }
 
 void unload() {

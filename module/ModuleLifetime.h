@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <exception>
+
 namespace ui {
 class Form;
 }
@@ -33,6 +35,12 @@ void libExit();
 // Destroys whatever the application object still owns (modeless browsers, forms left after
 // LibExit); runs when the library is unloaded.
 void unload();
+
+// Tells the storekeeper about an error that reached an entry point: through the module's
+// exception handler once DBSync has set it (F_Erro), else as an error message; always on
+// standard error too. No exception crosses into the host: its type and text live in this
+// library, which the host may unload before it looks at them. Never raises.
+void reportFailure(std::exception_ptr error) noexcept;
 
 // The browser opened by the latest call of executaRequisicaoManual while it lives.
 ui::Form* requisitionBrowser();

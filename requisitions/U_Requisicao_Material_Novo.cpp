@@ -404,6 +404,16 @@ void TF_Requisicao_Material_Novo::Q_RequisicaoBeforePost(db::Query& DataSet) {
 
     if (campo("DATA").isNull())
         recusa(tr("O campo data deve ser preenchido!"), ui::MsgDlgType::Information);
+    // The stock it issues is valued at this date: one the suite cannot value would post the
+    // items at cost 0 without a word.
+    if (!DataValorizavel(campo("DATA").asDateTime().date())) {
+        ui::MessageDlg(MensagemDataForaDoIntervalo(
+                           campo("DATA").asDateTime().toString(QStringLiteral("dd/MM/yyyy"))),
+                       ui::MsgDlgType::Information, ui::mbOK);
+        if (detalhe_ && detalhe_->DBDateEdit1->isEnabled() && detalhe_->DBDateEdit1->isVisible())
+            detalhe_->setActiveControl(detalhe_->DBDateEdit1);
+        ui::Abort();
+    }
     if (campo("CODIGO_FUNCIONARIO").isNull())
         recusa(tr("O campo solicitante deve ser preenchido!"), ui::MsgDlgType::Information);
 

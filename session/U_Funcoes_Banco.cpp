@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -172,7 +173,44 @@ QDateTime GetDataServidor() {
     auto q = newQuery();
     q->sql().add(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
     q->open();
-    return q->fieldByName(QStringLiteral("Data")).asDateTime();
+    db::Field& campo = q->fieldByName(QStringLiteral("Data"));
+    QDateTime data;
+    try {
+        data = campo.asDateTime();
+    } catch (const std::exception&) {
+        // A clock the date type cannot hold (a year before 1 or past 9999) is still a clock
+        // outside the range: the same message says so.
+    }
+    if (!data.isValid() || !DataValorizavel(data.date()))
+        throw std::runtime_error(
+            (MensagemDataForaDoIntervalo(data.isValid()
+                                             ? data.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                                             : campo.asString()) +
+             QLatin1Char(' ') +
+             QCoreApplication::translate("saida_materiais",
+                                         "Acerte o relógio do servidor de banco de dados."))
+                .toStdString());
+    return data;
+}
+
+QDate PrimeiraDataValorizavel() {
+    return {1900, 1, 1};
+}
+
+QDate UltimaDataValorizavel() {
+    return {9998, 12, 31};
+}
+
+bool DataValorizavel(const QDate& data) {
+    return data.isValid() && data >= PrimeiraDataValorizavel() && data <= UltimaDataValorizavel();
+}
+
+QString MensagemDataForaDoIntervalo(const QString& data) {
+    return QCoreApplication::translate("saida_materiais",
+                                       "A data %1 está fora do intervalo de datas que o sistema "
+                                       "trata (de %2 a %3).")
+        .arg(data, PrimeiraDataValorizavel().toString(QStringLiteral("dd/MM/yyyy")),
+             UltimaDataValorizavel().toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 bool RegistroAlterado(db::Query* dataset) {

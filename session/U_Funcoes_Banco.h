@@ -51,8 +51,20 @@ double ProximoSequencial(const QString& sequencia);
 // controls are enabled or disabled; labels, panels and the like are left alone.
 void HabilitaControles(QWidget* container, bool habilita);
 
-// The server's date and time.
+// The server's date and time. A clock outside the dates the suite can value (see
+// DataValorizavel) raises a message saying so, instead of a date nothing could be saved with.
 QDateTime GetDataServidor();
+
+// The dates the suite can value: 01/01/1900 to 31/12/9998. Stock and costs of a day are read
+// up to the start of the next one and consumption weeks back, and dates are kept with four
+// digits for the year: at the edges of what the engine stores a posting would be valued at 0
+// without a word. Earlier dates are no dates of a stock movement.
+QDate PrimeiraDataValorizavel();
+QDate UltimaDataValorizavel();
+bool DataValorizavel(const QDate& data);
+// "A data … está fora do intervalo …": the refusal of a date outside that range, naming it as
+// the user typed or the server gave it, in the session's language.
+QString MensagemDataForaDoIntervalo(const QString& data);
 
 // Whether the current record of `dataset` carries a change not yet saved.
 bool RegistroAlterado(db::Query* dataset);

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -204,6 +205,7 @@ public:
     DialogCloser() { qApp->installEventFilter(this); }
     ~DialogCloser() override { qApp->removeEventFilter(this); }
     QStringList shown;
+    QStringList errors;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -214,6 +216,11 @@ protected:
                 const QString text = box ? box->text() : dialog->objectName();
                 // A deep copy: the module's literal texts go away with the library.
                 shown << QString(text.constData(), text.size());
+                // The module's error window says its message in its memo.
+                if (auto* memo = dialog->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))) {
+                    const QString said = memo->toPlainText();
+                    errors << QString(said.constData(), said.size());
+                }
                 QMetaObject::invokeMethod(
                     dialog, [dialog] { static_cast<QWidget*>(dialog)->close(); },
                     Qt::QueuedConnection);
@@ -342,6 +349,38 @@ TEST(HostModule, TheInstalledModuleFindsTheSitesLocaliserFileBeforeItsOwn) {
     EXPECT_EQ(cancelWhenLoadedFrom(moduleDir + "/libsaida_materiais_2.so"), "Cancelar (instalado)");
     EXPECT_EQ(QCoreApplication::translate("ui::Dialogs", "Cancelar"), "Cancelar")
         << "the localiser goes with the module";
+}
+
+// An error inside an entry point (here the clock check: the server's clock is thousands of
+// years off) is told by the module in its own window, and the host, which has unloaded the
+// library by the time it finishes, carries on: the real library, loaded by the host's steps.
+TEST(HostModule, AnErrorInsideTheModuleIsToldThereAndTheHostSurvivesIt) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString arquivo = dir.filePath("suite.db");
+    {
+        suite::install();
+        auto connection = db::Connection::open("sqlite:" + arquivo);
+        auto* handle = dynamic_cast<db::SqliteConnection&>(*connection).handle();
+        suite::createDatabase(handle);
+        suite::loadDemo(handle, QDate::currentDate());
+    }
+    for (const char* offset : {"-99999999999", "300000000000"}) {
+        SCOPED_TRACE(offset);
+        host::Options options;
+        options.connection =
+            "sqlite:" + arquivo + "?user=ALMOX1&clock_offset=" + QString::fromLatin1(offset);
+        options.library = QStringLiteral(TAVRO_MODULE_LIBRARY);
+        DialogCloser closer;
+        QString reported;
+        EXPECT_EQ(host::run(options, [&](const QString& m) { reported = m; }), 0)
+            << reported.toStdString();
+        EXPECT_EQ(closer.shown, QStringList{"F_Erro"});
+        ASSERT_EQ(closer.errors.size(), 1);
+        EXPECT_TRUE(closer.errors.front().contains(
+            "está fora do intervalo de datas que o sistema trata (de 01/01/1900 a 31/12/9998)"))
+            << closer.errors.front().toStdString();
+    }
 }
 
 TEST(HostModule, ALibraryThatCannotBeLoadedIsReported) {

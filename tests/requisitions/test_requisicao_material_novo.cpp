@@ -372,12 +372,28 @@ TEST_F(Browser, SaveRulesRefuseWithTheirMessages) {
     auto set = [](db::Query& r, const char* campo, const QVariant& v) {
         r.fieldByName(QString::fromLatin1(campo)).setValue(v);
     };
+    auto foraDoIntervalo = [](const char* data) {
+        return QString::fromUtf8("A data %1 está fora do intervalo de datas que o sistema trata "
+                                 "(de 01/01/1900 a 31/12/9998).")
+            .arg(QLatin1String(data));
+    };
     const QString os = QString::fromUtf8("Atenção!\rOrdem de Serviço não Informada!\rInforme a "
                                          "Ordem de Serviço, ou escolha uma Movimentação que não "
                                          "exija esta informação!");
     const std::vector<Caso> casos = {
         {"sem data", [&](db::Query& r) { set(r, "DATA", QVariant()); },
          QStringLiteral("O campo data deve ser preenchido!"), false, ui::MsgDlgType::Information},
+        // Dates the suite cannot value: the last day of the engine's years, the first, and a
+        // day before the range.
+        {"data 31/12/9999",
+         [&](db::Query& r) { set(r, "DATA", QDateTime(QDate(9999, 12, 31), QTime(0, 0))); },
+         foraDoIntervalo("31/12/9999"), false, ui::MsgDlgType::Information},
+        {"data do ano 1",
+         [&](db::Query& r) { set(r, "DATA", QDateTime(QDate(1, 1, 1), QTime(0, 0))); },
+         foraDoIntervalo("01/01/0001"), false, ui::MsgDlgType::Information},
+        {"data de 1899",
+         [&](db::Query& r) { set(r, "DATA", QDateTime(QDate(1899, 12, 31), QTime(0, 0))); },
+         foraDoIntervalo("31/12/1899"), false, ui::MsgDlgType::Information},
         {"sem solicitante", [&](db::Query& r) { set(r, "CODIGO_FUNCIONARIO", QVariant()); },
          QStringLiteral("O campo solicitante deve ser preenchido!"), false,
          ui::MsgDlgType::Information},
