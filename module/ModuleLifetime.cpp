@@ -206,7 +206,7 @@ void libExit() {
     current = State::Finished;
 }
 
-void reportFailure(std::exception_ptr error) noexcept {
+void reportFailure(const std::exception_ptr& error) noexcept {
     try {
         std::string text = "erro desconhecido";
         try {

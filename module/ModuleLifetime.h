@@ -40,7 +40,7 @@ void unload();
 // exception handler once DBSync has set it (F_Erro), else as an error message; always on
 // standard error too. No exception crosses into the host: its type and text live in this
 // library, which the host may unload before it looks at them. Never raises.
-void reportFailure(std::exception_ptr error) noexcept;
+void reportFailure(const std::exception_ptr& error) noexcept;
 
 // The browser opened by the latest call of executaRequisicaoManual while it lives.
 ui::Form* requisitionBrowser();

@@ -118,6 +118,14 @@
         <translation>The server's date/time is very different from the local computer's.</translation>
     </message>
     <message>
+        <source>A data %1 está fora do intervalo de datas que o sistema trata (de %2 a %3).</source>
+        <translation>The date %1 is outside the range of dates the system handles (%2 to %3).</translation>
+    </message>
+    <message>
+        <source>Acerte o relógio do servidor de banco de dados.</source>
+        <translation>Set the database server's clock right.</translation>
+    </message>
+    <message>
         <source>A janela &quot;Saída de Materiais&quot; não faz parte desta instalação do módulo.</source>
         <translation>The &quot;Material Issue&quot; window is not part of this installation of the module.</translation>
     </message>

@@ -118,6 +118,14 @@
         <translation>La fecha/hora del servidor es muy diferente de la del ordenador local.</translation>
     </message>
     <message>
+        <source>A data %1 está fora do intervalo de datas que o sistema trata (de %2 a %3).</source>
+        <translation>La fecha %1 está fuera del intervalo de fechas que el sistema trata (de %2 a %3).</translation>
+    </message>
+    <message>
+        <source>Acerte o relógio do servidor de banco de dados.</source>
+        <translation>Corrija el reloj del servidor de base de datos.</translation>
+    </message>
+    <message>
         <source>A janela &quot;Saída de Materiais&quot; não faz parte desta instalação do módulo.</source>
         <translation>La ventana &quot;Salida de Materiales&quot; no forma parte de esta instalación del módulo.</translation>
     </message>

@@ -23,6 +23,7 @@
 
 #include <map>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -365,11 +366,18 @@ TEST(HostModule, AnErrorInsideTheModuleIsToldThereAndTheHostSurvivesIt) {
         suite::createDatabase(handle);
         suite::loadDemo(handle, QDate::currentDate());
     }
-    for (const char* offset : {"-99999999999", "300000000000"}) {
+    const std::tuple<const char*, int, const char*> casos[] = {
+        {"-99999999999", 1,
+         "está fora do intervalo de datas que o sistema trata (de 01/01/1900 a 31/12/9998)"},
+        {"300000000000", 3,
+         "is outside the range of dates the system handles (01/01/1900 to 31/12/9998)"},
+    };
+    for (const auto& [offset, language, text] : casos) {
         SCOPED_TRACE(offset);
         host::Options options;
         options.connection =
             "sqlite:" + arquivo + "?user=ALMOX1&clock_offset=" + QString::fromLatin1(offset);
+        options.language = language;
         options.library = QStringLiteral(TAVRO_MODULE_LIBRARY);
         DialogCloser closer;
         QString reported;
@@ -377,8 +385,7 @@ TEST(HostModule, AnErrorInsideTheModuleIsToldThereAndTheHostSurvivesIt) {
             << reported.toStdString();
         EXPECT_EQ(closer.shown, QStringList{"F_Erro"});
         ASSERT_EQ(closer.errors.size(), 1);
-        EXPECT_TRUE(closer.errors.front().contains(
-            "está fora do intervalo de datas que o sistema trata (de 01/01/1900 a 31/12/9998)"))
+        EXPECT_TRUE(closer.errors.front().contains(QString::fromUtf8(text)))
             << closer.errors.front().toStdString();
     }
 }
