@@ -1,5 +1,5 @@
 // The rewrites of a query: its tables in scope, its result columns, the outer-join marks
-// turned into joins and what can never be NULL.
+// turned into joins, ROWNUM turned into a LIMIT and what can never be NULL.
 #include "platform/sql/Rewriter.h"
 
 #include "platform/sql/RewriterInternal.h"

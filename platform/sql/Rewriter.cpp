@@ -1,3 +1,6 @@
+// The rewrites' entry: a statement (a block's statements, DML's table and values), the names
+// looked up in the catalogue, Oracle's date texts, and the helpers the other rewrite files
+// share (RewriterInternal.h).
 #include "platform/sql/Rewriter.h"
 
 #include "platform/sql/RewriterInternal.h"
@@ -331,8 +334,7 @@ ColumnKind Rewriter::catalogueKind(const std::string& table, const std::string& 
     return c == t->second.end() ? ColumnKind::Unknown : kindOfType(c->second);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Statements
+// Statements.
 
 RewriteResult Rewriter::rewrite(Statement& st) {
     switch (st.kind) {
