@@ -1,12 +1,17 @@
-# The installed program: the two executables in bin/, the module library in a private folder
+# The installed program: the two executables in bin/, the module library (with the data
+# layer's hooks library beside it) in a private folder
 # under the architecture's lib/ that the host finds through its run path (no LD_LIBRARY_PATH,
 # no ldconfig), the localiser file in share/tavro, the manual pages, a desktop entry with its
 # icon and AppStream metadata, and the documentation a Debian package carries. The translations
 # are compiled into the module library, so there is nothing to install for them.
 
-set_target_properties(tavro-host PROPERTIES INSTALL_RPATH "$ORIGIN/../${TAVRO_MODULE_INSTALL_DIR}")
+# The data layer's process-wide hooks are one shared library beside the module, which the
+# host, the module and tavro-db all load (one copy per process).
+set_target_properties(tavro-host tavro-db PROPERTIES
+                      INSTALL_RPATH "$ORIGIN/../${TAVRO_MODULE_INSTALL_DIR}")
+set_target_properties(saida_materiais PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS tavro-host tavro-db RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS saida_materiais LIBRARY DESTINATION ${TAVRO_MODULE_INSTALL_DIR}
+install(TARGETS saida_materiais tavro_db_hooks LIBRARY DESTINATION ${TAVRO_MODULE_INSTALL_DIR}
         NAMELINK_SKIP)
 install(FILES translations/traducaodevexpress.ini DESTINATION ${TAVRO_DATA_INSTALL_DIR})
 

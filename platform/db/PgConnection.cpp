@@ -1,5 +1,6 @@
 #include "platform/db/PgConnection.h"
 
+#include "platform/db/Hooks.h"
 #include "platform/db/PgConnectionString.h"
 #include "platform/db/PgResult.h"
 #include "platform/db/PgValues.h"
@@ -9,7 +10,6 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
-#include <mutex>
 #include <set>
 #include <unordered_map>
 
@@ -315,28 +315,8 @@ private:
     std::size_t bufferNext_ = 0;
 };
 
-namespace {
-
-std::mutex& initializerMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::function<void(PgConnection&)>& initializer() {
-    static std::function<void(PgConnection&)> f;
-    return f;
-}
-
-std::function<void(PgConnection&)> currentInitializer() {
-    std::lock_guard lock(initializerMutex());
-    return initializer();
-}
-
-} // namespace
-
 void PgConnection::setInitializer(std::function<void(PgConnection&)> init) {
-    std::lock_guard lock(initializerMutex());
-    initializer() = std::move(init);
+    hooks::setPgInitializer(std::move(init));
 }
 
 PgConnection::PgConnection(const QString& connectionString, QMap<QString, QString> options)
@@ -364,7 +344,7 @@ PgConnection::PgConnection(pg::Target target)
         executeNative("SET DateStyle = ISO, YMD; SET IntervalStyle = postgres");
         executeNative(sql::pgSessionFunctionsSql());
         impl_->translator = std::make_unique<sql::Translator>(sql::Dialect::PostgreSQL, nullptr);
-        if (const auto init = currentInitializer())
+        if (const auto init = hooks::pgInitializer())
             init(*this);
     } catch (...) {
         PQfinish(conn_);

@@ -1,4 +1,5 @@
 #include "platform/db/SqliteConnection.h"
+#include "platform/db/Hooks.h"
 
 #include "platform/db/SqliteFileLocks.h"
 #include "platform/db/TranslatedColumns.h"
@@ -15,7 +16,6 @@
 #include <cerrno>
 #include <cmath>
 #include <deque>
-#include <mutex>
 #include <unordered_map>
 
 #include <fcntl.h>
@@ -79,26 +79,6 @@ DatabaseError engineError(sqlite3* db, std::string message, int code) {
     return DatabaseError(message, code, {}, std::move(details));
 }
 constexpr std::size_t kMaxCachedStatements = 256;
-
-std::mutex& initializerMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::function<void(SqliteConnection&)>& initializer() {
-    static std::function<void(SqliteConnection&)> f;
-    return f;
-}
-
-std::function<void(SqliteConnection&)>& fileGuard() {
-    static std::function<void(SqliteConnection&)> f;
-    return f;
-}
-
-std::function<void(SqliteConnection&)> current(std::function<void(SqliteConnection&)>& hook) {
-    std::lock_guard lock(initializerMutex());
-    return hook;
-}
 
 // Removes a database file this process created and could not set up, with the files the
 // engine keeps beside it, so a failed open leaves nothing behind.
@@ -722,7 +702,7 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& connectio
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         setBusyTimeout(kDefaultBusyTimeoutMs);
         if (onDisk) {
-            if (const auto guard = current(fileGuard()))
+            if (const auto guard = hooks::sqliteFileGuard())
                 guard(*this);
             executeNative("PRAGMA journal_mode=WAL");
             executeNative("PRAGMA synchronous=NORMAL");
@@ -737,7 +717,7 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& connectio
             throw DatabaseError(std::string(sqlite3_errmsg(db_)), functions);
         impl_->translator =
             std::make_unique<sql::Translator>(sql::Dialect::SQLite, impl_->catalogue);
-        if (const auto init = current(initializer()))
+        if (const auto init = hooks::sqliteInitializer())
             init(*this);
     } catch (...) {
         impl_->clearCache();
@@ -765,13 +745,11 @@ SqliteConnection::~SqliteConnection() {
 }
 
 void SqliteConnection::setInitializer(std::function<void(SqliteConnection&)> init) {
-    std::lock_guard lock(initializerMutex());
-    initializer() = std::move(init);
+    hooks::setSqliteInitializer(std::move(init));
 }
 
 void SqliteConnection::setFileGuard(std::function<void(SqliteConnection&)> guard) {
-    std::lock_guard lock(initializerMutex());
-    fileGuard() = std::move(guard);
+    hooks::setSqliteFileGuard(std::move(guard));
 }
 
 void SqliteConnection::registerFunction(const QString& name, int argCount, Function function,

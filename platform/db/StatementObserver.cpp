@@ -1,31 +1,20 @@
 #include "platform/db/StatementObserver.h"
 
+#include "platform/db/Hooks.h"
+
 #include "platform/sql/Lexer.h"
 
 #include <QDateTime>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <utility>
 #include <vector>
 
 namespace db {
 
 namespace {
-
-struct Registry {
-    std::mutex mutex;
-    std::vector<std::pair<int, StatementSubscription::Callback>> callbacks;
-    int nextId = 1;
-};
-
-Registry& registry() {
-    static Registry r;
-    return r;
-}
 
 // Read once: tracing is a process-wide switch set before start-up.
 bool traceEnabled() {
@@ -35,9 +24,6 @@ bool traceEnabled() {
     }();
     return enabled;
 }
-
-// Fast path: statements run in tight loops, and almost always nobody listens.
-std::atomic<int> subscriberCount{0};
 
 QString describe(const QVariant& v) {
     if (!v.isValid() || v.isNull())
@@ -58,26 +44,12 @@ QString describe(const QVariant& v) {
 
 } // namespace
 
-StatementSubscription::StatementSubscription(Callback callback) {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    id_ = r.nextId++;
-    r.callbacks.emplace_back(id_, std::move(callback));
-    ++subscriberCount;
-}
+StatementSubscription::StatementSubscription(Callback callback)
+    : id_(hooks::subscribeStatements(std::move(callback))) {}
 
 StatementSubscription::~StatementSubscription() {
-    if (id_ == 0)
-        return;
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    for (auto it = r.callbacks.begin(); it != r.callbacks.end(); ++it) {
-        if (it->first == id_) {
-            r.callbacks.erase(it);
-            --subscriberCount;
-            break;
-        }
-    }
+    if (id_ != 0)
+        hooks::unsubscribeStatements(id_);
 }
 
 StatementSubscription::StatementSubscription(StatementSubscription&& other) noexcept
@@ -140,7 +112,7 @@ QString maskSecrets(const QString& statement) {
 
 void notifyStatement(const QString& statement, const BoundParams& params) {
     const bool trace = traceEnabled();
-    if (!trace && subscriberCount.load(std::memory_order_relaxed) == 0)
+    if (!trace && !hooks::statementsWatched())
         return;
     ExecutedStatement s{maskSecrets(statement), params};
     if (trace) {
@@ -149,15 +121,7 @@ void notifyStatement(const QString& statement, const BoundParams& params) {
             line += QStringLiteral("\n[sql]   :%1 = %2").arg(p.name, describe(p.value));
         std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     }
-    std::vector<StatementSubscription::Callback> callbacks;
-    {
-        Registry& r = registry();
-        std::lock_guard lock(r.mutex);
-        for (const auto& entry : r.callbacks)
-            callbacks.push_back(entry.second);
-    }
-    for (const auto& cb : callbacks)
-        cb(s);
+    hooks::notifyStatementObservers(s);
 }
 
 } // namespace db

@@ -6,9 +6,11 @@
 #include "platform/db/PgConnection.h"
 #include "platform/db/StatementObserver.h"
 #include "suite/Demo.h"
+#include "suite/PgSql.h"
 #include "suite/Postgres.h"
 #include "suite/Suite.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDate>
 #include <QDialog>
@@ -19,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -207,23 +210,41 @@ public:
     ~DialogCloser() override { qApp->removeEventFilter(this); }
     QStringList shown;
     QStringList errors;
+    // Windows left open (by their object name).
+    QStringList kept;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show) {
             auto* dialog = qobject_cast<QDialog*>(watched);
-            if (dialog && dialog->isWindow()) {
+            if (dialog && dialog->isWindow() && !kept.contains(dialog->objectName())) {
                 auto* box = qobject_cast<QMessageBox*>(dialog);
-                const QString text = box ? box->text() : dialog->objectName();
+                QString text = box ? box->text() : dialog->objectName();
+                // The error window: what it says.
+                if (auto* memo = dialog->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+                    memo && text == QLatin1String("F_Erro"))
+                    text += QStringLiteral(": ") + memo->toPlainText();
                 // A deep copy: the module's literal texts go away with the library.
                 shown << QString(text.constData(), text.size());
                 // The module's error window says its message in its memo.
                 if (auto* memo = dialog->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))) {
                     const QString said = memo->toPlainText();
                     errors << QString(said.constData(), said.size());
+                // A question whether to save what was begun is answered no.
+                QAbstractButton* no = nullptr;
+                if (box) {
+                    for (QAbstractButton* b : box->buttons())
+                        if (box->buttonRole(b) == QMessageBox::NoRole)
+                            no = b;
                 }
                 QMetaObject::invokeMethod(
-                    dialog, [dialog] { static_cast<QWidget*>(dialog)->close(); },
+                    dialog,
+                    [dialog, no] {
+                        if (no)
+                            no->click();
+                        else
+                            static_cast<QWidget*>(dialog)->close();
+                    },
                     Qt::QueuedConnection);
             }
         }
@@ -502,6 +523,65 @@ TEST_F(HostOnPostgres, TheModuleRunsOnTheServer) {
     EXPECT_EQ(host::run(options, [&](const QString& m) { reported = m; }), 0)
         << reported.toStdString();
     EXPECT_EQ(closer.shown, QStringList{"F_Requisicao_Material_Novo"});
+}
+
+// The server ends the storekeeper's session while the browser is open (an administrator, a
+// restart, a failover). The module, a library of its own with its own copy of the data
+// layer, says so once and then connects again by itself: that connection is set up as the
+// suite's session by the hooks the host installed, so the storekeeper goes on as himself.
+TEST_F(HostOnPostgres, TheModuleGoesOnAfterTheServerEndsItsSession) {
+    host::Options options;
+    options.connection = database->connectionString();
+    options.user = "ALMOX1";
+    options.library = QStringLiteral(TAVRO_MODULE_LIBRARY);
+    auto connection = host::openDatabase(options);
+    host::storeSessionParameters(*connection, options);
+    host::setCompany(*connection, options.company);
+    auto admin = database->connect();
+    auto& server = dynamic_cast<db::PgConnection&>(*admin);
+    auto sessionsOfAlmox1 = [&] {
+        return suite::pg::query(server,
+                                "SELECT count(*) FROM pg_stat_activity WHERE usename = 'ALMOX1' "
+                                "AND datname = current_database()",
+                                {})
+            .value_or("");
+    };
+
+    DialogCloser closer;
+    closer.kept << QStringLiteral("F_Requisicao_Material_Novo");
+    {
+        host::ModuleLibrary library(options.library);
+        library.DBSync(*connection);
+        library.executa_requisicao_manual(false);
+        QWidget* browser = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("F_Requisicao_Material_Novo") && w->isVisible())
+                browser = w;
+        ASSERT_NE(browser, nullptr);
+        auto* novo = browser->findChild<QToolButton*>(QStringLiteral("B_Novo"));
+        ASSERT_NE(novo, nullptr);
+
+        suite::pg::query(server,
+                         "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = "
+                         "'ALMOX1' AND datname = current_database()",
+                         {});
+        // The server reports the session gone once its backend has exited.
+        while (sessionsOfAlmox1() != "0")
+            QCoreApplication::processEvents();
+
+        novo->click(); // the session is gone: said once
+        novo->click(); // connected again, as the suite's storekeeper
+        // (closing the editor asks whether to keep the new record; the closer answers no)
+        ASSERT_EQ(closer.shown.size(), 3) << closer.shown.join('\n').toStdString();
+        EXPECT_TRUE(closer.shown[0].startsWith(
+            QStringLiteral("F_Erro: A conexão com o banco de dados foi perdida")))
+            << closer.shown[0].toStdString();
+        EXPECT_EQ(closer.shown[1], QStringLiteral("F_Requisicao_Material_Novo_Detalhe"));
+        EXPECT_EQ(closer.shown[2], QStringLiteral("Dados alterados. Deseja gravar o registro?"));
+        EXPECT_EQ(sessionsOfAlmox1(), "1");
+        browser->close();
+        library.LibExit();
+    }
 }
 
 } // namespace
