@@ -219,17 +219,14 @@ protected:
             auto* dialog = qobject_cast<QDialog*>(watched);
             if (dialog && dialog->isWindow() && !kept.contains(dialog->objectName())) {
                 auto* box = qobject_cast<QMessageBox*>(dialog);
-                QString text = box ? box->text() : dialog->objectName();
-                // The error window: what it says.
-                if (auto* memo = dialog->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
-                    memo && text == QLatin1String("F_Erro"))
-                    text += QStringLiteral(": ") + memo->toPlainText();
+                const QString text = box ? box->text() : dialog->objectName();
                 // A deep copy: the module's literal texts go away with the library.
                 shown << QString(text.constData(), text.size());
                 // The module's error window says its message in its memo.
                 if (auto* memo = dialog->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))) {
                     const QString said = memo->toPlainText();
                     errors << QString(said.constData(), said.size());
+                }
                 // A question whether to save what was begun is answered no.
                 QAbstractButton* no = nullptr;
                 if (box) {
@@ -573,9 +570,11 @@ TEST_F(HostOnPostgres, TheModuleGoesOnAfterTheServerEndsItsSession) {
         novo->click(); // connected again, as the suite's storekeeper
         // (closing the editor asks whether to keep the new record; the closer answers no)
         ASSERT_EQ(closer.shown.size(), 3) << closer.shown.join('\n').toStdString();
-        EXPECT_TRUE(closer.shown[0].startsWith(
-            QStringLiteral("F_Erro: A conexão com o banco de dados foi perdida")))
-            << closer.shown[0].toStdString();
+        EXPECT_EQ(closer.shown[0], QStringLiteral("F_Erro"));
+        ASSERT_EQ(closer.errors.size(), 1);
+        EXPECT_TRUE(closer.errors[0].startsWith(
+            QStringLiteral("A conexão com o banco de dados foi perdida")))
+            << closer.errors[0].toStdString();
         EXPECT_EQ(closer.shown[1], QStringLiteral("F_Requisicao_Material_Novo_Detalhe"));
         EXPECT_EQ(closer.shown[2], QStringLiteral("Dados alterados. Deseja gravar o registro?"));
         EXPECT_EQ(sessionsOfAlmox1(), "1");
