@@ -324,6 +324,18 @@ void TF_EntryGrid2::B_FiltroClick(QObject*) {
     executaFiltro(ULTIMA_CONDICAO_EXTRA, false);
 }
 
+QString TF_EntryGrid2::RotuloCampo(const QString& campo) const {
+    for (const ui::DatasetGrid* g :
+         {static_cast<const ui::DatasetGrid*>(Grid), static_cast<const ui::DatasetGrid*>(cxGridTV),
+          static_cast<const ui::DatasetGrid*>(cxGridBandTV)}) {
+        if (!g)
+            continue;
+        if (const ui::GridColumn* c = g->columnByField(campo); c && !c->title.trimmed().isEmpty())
+            return c->title;
+    }
+    return campo;
+}
+
 void TF_EntryGrid2::AplicaFiltro(const QString& Condicao) {
     executaFiltro(Condicao, true);
 }
@@ -346,6 +358,7 @@ void TF_EntryGrid2::executaFiltro(const QString& condicaoExtra, bool oculto) {
         filtro->SQL_MAINTABLE = SQL_INICIAL_Filtro;
         filtro->setCriterio(ULTIMO_CRITERIO_Filtro);
         filtro->CONDICAO_EXTRA = condicaoExtra;
+        filtro->rotuloCampo = [this](const QString& campo) { return RotuloCampo(campo); };
         filtro->setOrdem(leListaVirgulas(ULTIMO_ORDER_BY_Filtro));
         resultado = filtro->Filtro(MainTableFiltro, oculto);
         parametros = filtro->ParametersValues();

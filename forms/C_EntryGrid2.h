@@ -43,6 +43,9 @@ public:
     // What the browse form hands over before the call.
     QString SQL_MAINTABLE;
     QString CONDICAO_EXTRA;
+    // The label a field is listed by, in the session's language; the field's name stays
+    // what the criteria and the order are written with. Empty: fields are listed by name.
+    std::function<QString(const QString& campo)> rotuloCampo;
     virtual void setCriterio(const QString& criterio) = 0; // text of the criteria box
     virtual void setOrdem(const QStringList& ordem) = 0;   // the chosen-order list
     // Shows the dialog (oculto false) or applies the last criteria at once (oculto true) on
@@ -142,6 +145,9 @@ public:
     // Sorts the grid by the clicked column; a second click on the same column sorts
     // descending, a third ascending again.
     virtual void OnCliqueTitulo(ui::GridColumn* Column);
+    // The label the filter lists a field of MainTableFiltro by: the title of the grid column
+    // showing it, or its name. A descendant with fields of its own to name replaces it.
+    virtual QString RotuloCampo(const QString& campo) const;
 
     // Captions and hints in the active language; descendants add their own texts.
     virtual void retranslateUi();

@@ -229,8 +229,11 @@ TF_Consulta_Estoque::~TF_Consulta_Estoque() {
 
 void TF_Consulta_Estoque::retranslateUi() {
     setCaption(tr("Consulta de Estoque"));
-    // The base form's button keeps its Portuguese text; this window's follows the language.
+    // The base form's exit button and menu keep their own texts in Portuguese (its hint and
+    // menu item are written in Spanish there); this window's follow the language.
     B_Sair->setCaption(tr("&Sair"));
+    B_Sair->setHint(tr("Cerra la pantalla"));
+    Sair1->setCaption(tr("&Salir"));
     Label1->setCaption(tr("Material"));
     SpeedButton2->setCaption(tr("&Gráfico"));
     GroupBox1->setCaption(QString());

@@ -59,6 +59,70 @@ constexpr Coluna kColunas[] = {
     {"ORIGEM", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Origem"), 84, false},
 };
 
+// Labels of the fields of the requisition statement, as the filter lists them.
+struct Rotulo {
+    const char* campo;
+    const char* rotulo;
+};
+constexpr Rotulo kRotulos[] = {
+    {"ANO_REQUISICAO", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Ano da Requisição")},
+    {"NUMERO_REQUISICAO", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Número da Requisição")},
+    {"DATA", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Data")},
+    {"AUTORIZANTE", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Autorizante")},
+    {"RETIRANTE", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Retirante")},
+    {"SOLICITANTE",
+     QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Código do Solicitante (Requisição)")},
+    {"ATENDIDA", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Atendida")},
+    {"DOCUMENTO", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Documento")},
+    {"CODIGO_CTE",
+     QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Código do Conhecimento de Transporte")},
+    {"TIPO_REQUISICAO", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Tipo de Requisição")},
+    {"USO_INTERNO", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Uso Interno")},
+    {"CODIGO_FUNCIONARIO",
+     QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Código do Solicitante")},
+    {"FUNCIONARIO", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Solicitante")},
+    {"OBSERVACOES", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Observações")},
+    {"CODIGO_TIPO_MOVIMENTACAO",
+     QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Tipo de Movimentação")},
+    {"DATA_ALTERACAO", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Data da Alteração")},
+    {"USUARIO_ALTERACAO", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Usuário da Alteração")},
+    {"CODIGO_EMPRESA", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Empresa")},
+    {"SEQUENCIAL_ORDEM_SERVICO",
+     QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Sequencial da Ordem de Serviço")},
+    {"ID_TABELA_PCP", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Ordem de Produção")},
+    {"AUTOMATICO", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Automática")},
+    {"DOCUMENTO_INTEGRACAO",
+     QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Documento de Integração")},
+    {"SITUACAO", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Situação")},
+    {"DESCRICAO_TIPO_MOVIMENTACAO",
+     QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Descrição da Movimentação")},
+    {"INFORMAR_ORDEM_SERVICO",
+     QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Pede Ordem de Serviço")},
+    {"INFORMAR_DOCUMENTO_INTEGRACAO",
+     QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Pede Documento de Integração")},
+    {"ORDEM_SERVICO", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Tipo de Ordem de Serviço")},
+    {"REQUER_OBJETO_CUSTO",
+     QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Pede Objeto de Custo")},
+    {"NUM_OS_MANUTENCAO_INDUSTRIAL",
+     QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "O.S. de Manutenção Industrial")},
+    {"DESC_OS_MANUTENCAO_INDUSTRIAL",
+     QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo",
+                       "Descrição da O.S. de Manutenção Industrial")},
+    {"DESC_OS_FROTAS",
+     QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Equipamento da O.S. de Frotas")},
+    {"DESC_ORDEM_PRODUCAO",
+     QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Descrição da Ordem de Produção")},
+    {"INFORMAR_ORDEM_PRODUCAO",
+     QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Pede Ordem de Produção")},
+    {"ORIGEM", QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "Origem")},
+};
+
+// The origin column shows the statement's words in the session's language.
+[[maybe_unused]] constexpr const char* kOrigens[] = {
+    QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "AUTOMÁTICO"),
+    QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "MANUAL"),
+};
+
 void mensagemAtencao(const QString& linha2, const QString& linha3) {
     ui::MessageBox(QCoreApplication::translate("TF_Requisicao_Material_Novo", "Atenção!") + u'\r' +
                        linha2 + u'\r' + linha3,
@@ -226,6 +290,7 @@ TF_Requisicao_Material_Novo::TF_Requisicao_Material_Novo(QWidget* owner) : TF_En
         if (c.numero)
             col->alignment = Qt::AlignRight | Qt::AlignVCenter;
     }
+    DBGrid1->columnByField(QStringLiteral("ORIGEM"))->valueContext = "TF_Requisicao_Material_Novo";
     DBGrid1->columnsChanged();
     ui::setAlign(DBGrid1, ui::Align::Client);
 
@@ -257,6 +322,13 @@ void TF_Requisicao_Material_Novo::retranslateUi() {
         DBGrid1->column(i++)->title = tr(c.titulo);
     // Only the titles change: the widths the user set and the sort indicator stay.
     emit DBGrid1->datasetModel()->headerDataChanged(Qt::Horizontal, 0, i - 1);
+}
+
+QString TF_Requisicao_Material_Novo::RotuloCampo(const QString& campo) const {
+    for (const Rotulo& r : kRotulos)
+        if (campo.compare(QLatin1String(r.campo), Qt::CaseInsensitive) == 0)
+            return tr(r.rotulo);
+    return TF_EntryGrid2::RotuloCampo(campo);
 }
 
 TF_Requisicao_Material_Novo::~TF_Requisicao_Material_Novo() {

@@ -56,6 +56,8 @@ public:
     // Gives a new requisition the next free number when its own was stored meanwhile.
     void numeroLivre(db::Query& DataSet);
     void retranslateUi() override;
+    // The filter lists every field of the requisition statement by its label.
+    QString RotuloCampo(const QString& campo) const override;
 
     // 1 when the current database user may alter requisitions, else 0.
     int permiteAlterarRequisicao();

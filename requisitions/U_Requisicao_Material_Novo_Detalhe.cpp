@@ -1159,10 +1159,9 @@ void TF_Requisicao_Material_Novo_Detalhe::SpeedButton5Click(QObject* Sender) {
 void TF_Requisicao_Material_Novo_Detalhe::B_PrintClick(QObject*) {
     TF_Imprime_Requisicao_Manual impressao(&Q_Item_Requisicao, MainTable);
     const QString titulo =
-        QCoreApplication::translate("TF_Imprime_Requisicao_Manual", "Requisição : ") +
-        MainTable->fieldByName(QStringLiteral("ANO_REQUISICAO")).asString() +
-        QStringLiteral(" / ") +
-        MainTable->fieldByName(QStringLiteral("NUMERO_REQUISICAO")).asString();
+        QCoreApplication::translate("TF_Imprime_Requisicao_Manual", "Requisição : %1 / %2")
+            .arg(MainTable->fieldByName(QStringLiteral("ANO_REQUISICAO")).asString(),
+                 MainTable->fieldByName(QStringLiteral("NUMERO_REQUISICAO")).asString());
     impressao.QRLabel1->caption = titulo;
     impressao.title = titulo;
     if (Q_Item_Requisicao.active() && !Q_Item_Requisicao.isEmpty())

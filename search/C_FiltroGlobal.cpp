@@ -189,15 +189,41 @@ void TF_FiltroGlobal::changeEvent(QEvent* event) {
 
 // ---------------------------------------------------------------- the browse form's call
 
+// The lists show each field by its label; the item keeps the field's name (with " desc" in
+// the chosen order), which is what the criteria and the order are written with.
+QString TF_FiltroGlobal::rotulo(const QString& campo) const {
+    const QString r = rotuloCampo ? rotuloCampo(campo) : QString();
+    return r.trimmed().isEmpty() ? campo : r;
+}
+
+void TF_FiltroGlobal::acrescentaCampo(ui::ListBox* lista, const QString& entrada) {
+    QString campo = entrada;
+    const bool desc = campo.endsWith(kDesc, Qt::CaseInsensitive);
+    if (desc)
+        campo.chop(kDesc.size());
+    auto* item =
+        new QListWidgetItem(desc ? tr("%1 (decrescente)").arg(rotulo(campo)) : rotulo(campo));
+    item->setData(Qt::UserRole, entrada);
+    lista->addItem(item);
+}
+
+QString TF_FiltroGlobal::campoDe(const QListWidgetItem* item) {
+    if (!item)
+        return {};
+    const QVariant campo = item->data(Qt::UserRole);
+    return campo.isValid() ? campo.toString() : item->text();
+}
+
 void TF_FiltroGlobal::setOrdem(const QStringList& ordem) {
     ListFieldOrderSelect->clear();
-    ListFieldOrderSelect->addItems(ordem);
+    for (const QString& entrada : ordem)
+        acrescentaCampo(ListFieldOrderSelect, entrada);
 }
 
 QStringList TF_FiltroGlobal::ordem() const {
     QStringList out;
     for (int i = 0; i < ListFieldOrderSelect->count(); ++i)
-        out << ListFieldOrderSelect->item(i)->text();
+        out << campoDe(ListFieldOrderSelect->item(i));
     return out;
 }
 
@@ -218,12 +244,15 @@ QString TF_FiltroGlobal::Filtro(db::Query* MainTable, bool Oculto) {
         for (const db::Field* f : MTable->fields())
             campos << f->name();
     ListFieldWhere->clear();
-    ListFieldWhere->addItems(campos);
+    for (const QString& campo : campos)
+        acrescentaCampo(ListFieldWhere, campo);
+    // The chosen order was given before the labels were known.
+    setOrdem(ordem());
     const QStringList escolhidos = ordem();
     ListFieldOrder->clear();
     for (const QString& campo : campos)
         if (!escolhidos.contains(campo) && !escolhidos.contains(campo + kDesc))
-            ListFieldOrder->addItem(campo);
+            acrescentaCampo(ListFieldOrder, campo);
     StrWhere = MemoWhere->toPlainText();
 
     if (Oculto) {
@@ -239,7 +268,7 @@ QString TF_FiltroGlobal::Filtro(db::Query* MainTable, bool Oculto) {
 
 QString TF_FiltroGlobal::campoSelecionado() const {
     const QListWidgetItem* item = ListFieldWhere->currentItem();
-    return item && item->isSelected() ? item->text() : QString();
+    return item && item->isSelected() ? campoDe(item) : QString();
 }
 
 void TF_FiltroGlobal::acrescenta(const QString& texto) {
@@ -346,7 +375,8 @@ void TF_FiltroGlobal::B_adicionaClick(QObject*) {
     QListWidgetItem* item = ListFieldOrder->currentItem();
     if (!item || !item->isSelected())
         return;
-    ListFieldOrderSelect->addItem(ckDesc->isChecked() ? item->text() + kDesc : item->text());
+    acrescentaCampo(ListFieldOrderSelect,
+                    ckDesc->isChecked() ? campoDe(item) + kDesc : campoDe(item));
     delete ListFieldOrder->takeItem(ListFieldOrder->row(item));
 }
 
@@ -354,10 +384,10 @@ void TF_FiltroGlobal::B_RemoveClick(QObject*) {
     QListWidgetItem* item = ListFieldOrderSelect->currentItem();
     if (!item || !item->isSelected())
         return;
-    QString campo = item->text();
+    QString campo = campoDe(item);
     if (campo.endsWith(kDesc, Qt::CaseInsensitive))
         campo.chop(kDesc.size());
-    ListFieldOrder->addItem(campo);
+    acrescentaCampo(ListFieldOrder, campo);
     delete ListFieldOrderSelect->takeItem(ListFieldOrderSelect->row(item));
 }
 

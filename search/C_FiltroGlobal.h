@@ -19,6 +19,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class QListWidgetItem;
+
 #include <vector>
 
 class TF_FiltroGlobal : public ui::Form, public IFiltroGlobal {
@@ -109,6 +111,11 @@ private:
     static QString AjustaOrdenacao(const QString& ordem);
     void acrescenta(const QString& texto);
     QString campoSelecionado() const;
+    QString rotulo(const QString& campo) const;
+    // Lists a field (or an order entry "NAME desc") by its label, keeping the entry.
+    void acrescentaCampo(ui::ListBox* lista, const QString& entrada);
+    // The field name or order entry an item stands for.
+    static QString campoDe(const QListWidgetItem* item);
 
     db::Query* MTable = nullptr;
     QString StrWhere;

@@ -56,6 +56,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner) : ui::Form(owner) {
     DBGrid1->setDataSource(DataSource1);
     DBGrid1->setReadOnly(true);
     DBGrid1->setTitleBold(true);
+    DBGrid1->setTitleContext(search::kContextoTitulos);
     ui::setAlign(DBGrid1, ui::Align::Client);
 
     PopupMenu1 = new ui::PopupMenu(this, QStringLiteral("PopupMenu1"));

@@ -61,9 +61,8 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
 }
 
 void TF_PesquisaGlobal5::ajustaColunas() {
-    const QStringList campos = ComboBox1->items();
-    for (int i = static_cast<int>(campos.size()) - 1; i >= 0; --i) {
-        if (ehRowid(campos.at(i))) {
+    for (int i = ComboBox1->count() - 1; i >= 0; --i) {
+        if (ehRowid(ComboBox1->itemData(i).toString())) {
             ComboBox1->removeItem(i);
             break;
         }

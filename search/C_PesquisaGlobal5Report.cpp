@@ -105,6 +105,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* owner) : ui::Form(ow
     cxGrid1DBTableView1->setDataSource(DataSource1);
     cxGrid1DBTableView1->setReadOnly(true);
     cxGrid1DBTableView1->setTitleBold(true);
+    cxGrid1DBTableView1->setTitleContext(search::kContextoTitulos);
     grdColunSelecionado = cxGrid1DBTableView1->addColumn(kSel, QString(), 28);
     grdColunSelecionado->alignment = Qt::AlignCenter;
     for (int i = 1; i <= kColunasDados; ++i) {
@@ -170,6 +171,7 @@ TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report() {
 }
 
 void TF_PesquisaGlobal5Report::retranslateUi() {
+    search::retraduzCampos(ComboBox1);
     setCaption(tr("Pesquisa "));
     B_OK->setCaption(tr("&OK"));
     B_Cancela->setCaption(tr("&Cancela"));
@@ -254,7 +256,8 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open() {
                 ui::GridColumn* c = cxGrid1DBTableView1->column(coluna);
                 c->fieldName = nome;
                 // The check-box column has no title (an empty one would show the name).
-                c->title = coluna == 0 ? QStringLiteral(" ") : nome;
+                // Data columns are titled by their field, translated as the grid shows it.
+                c->title = coluna == 0 ? QStringLiteral(" ") : QString();
                 c->visible = coluna != 0 || multipla_;
             }
         }
@@ -271,7 +274,7 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open() {
                                                                  : QHeaderView::Stretch);
         if (indiceSel >= 0 && indiceSel < campos.size() && campos.at(indiceSel).toUpper() == kSel)
             campos.removeAt(indiceSel);
-        ComboBox1->setItems(campos);
+        search::preencheCampos(ComboBox1, campos);
         ComboBox1->setItemIndex(p.DefaultField.toInt() - 1);
         ComboBox2->setItemIndex(p.DefaultOperator.toInt() - 1);
         Tag = 1;
@@ -333,9 +336,9 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject*) {
     const search::ModoCaixa modo = RadioMinuscula->isChecked()  ? search::ModoCaixa::Minusculas
                                    : RadioIdentico->isChecked() ? search::ModoCaixa::Identico
                                                                 : search::ModoCaixa::Maiusculas;
-    search::trocaCondicao(Query.sql(),
-                          search::linhaWhere(ComboBox1->text(), ComboBox2->currentData().toString(),
-                                             Word_Search->text(), modo));
+    search::trocaCondicao(Query.sql(), search::linhaWhere(search::campoEscolhido(ComboBox1),
+                                                          ComboBox2->currentData().toString(),
+                                                          Word_Search->text(), modo));
     if (situacao) {
         const QString campo = parametrosPesquisa.nomeCampoAtivo;
         QString linha;

@@ -60,6 +60,7 @@ ColumnSearchDialog::ColumnSearchDialog(QWidget* owner, const QStringList& operad
     DBGrid1->setDataSource(DataSource1);
     DBGrid1->setReadOnly(true);
     DBGrid1->setTitleBold(true);
+    DBGrid1->setTitleContext(search::kContextoTitulos);
     ui::setAlign(DBGrid1, ui::Align::Client);
 
     PopupMenu1 = new ui::PopupMenu(this, QStringLiteral("PopupMenu1"));
@@ -87,6 +88,7 @@ ColumnSearchDialog::~ColumnSearchDialog() {
 }
 
 void ColumnSearchDialog::retranslateUi() {
+    search::retraduzCampos(ComboBox1);
     setCaption(tr("Pesquisa "));
     B_OK->setCaption(tr("&OK"));
     B_Cancela->setCaption(tr("&Cancela"));
@@ -140,7 +142,7 @@ QVariant ColumnSearchDialog::abre(const QString& SQL, int ResultField, int Defau
         QStringList campos;
         for (const db::Field* f : Query.fields())
             campos << f->name();
-        ComboBox1->setItems(campos);
+        search::preencheCampos(ComboBox1, campos);
         ComboBox1->setItemIndex(DefaultField - 1);
         ComboBox2->setItemIndex(DefaultOperator - 1);
         ajustaColunas();
@@ -162,8 +164,8 @@ void ColumnSearchDialog::pesquisa() {
     const ModoCaixa modo = RadioMinuscula->isChecked()  ? ModoCaixa::Minusculas
                            : RadioIdentico->isChecked() ? ModoCaixa::Identico
                                                         : ModoCaixa::Maiusculas;
-    if (!trocaCondicao(Query.sql(), linhaWhere(ComboBox1->text(), operadorEscolhido(),
-                                               Word_Search->text(), modo)))
+    if (!trocaCondicao(Query.sql(), linhaWhere(search::campoEscolhido(ComboBox1),
+                                               operadorEscolhido(), Word_Search->text(), modo)))
         return;
     abreQuery();
     depoisDaBusca();

@@ -327,6 +327,126 @@
         <source>Informe a Ordem de Produção, ou escolha uma Movimentação que não exija esta informação!</source>
         <translation>Enter the Production Order, or choose a Movement that does not require it!</translation>
     </message>
+    <message>
+        <source>Ano da Requisição</source>
+        <translation>Requisition Year</translation>
+    </message>
+    <message>
+        <source>Número da Requisição</source>
+        <translation>Requisition Number</translation>
+    </message>
+    <message>
+        <source>Autorizante</source>
+        <translation>Authorised by</translation>
+    </message>
+    <message>
+        <source>Retirante</source>
+        <translation>Collected by</translation>
+    </message>
+    <message>
+        <source>Código do Solicitante (Requisição)</source>
+        <translation>Requester Code (Requisition)</translation>
+    </message>
+    <message>
+        <source>Atendida</source>
+        <translation>Served</translation>
+    </message>
+    <message>
+        <source>Código do Conhecimento de Transporte</source>
+        <translation>Bill of Lading Code</translation>
+    </message>
+    <message>
+        <source>Tipo de Requisição</source>
+        <translation>Requisition Type</translation>
+    </message>
+    <message>
+        <source>Uso Interno</source>
+        <translation>Internal Use</translation>
+    </message>
+    <message>
+        <source>Código do Solicitante</source>
+        <translation>Requester Code</translation>
+    </message>
+    <message>
+        <source>Tipo de Movimentação</source>
+        <translation>Movement Type</translation>
+    </message>
+    <message>
+        <source>Data da Alteração</source>
+        <translation>Date Changed</translation>
+    </message>
+    <message>
+        <source>Usuário da Alteração</source>
+        <translation>Changed by</translation>
+    </message>
+    <message>
+        <source>Empresa</source>
+        <translation>Company</translation>
+    </message>
+    <message>
+        <source>Sequencial da Ordem de Serviço</source>
+        <translation>Service Order Sequence</translation>
+    </message>
+    <message>
+        <source>Ordem de Produção</source>
+        <translation>Production Order</translation>
+    </message>
+    <message>
+        <source>Automática</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>Documento de Integração</source>
+        <translation>Integration Document</translation>
+    </message>
+    <message>
+        <source>Descrição da Movimentação</source>
+        <translation>Movement Description</translation>
+    </message>
+    <message>
+        <source>Pede Ordem de Serviço</source>
+        <translation>Asks for a Service Order</translation>
+    </message>
+    <message>
+        <source>Pede Documento de Integração</source>
+        <translation>Asks for an Integration Document</translation>
+    </message>
+    <message>
+        <source>Tipo de Ordem de Serviço</source>
+        <translation>Service Order Type</translation>
+    </message>
+    <message>
+        <source>Pede Objeto de Custo</source>
+        <translation>Asks for a Cost Object</translation>
+    </message>
+    <message>
+        <source>O.S. de Manutenção Industrial</source>
+        <translation>Industrial Maintenance Service Order</translation>
+    </message>
+    <message>
+        <source>Descrição da O.S. de Manutenção Industrial</source>
+        <translation>Industrial Maintenance Service Order Description</translation>
+    </message>
+    <message>
+        <source>Equipamento da O.S. de Frotas</source>
+        <translation>Fleet Service Order Equipment</translation>
+    </message>
+    <message>
+        <source>Descrição da Ordem de Produção</source>
+        <translation>Production Order Description</translation>
+    </message>
+    <message>
+        <source>Pede Ordem de Produção</source>
+        <translation>Asks for a Production Order</translation>
+    </message>
+    <message>
+        <source>AUTOMÁTICO</source>
+        <translation>AUTOMATIC</translation>
+    </message>
+    <message>
+        <source>MANUAL</source>
+        <translation>MANUAL</translation>
+    </message>
 </context>
 <context>
     <name>ui::Dialogs</name>
@@ -1195,6 +1315,10 @@
         <source>Verifique se o CRITÉRIO DE SELEÇÃO não possui erros.</source>
         <translation>Check the SELECTION CRITERIA for errors.</translation>
     </message>
+    <message>
+        <source>%1 (decrescente)</source>
+        <translation>%1 (descending)</translation>
+    </message>
 </context>
 <context>
     <name>report::Report</name>
@@ -1231,10 +1355,6 @@
     <message>
         <source>Requisição</source>
         <translation>Requisition</translation>
-    </message>
-    <message>
-        <source>Requisição : </source>
-        <translation>Requisition : </translation>
     </message>
     <message>
         <source>Data :</source>
@@ -1287,6 +1407,10 @@
     <message>
         <source>Total de Itens :</source>
         <translation>Total Items :</translation>
+    </message>
+    <message>
+        <source>Requisição : %1 / %2</source>
+        <translation>Requisition : %1 / %2</translation>
     </message>
 </context>
 <context>
@@ -1363,6 +1487,14 @@
         <source>&amp;Sair</source>
         <translation>E&amp;xit</translation>
     </message>
+    <message>
+        <source>Cerra la pantalla</source>
+        <translation>Close the window</translation>
+    </message>
+    <message>
+        <source>&amp;Salir</source>
+        <translation>E&amp;xit</translation>
+    </message>
 </context>
 <context>
     <name>TF_Grafico_Distribuicao_Estoque</name>
@@ -1404,6 +1536,105 @@
     <message>
         <source>'%1' não é uma data válida</source>
         <translation>'%1' is not a valid date</translation>
+    </message>
+</context>
+<context>
+    <name>ColumnTitle</name>
+    <message>
+        <source>Código</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Nome</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Descrição</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Data Abertura</source>
+        <translation>Opening Date</translation>
+    </message>
+    <message>
+        <source>Data Programação</source>
+        <translation>Scheduled Date</translation>
+    </message>
+    <message>
+        <source>Descrição Equipamento</source>
+        <translation>Equipment Description</translation>
+    </message>
+    <message>
+        <source>Descrição O.P.</source>
+        <translation>Production Order Description</translation>
+    </message>
+    <message>
+        <source>Descrição O.S.</source>
+        <translation>Service Order Description</translation>
+    </message>
+    <message>
+        <source>Número O.P.</source>
+        <translation>Production Order No.</translation>
+    </message>
+    <message>
+        <source>Número O.S.</source>
+        <translation>Service Order No.</translation>
+    </message>
+    <message>
+        <source>Odem Serviço</source>
+        <translation>Service Order</translation>
+    </message>
+    <message>
+        <source>Placa</source>
+        <translation>Licence Plate</translation>
+    </message>
+    <message>
+        <source>Ativo</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>Inativo</source>
+        <translation>Inactive</translation>
+    </message>
+    <message>
+        <source>BLOQUEADO</source>
+        <translation>BLOCKED</translation>
+    </message>
+    <message>
+        <source>Descricao Almoxarifado</source>
+        <translation>Warehouse Description</translation>
+    </message>
+    <message>
+        <source>Descrição Objeto Custo</source>
+        <translation>Cost Object Description</translation>
+    </message>
+    <message>
+        <source>Estoque</source>
+        <translation>Stock</translation>
+    </message>
+    <message>
+        <source>Material</source>
+        <translation>Material</translation>
+    </message>
+    <message>
+        <source>Nome Material</source>
+        <translation>Material Name</translation>
+    </message>
+    <message>
+        <source>Objeto Custo</source>
+        <translation>Cost Object</translation>
+    </message>
+    <message>
+        <source>Objetos de Custo</source>
+        <translation>Cost Objects</translation>
+    </message>
+    <message>
+        <source>Requisição</source>
+        <translation>Requisition</translation>
+    </message>
+    <message>
+        <source>Saída</source>
+        <translation>Issue</translation>
     </message>
 </context>
 </TS>

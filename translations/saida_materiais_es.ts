@@ -327,6 +327,126 @@
         <source>Informe a Ordem de Produção, ou escolha uma Movimentação que não exija esta informação!</source>
         <translation>¡Informe la Orden de Producción, o elija un Movimiento que no exija esta información!</translation>
     </message>
+    <message>
+        <source>Ano da Requisição</source>
+        <translation>Año de la Requisición</translation>
+    </message>
+    <message>
+        <source>Número da Requisição</source>
+        <translation>Número de la Requisición</translation>
+    </message>
+    <message>
+        <source>Autorizante</source>
+        <translation>Autorizante</translation>
+    </message>
+    <message>
+        <source>Retirante</source>
+        <translation>Retirante</translation>
+    </message>
+    <message>
+        <source>Código do Solicitante (Requisição)</source>
+        <translation>Código del Solicitante (Requisición)</translation>
+    </message>
+    <message>
+        <source>Atendida</source>
+        <translation>Atendida</translation>
+    </message>
+    <message>
+        <source>Código do Conhecimento de Transporte</source>
+        <translation>Código del Conocimiento de Transporte</translation>
+    </message>
+    <message>
+        <source>Tipo de Requisição</source>
+        <translation>Tipo de Requisición</translation>
+    </message>
+    <message>
+        <source>Uso Interno</source>
+        <translation>Uso Interno</translation>
+    </message>
+    <message>
+        <source>Código do Solicitante</source>
+        <translation>Código del Solicitante</translation>
+    </message>
+    <message>
+        <source>Tipo de Movimentação</source>
+        <translation>Tipo de Movimiento</translation>
+    </message>
+    <message>
+        <source>Data da Alteração</source>
+        <translation>Fecha de la Modificación</translation>
+    </message>
+    <message>
+        <source>Usuário da Alteração</source>
+        <translation>Usuario de la Modificación</translation>
+    </message>
+    <message>
+        <source>Empresa</source>
+        <translation>Empresa</translation>
+    </message>
+    <message>
+        <source>Sequencial da Ordem de Serviço</source>
+        <translation>Secuencial de la Orden de Servicio</translation>
+    </message>
+    <message>
+        <source>Ordem de Produção</source>
+        <translation>Orden de Producción</translation>
+    </message>
+    <message>
+        <source>Automática</source>
+        <translation>Automática</translation>
+    </message>
+    <message>
+        <source>Documento de Integração</source>
+        <translation>Documento de Integración</translation>
+    </message>
+    <message>
+        <source>Descrição da Movimentação</source>
+        <translation>Descripción del Movimiento</translation>
+    </message>
+    <message>
+        <source>Pede Ordem de Serviço</source>
+        <translation>Pide Orden de Servicio</translation>
+    </message>
+    <message>
+        <source>Pede Documento de Integração</source>
+        <translation>Pide Documento de Integración</translation>
+    </message>
+    <message>
+        <source>Tipo de Ordem de Serviço</source>
+        <translation>Tipo de Orden de Servicio</translation>
+    </message>
+    <message>
+        <source>Pede Objeto de Custo</source>
+        <translation>Pide Objeto de Costo</translation>
+    </message>
+    <message>
+        <source>O.S. de Manutenção Industrial</source>
+        <translation>O.S. de Mantenimiento Industrial</translation>
+    </message>
+    <message>
+        <source>Descrição da O.S. de Manutenção Industrial</source>
+        <translation>Descripción de la O.S. de Mantenimiento Industrial</translation>
+    </message>
+    <message>
+        <source>Equipamento da O.S. de Frotas</source>
+        <translation>Equipo de la O.S. de Flota</translation>
+    </message>
+    <message>
+        <source>Descrição da Ordem de Produção</source>
+        <translation>Descripción de la Orden de Producción</translation>
+    </message>
+    <message>
+        <source>Pede Ordem de Produção</source>
+        <translation>Pide Orden de Producción</translation>
+    </message>
+    <message>
+        <source>AUTOMÁTICO</source>
+        <translation>AUTOMÁTICO</translation>
+    </message>
+    <message>
+        <source>MANUAL</source>
+        <translation>MANUAL</translation>
+    </message>
 </context>
 <context>
     <name>ui::Dialogs</name>
@@ -1195,6 +1315,10 @@
         <source>Verifique se o CRITÉRIO DE SELEÇÃO não possui erros.</source>
         <translation>Compruebe que el CRITERIO DE SELECCIÓN no tiene errores.</translation>
     </message>
+    <message>
+        <source>%1 (decrescente)</source>
+        <translation>%1 (descendente)</translation>
+    </message>
 </context>
 <context>
     <name>report::Report</name>
@@ -1231,10 +1355,6 @@
     <message>
         <source>Requisição</source>
         <translation>Requisición</translation>
-    </message>
-    <message>
-        <source>Requisição : </source>
-        <translation>Requisición : </translation>
     </message>
     <message>
         <source>Data :</source>
@@ -1287,6 +1407,10 @@
     <message>
         <source>Total de Itens :</source>
         <translation>Total de Ítems :</translation>
+    </message>
+    <message>
+        <source>Requisição : %1 / %2</source>
+        <translation>Requisición : %1 / %2</translation>
     </message>
 </context>
 <context>
@@ -1363,6 +1487,14 @@
         <source>&amp;Sair</source>
         <translation>&amp;Salir</translation>
     </message>
+    <message>
+        <source>Cerra la pantalla</source>
+        <translation>Cierra la pantalla</translation>
+    </message>
+    <message>
+        <source>&amp;Salir</source>
+        <translation>&amp;Salir</translation>
+    </message>
 </context>
 <context>
     <name>TF_Grafico_Distribuicao_Estoque</name>
@@ -1404,6 +1536,105 @@
     <message>
         <source>'%1' não é uma data válida</source>
         <translation>'%1' no es una fecha válida</translation>
+    </message>
+</context>
+<context>
+    <name>ColumnTitle</name>
+    <message>
+        <source>Código</source>
+        <translation>Código</translation>
+    </message>
+    <message>
+        <source>Nome</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Descrição</source>
+        <translation>Descripción</translation>
+    </message>
+    <message>
+        <source>Data Abertura</source>
+        <translation>Fecha de Apertura</translation>
+    </message>
+    <message>
+        <source>Data Programação</source>
+        <translation>Fecha Programada</translation>
+    </message>
+    <message>
+        <source>Descrição Equipamento</source>
+        <translation>Descripción del Equipo</translation>
+    </message>
+    <message>
+        <source>Descrição O.P.</source>
+        <translation>Descripción O.P.</translation>
+    </message>
+    <message>
+        <source>Descrição O.S.</source>
+        <translation>Descripción O.S.</translation>
+    </message>
+    <message>
+        <source>Número O.P.</source>
+        <translation>Número O.P.</translation>
+    </message>
+    <message>
+        <source>Número O.S.</source>
+        <translation>Número O.S.</translation>
+    </message>
+    <message>
+        <source>Odem Serviço</source>
+        <translation>Orden de Servicio</translation>
+    </message>
+    <message>
+        <source>Placa</source>
+        <translation>Matrícula</translation>
+    </message>
+    <message>
+        <source>Ativo</source>
+        <translation>Activo</translation>
+    </message>
+    <message>
+        <source>Inativo</source>
+        <translation>Inactivo</translation>
+    </message>
+    <message>
+        <source>BLOQUEADO</source>
+        <translation>BLOQUEADO</translation>
+    </message>
+    <message>
+        <source>Descricao Almoxarifado</source>
+        <translation>Descripción del Almacén</translation>
+    </message>
+    <message>
+        <source>Descrição Objeto Custo</source>
+        <translation>Descripción del Objeto de Costo</translation>
+    </message>
+    <message>
+        <source>Estoque</source>
+        <translation>Stock</translation>
+    </message>
+    <message>
+        <source>Material</source>
+        <translation>Material</translation>
+    </message>
+    <message>
+        <source>Nome Material</source>
+        <translation>Nombre del Material</translation>
+    </message>
+    <message>
+        <source>Objeto Custo</source>
+        <translation>Objeto de Costo</translation>
+    </message>
+    <message>
+        <source>Objetos de Custo</source>
+        <translation>Objetos de Costo</translation>
+    </message>
+    <message>
+        <source>Requisição</source>
+        <translation>Requisición</translation>
+    </message>
+    <message>
+        <source>Saída</source>
+        <translation>Salida</translation>
     </message>
 </context>
 </TS>

@@ -3,6 +3,8 @@
 #include "platform/db/DisplayFormat.h"
 #include "platform/ui/Application.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -71,10 +73,14 @@ QString DatasetModel::cellText(int row, int column) const {
     if (!q || !q->active() || row < 0 || row >= q->fetchedRowCount() || column < 0 ||
         column >= columnCount())
         return {};
-    db::Field* f = grid_->columns_[column]->field();
+    const GridColumn& col = *grid_->columns_[column];
+    db::Field* f = col.field();
     if (!f)
         return {};
-    return displayText(*f, q->rowValue(row, f->index()));
+    const QString text = displayText(*f, q->rowValue(row, f->index()));
+    if (!col.valueContext || text.isEmpty())
+        return text;
+    return QCoreApplication::translate(col.valueContext, text.toUtf8().constData());
 }
 
 QVariant DatasetModel::data(const QModelIndex& index, int role) const {
@@ -102,9 +108,10 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
     if (role == Qt::DisplayRole) {
         if (!col.title.isEmpty())
             return col.title;
-        if (db::Field* f = col.field())
-            return f->displayLabel();
-        return col.fieldName;
+        const QString label = col.field() ? col.field()->displayLabel() : col.fieldName;
+        if (!grid_->titleContext_ || label.isEmpty())
+            return label;
+        return QCoreApplication::translate(grid_->titleContext_, label.toUtf8().constData());
     }
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(col.titleAlignment);
@@ -393,6 +400,22 @@ void DatasetGrid::setTitleBold(bool on) {
     QFont f = horizontalHeader()->font();
     f.setBold(on);
     horizontalHeader()->setFont(f);
+}
+
+void DatasetGrid::setTitleContext(const char* context) {
+    titleContext_ = context;
+    if (const int n = model_->columnCount(); n > 0)
+        emit model_->headerDataChanged(Qt::Horizontal, 0, n - 1);
+}
+
+void DatasetGrid::changeEvent(QEvent* event) {
+    // Translated titles and values are read as they are drawn: a new language redraws them.
+    if (event->type() == QEvent::LanguageChange) {
+        if (const int n = model_->columnCount(); n > 0)
+            emit model_->headerDataChanged(Qt::Horizontal, 0, n - 1);
+        viewport()->update();
+    }
+    QTableView::changeEvent(event);
 }
 
 void DatasetGrid::syncCurrentRow() {

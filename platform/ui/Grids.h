@@ -31,6 +31,9 @@ public:
     QColor color;     // cell background; invalid: the grid's
     QColor fontColor; // invalid: the grid's
     int band = 0;     // banded view: the band the column sits in
+    // Values the statement gives as words in the base language ("MANUAL") and shown in the
+    // session's: each cell's text is translated in this context. Null: shown as they are.
+    const char* valueContext = nullptr;
     // The column's field in the open dataset, or null.
     db::Field* field() const;
 
@@ -86,6 +89,9 @@ public:
     bool readOnly() const { return readOnly_; }
     void setReadOnly(bool on) { readOnly_ = on; }
     void setTitleBold(bool on);
+    // Titles taken from the fields (a statement's column aliases, which stay the fields'
+    // names) are shown translated in `context`; null shows them as they are.
+    void setTitleContext(const char* context);
     // Shows in the column's title the order the rows come in (a column of -1: none).
     void setSortIndicator(int column, Qt::SortOrder order);
 
@@ -100,6 +106,7 @@ protected:
     void dataChanged(db::Query& query, const db::DatasetChange& change) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class DatasetModel;
@@ -116,6 +123,7 @@ private:
     int selectedIndex_ = 0;
     bool readOnly_ = false;
     bool syncing_ = false;
+    const char* titleContext_ = nullptr;
 };
 
 // The plain data grid ("TDBGrid").

@@ -265,8 +265,9 @@ TEST_F(FiltroGlobal, TheOrderListsOfferEachFieldOnce) {
         filtro->ckDesc->setChecked(true);
         filtro->ListFieldOrder->setCurrentRow(2);
         uitest::click(filtro->B_adiciona);
+        // Listed by label (the name, for a query without labels); the order keeps "desc".
         EXPECT_EQ(itens(filtro->ListFieldOrderSelect),
-                  (QStringList{"DOCUMENTO", "NUMERO_REQUISICAO desc"}));
+                  (QStringList{"DOCUMENTO", "NUMERO_REQUISICAO (decrescente)"}));
         uitest::click(filtro->B_OK);
     });
     const QString r = filtro->Filtro(&lista, false);
@@ -328,9 +329,15 @@ TEST_F(FiltroNoBrowser, CtrlFNarrowsTheListKeepsTheOrderAndCancelChangesNothing)
         auto* d = dynamic_cast<TF_FiltroGlobal*>(&f);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->ordem(), QStringList{QStringLiteral("NUMERO_REQUISICAO")});
-        d->ListFieldWhere->setCurrentItem(
+        // The browser's fields are listed by their labels.
+        const auto achados = d->ListFieldWhere->findItems(QString::fromUtf8("Número da Requisição"),
+                                                          Qt::MatchExactly);
+        ASSERT_EQ(achados.size(), 1);
+        EXPECT_EQ(
             d->ListFieldWhere->findItems(QStringLiteral("NUMERO_REQUISICAO"), Qt::MatchExactly)
-                .front());
+                .size(),
+            0);
+        d->ListFieldWhere->setCurrentItem(achados.front());
         dialogs.answerInput(QStringLiteral("3"));
         uitest::click(d->SpeedButton15);
         uitest::click(d->B_OK);

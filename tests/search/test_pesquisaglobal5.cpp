@@ -1,7 +1,10 @@
 // TF_PesquisaGlobal5 over the demo database: the industrial service order lookup.
 
+#include "platform/lang/LangDispatcher.h"
 #include "search/C_PesquisaGlobal5.h"
 #include "tests/search/SearchFixture.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -80,6 +83,33 @@ TEST_F(PesquisaGlobal5, RowidIsNeitherShownNorOfferedAndTheInitialOrderIsAnEntry
         dialogo->B_Cancela->click();
     });
     dialogo->Open(sql, 1, 2, 1, pgWordSearch, QString::fromUtf8(" Descrição "));
+}
+
+// The caller's aliases stay the fields' names; the titles and the field box show them in the
+// session's language, and a search on a translated field still filters by its alias.
+TEST_F(PesquisaGlobal5, TitlesAndFieldsShowTheAliasesTranslated) {
+    lang::LangDispatcher idioma;
+    idioma.setActiveLanguage(lang::LangDispatcher::English);
+    const QStringList titulos{"Service Order No.", "Service Order Description", "Opening Date"};
+    uitest::ModalScript modal;
+    modal.then([&](ui::Form&) {
+        EXPECT_EQ(searchtest::titulos(dialogo->DBGrid1), titulos);
+        EXPECT_EQ(dialogo->ComboBox1->items(), titulos);
+        EXPECT_EQ(dialogo->Query.fields().at(1)->name(), QString::fromUtf8("Descrição O.S."));
+        escolhe(QStringLiteral("Service Order Description"), QStringLiteral("Contendo"));
+        dialogo->Word_Search->setText(QStringLiteral("ro"));
+        dialogo->B_Localiza->click();
+        EXPECT_TRUE(dialogo->Query.sql().text().contains(
+            QString::fromUtf8("WHERE Upper(\"Descrição O.S.\") LIKE '%RO%'")))
+            << dialogo->Query.sql().text().toStdString();
+        // A switch back retitles the open dialog.
+        idioma.setActiveLanguage(lang::LangDispatcher::Portuguese);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(searchtest::titulos(dialogo->DBGrid1).at(1), QString::fromUtf8("Descrição O.S."));
+        EXPECT_EQ(dialogo->ComboBox1->currentText(), QString::fromUtf8("Descrição O.S."));
+        uitest::pressKey(Qt::Key_Escape);
+    });
+    EXPECT_FALSE(dialogo->Open(kOrdens, 1, 1, 1, pgWordSearch, QString()).isValid());
 }
 
 } // namespace
