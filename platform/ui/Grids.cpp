@@ -77,7 +77,7 @@ QString DatasetModel::cellText(int row, int column) const {
     db::Field* f = col.field();
     if (!f)
         return {};
-    const QString text = displayText(*f, q->rowValue(row, f->index()));
+    QString text = displayText(*f, q->rowValue(row, f->index()));
     if (!col.valueContext || text.isEmpty())
         return text;
     return QCoreApplication::translate(col.valueContext, text.toUtf8().constData());
