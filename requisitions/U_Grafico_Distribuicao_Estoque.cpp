@@ -2,6 +2,7 @@
 
 #include "platform/db/DisplayFormat.h"
 #include "platform/db/Query.h"
+#include "platform/report/FileTypesByName.h"
 #include "platform/report/Report.h"
 
 #include <QChart>
@@ -147,6 +148,7 @@ void TF_Grafico_Distribuicao_Estoque::ToolButton3Click(QObject*) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     report::namePrintJob(printer, tituloImpressao(QDate::currentDate()));
+    const report::FileTypesByName porNome; // the output file's dialog reads no file
     QPrintDialog dialogo(&printer, this);
     if (dialogo.exec() == QDialog::Accepted)
         imprime(printer);

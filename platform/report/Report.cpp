@@ -1,5 +1,7 @@
 #include "platform/report/Report.h"
 
+#include "platform/report/FileTypesByName.h"
+
 #include "platform/db/DisplayFormat.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -530,6 +532,7 @@ void Report::printWithDialog(QWidget* parent) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(pageLayout());
     namePrintJob(printer, title);
+    const FileTypesByName byName;
     QPrintDialog ask(&printer, parent);
     if (ask.exec() == QDialog::Accepted)
         print(printer);
@@ -586,6 +589,7 @@ void Report::preview(QWidget* parent) {
         if (auto* view = dialog.findChild<QPrintPreviewWidget*>())
             view->fitInView();
     });
+    const FileTypesByName byName;
     dialog.exec();
     if (failure)
         std::rethrow_exception(failure);

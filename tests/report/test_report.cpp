@@ -6,16 +6,27 @@
 #include "platform/db/Query.h"
 #include "platform/db/SqliteConnection.h"
 #include "platform/db/StatementObserver.h"
+#include "platform/report/FileTypesByName.h"
 #include "platform/report/Report.h"
 #include "platform/sql/Translator.h"
 #include "tests/support/PdfText.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLocale>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -224,4 +235,71 @@ TEST(PrintFileName, ReadsLikeTheTitleWithoutWhatFileDialogsRefuse) {
     qputenv("HOME", before);
     if (!config.isEmpty())
         qputenv("XDG_CONFIG_HOME", config);
+}
+
+namespace {
+
+// The files of `dir` this process opened while `step` ran (inotify: the kernel's own record).
+QStringList filesOpenedDuring(const QString& dir, const std::function<void()>& step) {
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(watch, 0);
+    inotify_add_watch(watch, QFile::encodeName(dir).constData(), IN_OPEN);
+    step();
+    QStringList opened;
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* p = buffer; p < buffer + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(p);
+            if ((e->mask & IN_ISDIR) == 0 && e->len > 0)
+                opened << QString::fromLocal8Bit(e->name);
+            p += sizeof(inotify_event) + e->len;
+        }
+    }
+    ::close(watch);
+    return opened;
+}
+
+// Lists `dir` in a Qt file dialog in its detail view, types included, and closes it.
+void listInAFileDialog(const QString& dir) {
+    QFileDialog dialog(nullptr, QStringLiteral("Salvar"), dir);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+    dialog.show();
+    if (loaded.isEmpty()) {
+        ASSERT_TRUE(loaded.wait(20000));
+    }
+    const QModelIndex root = model->index(dir);
+    for (int row = 0; row < model->rowCount(root); ++row)
+        (void)model->data(model->index(row, 2, root)); // the Type column
+    QCoreApplication::processEvents();
+    dialog.close();
+}
+
+} // namespace
+
+// Qt's file dialogs sniff the head of a file whose name says nothing; under a FileTypesByName
+// they open none of the files they list (the database's WAL and index among them).
+TEST(ReportFileDialogs, ListTheDatabaseFolderWithoutOpeningItsFiles) {
+    const auto folderWith = [](QTemporaryDir& dir) {
+        for (const char* name : {"d.db", "d.db-wal", "d.db-shm", "notas"}) {
+            QFile file(dir.filePath(QString::fromLatin1(name)));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, '\x01'));
+        }
+    };
+    QTemporaryDir plain;
+    folderWith(plain);
+    const QStringList sniffed =
+        filesOpenedDuring(plain.path(), [&] { listInAFileDialog(plain.path()); });
+    EXPECT_FALSE(sniffed.isEmpty()) << "Qt's own provider no longer reads files: the guard "
+                                       "below proves nothing";
+
+    QTemporaryDir guarded;
+    folderWith(guarded);
+    const report::FileTypesByName byName;
+    EXPECT_EQ(filesOpenedDuring(guarded.path(), [&] { listInAFileDialog(guarded.path()); }),
+              QStringList());
 }
