@@ -6,6 +6,7 @@
 #include "platform/sql/SqliteFunctions.h"
 #include "platform/sql/Translator.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -521,7 +522,11 @@ public:
     const std::vector<ColumnInfo>& columns() const override { return *columns_; }
 
     // Called right after the first step: it returned a row, or the result is empty.
-    void primed() { hasRow_ = true; }
+    // `repeatable`: running the statement again changes nothing (it draws no sequence number).
+    void primed(bool repeatable) {
+        hasRow_ = true;
+        repeatable_ = repeatable;
+    }
     void finish() { release(); }
 
     bool fetch(std::vector<QVariant>& row) override {
@@ -530,17 +535,34 @@ public:
             buffered_.pop_front();
             return true;
         }
+        if (parked_)
+            resume();
         if (!hasRow_)
             return false;
         read(row);
+        ++delivered_;
         advance();
         return true;
+    }
+
+    // Gives the read snapshot back between the storekeeper's actions: the statement is reset
+    // where it stands, and when read on it runs again with the same values, the rows already
+    // given skipped, so the rest comes as of the snapshot of that moment (a row committed
+    // meanwhile before that point shifts the rest by one). A statement that draws a sequence
+    // number keeps its snapshot.
+    void park() {
+        if (stmt_ == nullptr || !hasRow_ || parked_ || !repeatable_)
+            return;
+        sqlite3_reset(stmt_);
+        parked_ = true;
     }
 
     bool active() const { return stmt_ != nullptr; }
 
     // Reads the rest of the result into memory and gives the statement back.
     void drain() {
+        if (parked_)
+            resume();
         while (hasRow_) {
             std::vector<QVariant> row;
             read(row);
@@ -559,6 +581,32 @@ public:
     }
 
 private:
+    void resume() {
+        parked_ = false;
+        for (long long skipped = 0; skipped < delivered_; ++skipped) {
+            const int rc = sqlite3_step(stmt_);
+            if (rc == SQLITE_ROW)
+                continue;
+            hasRow_ = false;
+            fail(rc);
+            return;
+        }
+        advance();
+    }
+
+    // Ends the result after a step that gave no row: done, or the engine's error.
+    void fail(int rc) {
+        if (rc == SQLITE_DONE) {
+            release();
+            return;
+        }
+        sqlite3* db = sqlite3_db_handle(stmt_);
+        const std::string message = sqlite3_errmsg(db);
+        const int code = sqlite3_extended_errcode(db);
+        release();
+        throw engineError(db, message, code);
+    }
+
     void read(std::vector<QVariant>& row) {
         const std::vector<ColumnInfo>& columns = *columns_;
         const std::size_t n = columns.size();
@@ -572,15 +620,7 @@ private:
         if (rc == SQLITE_ROW)
             return;
         hasRow_ = false;
-        if (rc == SQLITE_DONE) {
-            release();
-            return;
-        }
-        sqlite3* db = sqlite3_db_handle(stmt_);
-        const std::string message = sqlite3_errmsg(db);
-        const int code = sqlite3_extended_errcode(db);
-        release();
-        throw engineError(db, message, code);
+        fail(rc);
     }
 
     void release();
@@ -591,6 +631,9 @@ private:
     std::shared_ptr<const std::vector<ColumnInfo>> columns_;
     std::deque<std::vector<QVariant>> buffered_;
     bool hasRow_ = false;
+    bool repeatable_ = false;
+    bool parked_ = false;
+    long long delivered_ = 0; // rows given from the statement
 };
 
 // What a module statement that gives rows needs each time it runs again: its translation
@@ -607,6 +650,7 @@ struct SqliteConnection::Impl {
     std::unordered_map<std::string, std::vector<sqlite3_stmt*>> cache;
     std::size_t cached = 0;
     std::vector<SqliteCursor*> cursors; // results still being read
+    QMetaObject::Connection idle;       // the event loop about to wait: snapshots go back
 
     void forget(SqliteCursor* c) {
         auto it = std::find(cursors.begin(), cursors.end(), c);
@@ -719,6 +763,14 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& connectio
             std::make_unique<sql::Translator>(sql::Dialect::SQLite, impl_->catalogue);
         if (const auto init = hooks::sqliteInitializer())
             init(*this);
+        // Between the storekeeper's actions (the thread's event loop about to wait for the
+        // next one) no open result holds a read snapshot, so checkpoints reach the end of the
+        // WAL and it stays bounded however long a list stays open.
+        if (onDisk) {
+            if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance())
+                impl_->idle = QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock,
+                                               [this] { releaseSnapshots(); });
+        }
     } catch (...) {
         impl_->clearCache();
         sqlite3_close_v2(db_);
@@ -730,6 +782,7 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& connectio
 }
 
 SqliteConnection::~SqliteConnection() {
+    QObject::disconnect(impl_->idle);
     for (SqliteCursor* c : impl_->cursors)
         c->detach();
     impl_->cursors.clear();
@@ -802,6 +855,13 @@ void SqliteConnection::begin() {
             return;
     }
     throw engineError(db_, sqlite3_errmsg(db_), sqlite3_extended_errcode(db_));
+}
+
+void SqliteConnection::releaseSnapshots() {
+    if (db_ == nullptr || inTransaction())
+        return;
+    for (SqliteCursor* c : impl_->cursors)
+        c->park();
 }
 
 void SqliteConnection::drainCursors() {
@@ -972,7 +1032,10 @@ std::unique_ptr<Cursor> SqliteConnection::runQuery(const QString& statement,
     impl_->cursors.push_back(cursor.get());
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
-        cursor->primed();
+        const std::string& nextval =
+            impl_->catalogue ? impl_->catalogue->nextvalFunction : std::string();
+        cursor->primed(statements.size() == 1 &&
+                       (nextval.empty() || es.text.find(nextval) == std::string::npos));
     } else if (rc == SQLITE_DONE) {
         cursor->finish(); // nothing to read: the statement goes back to the cache now
     } else {

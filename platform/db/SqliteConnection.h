@@ -58,6 +58,13 @@ public:
                           void (*xFunc)(sqlite3_context*, int, sqlite3_value**), void* userData,
                           void (*destroy)(void*));
 
+    // Open results outside a transaction give their read snapshot back: each is reset where
+    // it stands and, read on, runs its statement again past the rows it gave (so it goes on as
+    // of the new snapshot; a row committed meanwhile before that point shifts the rest by one).
+    // A result whose statement draws a sequence number keeps its snapshot. Runs by itself
+    // whenever the opening thread's event loop is about to wait for the next event.
+    void releaseSnapshots();
+
     // Milliseconds a statement waits for another process's lock before failing.
     void setBusyTimeout(int milliseconds);
 

@@ -6,11 +6,17 @@
 
 #include "platform/db/SqliteFileLocks.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
 
 #include <sqlite3.h>
 
@@ -141,4 +147,59 @@ TEST(DbFileFaults, AConnectionWhoseWalWasRemovedWritesNothingMore) {
     auto check = openFile(path);
     EXPECT_EQ(dbtest::nativeScalar(*check, "pragma integrity_check"), "ok");
     EXPECT_EQ(scalar(*check, QStringLiteral("select sum(x) from t")).toDouble(), 11.0);
+}
+
+// A list left open on a file (a browser with a long result) holds no read snapshot between
+// the storekeeper's actions: the writers' checkpoints reach the end of the WAL, which stays
+// bounded; read on, the list goes on as of the new snapshot, in order and without repeats.
+TEST(DbFileFaults, AnOpenListLetsTheWalStayBounded) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("d.db"));
+    const QString wal = path + QStringLiteral("-wal");
+    auto c = openFile(path);
+    dbtest::sqlite(*c).executeNative(
+        "CREATE TABLE t (id INTEGER PRIMARY KEY, pad TEXT);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+        "INSERT INTO t SELECT i, 'x' FROM n;");
+    dbtest::describeSchema(*c);
+    auto list = c->query(QStringLiteral("select id from t order by id"));
+    std::vector<QVariant> row;
+    ASSERT_TRUE(list->fetch(row));
+    auto writer = openFile(path);
+    int next = 1000;
+    const auto write = [&](int saves) {
+        for (int i = 0; i < saves; ++i)
+            writer->execute(QStringLiteral("insert into t (id, pad) values (:id, :pad)"),
+                            {db::BoundParam{QStringLiteral("ID"), db::DataType::Integer, ++next},
+                             db::BoundParam{QStringLiteral("PAD"), db::DataType::String,
+                                            QString(8000, QLatin1Char('p'))}});
+    };
+    // Held (no action of the storekeeper in between): the WAL grows with every save.
+    write(2500);
+    EXPECT_GT(QFileInfo(wal).size(), 16LL * 1024 * 1024);
+
+    // Between saves the event loop waits for the storekeeper's next action: the list gives
+    // its snapshot back each time.
+    const auto waitForTheStorekeeper = [] {
+        QTimer::singleShot(1, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    };
+    long long largest = 0;
+    for (int round = 0; round < 25; ++round) {
+        waitForTheStorekeeper();
+        write(100);
+        if (round >= 10) // once the first reset cut the grown WAL back
+            largest = std::max(largest, QFileInfo(wal).size());
+    }
+    EXPECT_LE(largest, 12LL * 1024 * 1024);
+
+    // Read on: the rows after the first, in order, none twice, the saves made meanwhile too.
+    long long previous = row.at(0).toLongLong();
+    long long count = 1;
+    while (list->fetch(row)) {
+        EXPECT_GT(row.at(0).toLongLong(), previous);
+        previous = row.at(0).toLongLong();
+        ++count;
+    }
+    EXPECT_EQ(count, 500 + 5000);
 }
