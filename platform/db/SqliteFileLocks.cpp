@@ -731,32 +731,6 @@ const char* useFileLocks() {
     return kFileLocksVfs;
 }
 
-FileFault fileFault(const DatabaseError& error) {
-    // PostgreSQL errors carry their SQLSTATE; only the embedded engine's codes speak of files.
-    if (!error.sqlState().empty())
-        return FileFault::None;
-    const int code = error.engineCode();
-    if (code == kFilesMovedCode)
-        return FileFault::FilesMoved;
-    switch (code & 0xff) {
-    case SQLITE_FULL:
-        return FileFault::DiskFull;
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return FileFault::Damaged;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-        return FileFault::ReadOnly;
-    case SQLITE_CANTOPEN:
-        return FileFault::CannotOpen;
-    case SQLITE_IOERR:
-        return FileFault::DiskError;
-    default:
-        return FileFault::None;
-    }
-}
-
 void markDamaged(sqlite3* db) {
     int unused = 0;
     (void)sqlite3_file_control(db, "main", kFcntlMarkDamaged, &unused);

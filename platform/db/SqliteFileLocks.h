@@ -19,20 +19,23 @@
 // SQLITE_IOERR and `filesMoved` says why, and closing that connection never checkpoints the
 // stale WAL into the file.
 
-#include "platform/db/Types.h"
+#include "platform/db/Hooks.h"
 
 struct sqlite3;
 
 namespace db {
 
+class DatabaseError;
+
 // The VFS's name; registered, as the process's default VFS, by `useFileLocks`.
 inline constexpr const char* kFileLocksVfs = "tavro-ofd";
 
-// Registers the VFS once per process (the first caller's copy, whichever shared object it
-// lives in, is kept; later callers find it by name) and makes it the default, so every
-// connection the process opens on a file, the suite's own included, locks this way.
+// Registers the VFS once per process and makes it the default, so every connection the
+// process opens on a file, the suite's own included, locks this way. The VFS lives in the
+// data layer's shared library of process-wide state (libtavro_db_hooks.so): one copy in the
+// process, whatever shared objects carry the rest of the data layer.
 // Returns the name to pass to sqlite3_open_v2.
-const char* useFileLocks();
+TAVRO_DB_HOOKS_API const char* useFileLocks();
 
 // The engine's code of a write refused because the WAL, the index or the database file lost
 // its name under the connection (an extended code of SQLITE_IOERR no engine version uses).
@@ -53,10 +56,10 @@ FileFault fileFault(const DatabaseError& error);
 
 // True when the WAL or the index of the main database of `db` was removed or replaced under
 // the connection; such a connection writes nothing more and must be closed.
-bool filesMoved(sqlite3* db);
+TAVRO_DB_HOOKS_API bool filesMoved(sqlite3* db);
 
 // Marks the main database file of `db` damaged (the engine reported it malformed): from now
 // on no connection of this process starts a write into it; reading goes on.
-void markDamaged(sqlite3* db);
+TAVRO_DB_HOOKS_API void markDamaged(sqlite3* db);
 
 } // namespace db
