@@ -146,11 +146,13 @@ void TF_DetailGrid2::NovoRegistro(db::Query* DataSet) {
     restauraObjetos();
     MainTable = DataSet;
     SaveObjectsNow = false; // a new record is never opened read-only
+    abertoNovo_ = true;
     mostraEditando([this] { Novo(); });
 }
 
 void TF_DetailGrid2::AlteraRegistro(db::Query* DataSet) {
     MainTable = DataSet;
+    abertoNovo_ = false;
     lePermissoes();
     if (!onShow && SavedObjectsCount > 0)
         onShow = SavedObjects[0].OnShow;
@@ -394,7 +396,12 @@ void TF_DetailGrid2::FormKeyPress(QObject*, QChar& Key) {
 }
 
 void TF_DetailGrid2::FormClose(QObject*, ui::CloseAction& Action) {
-    if (!MainTable || NO_Update || !MainTable->cachedUpdates())
+    if (!MainTable || !MainTable->cachedUpdates())
+        return;
+    // Without the right to change records an opened record is only looked at; a new one
+    // (opened as new, or started with "Novo") is the user's own input and is never let go
+    // unasked.
+    if (NO_Update && !abertoNovo_ && MainTable->state() != db::DatasetState::Insert)
         return;
     if (!MainTable->updatesPending() && !RegistroAlterado(MainTable))
         return;

@@ -105,6 +105,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Opened by NovoRegistro: the record is the user's new one, saved or not yet.
+    bool abertoNovo_ = false;
     void lePermissoes();
     void restauraObjetos();
     void mostraEditando(const std::function<void()>& prepara);

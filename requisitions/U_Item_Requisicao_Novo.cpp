@@ -302,6 +302,18 @@ void TF_Item_Requisicao_Novo::CampoKeyDown(QObject* Sender, int& Key, Qt::Keyboa
             botao->click();
 }
 
+void TF_Item_Requisicao_Novo::lePlanoContas() {
+    // A missing setting is an error of the suite's configuration, not a mode to guess.
+    const QVariant plano = GetConfiguracao(QStringLiteral("plano_contas_unificado"));
+    bool numero = false;
+    const int valorPlano = plano.isNull() ? 0 : plano.toInt(&numero);
+    if (!numero)
+        throw std::runtime_error(
+            tr("O parâmetro plano_contas_unificado da configuração não é um número válido.")
+                .toStdString());
+    plano_contas_unificado = valorPlano;
+}
+
 void TF_Item_Requisicao_Novo::FormShow(QObject* Sender) {
     FirstTabField = DBEdit1;
     codigoMaterial = 0;
@@ -319,15 +331,6 @@ void TF_Item_Requisicao_Novo::FormShow(QObject* Sender) {
     pnlEncargos->move(0, pnlEquipamento->y() + (equipamento ? alturaEquipamento : 0));
     resize(width(), alturaBase + (equipamento ? alturaEquipamento : 0));
 
-    // A missing setting is an error of the suite's configuration, not a mode to guess.
-    const QVariant plano = GetConfiguracao(QStringLiteral("plano_contas_unificado"));
-    bool numero = false;
-    const int valorPlano = plano.isNull() ? 0 : plano.toInt(&numero);
-    if (!numero)
-        throw std::runtime_error(
-            tr("O parâmetro plano_contas_unificado da configuração não é um número válido.")
-                .toStdString());
-    plano_contas_unificado = valorPlano;
     Label8->setCaption(plano_contas_unificado == 1 ? tr("Conta Contábil") : tr("Empenho"));
 
     const bool automatico = valorCabecalho("AUTOMATICO").toDouble() == 1;

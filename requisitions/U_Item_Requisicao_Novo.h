@@ -32,8 +32,11 @@ public:
     ~TF_Item_Requisicao_Novo() override;
 
     // 1 when the company works with a unified chart of accounts, else 0; read at every
-    // opening.
+    // opening by lePlanoContas, before the form is shown.
     int plano_contas_unificado = 0;
+    // Reads plano_contas_unificado from the configuration; a setting that is missing or no
+    // number raises, and the form must then not open (it would work in a guessed mode).
+    void lePlanoContas();
     // Warehouse default state; the requisition editor resets the first two before each
     // opening.
     bool setouAlmoxarifado = false;
@@ -109,6 +112,9 @@ public:
     // Leaving the quantity or the unit: the quantity in the material's own unit and its
     // value at the average cost.
     void DBEdit2Exit(QObject* Sender);
+    // Quantities are NUMBER(15,3): the refusal of one the column cannot hold, naming the
+    // field as the form labels it; empty text when it fits.
+    static QString quantidadeNaoCabe(double quantidade, const QString& campo);
     // Leaving the warehouse: checked against the material's stock records and the
     // company's central warehouses, then validated.
     void DBEdit4Exit(QObject* Sender);

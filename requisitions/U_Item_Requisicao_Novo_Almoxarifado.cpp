@@ -244,10 +244,13 @@ QString TF_Item_Requisicao_Novo::ValidaAlmoxarifado(double codigo_almoxarifado,
 }
 
 void TF_Item_Requisicao_Novo::B_NovoClick(QObject* Sender) {
-    codigoMaterial = 0;
     codigoAlmoxarifadoAnt =
         MainTable ? MainTable->fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat() : 0.0;
+    // The save runs the material's exit step once more: it must still know the material it
+    // proposed the unit, commitment and warehouse for, or it would clear what was typed.
+    // The next item starts without one.
     TF_DetailGrid2::B_NovoClick(Sender); // a failed save raises and stops here
+    codigoMaterial = 0;
     setouAlmoxarifado = true;
     codigoAlmoxarifado = codigoAlmoxarifadoAnt;
     // An item saved without a warehouse passes on none, rather than a warehouse 0.

@@ -5,6 +5,7 @@
 
 #include "requisitions/U_Item_Requisicao_Novo.h"
 
+#include "platform/db/DisplayFormat.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "requisitions/U_Requisicao_Material_Novo_Detalhe.h"
@@ -13,10 +14,16 @@
 
 #include <QScopeGuard>
 
+#include <cmath>
+
 namespace {
 
 bool temValor(const QVariant& v) {
     return v.isValid() && !v.isNull();
+}
+
+bool podeFocar(const QWidget* w) {
+    return w && w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus;
 }
 
 } // namespace
@@ -226,10 +233,30 @@ void TF_Item_Requisicao_Novo::b_unidadeClick(QObject*) {
             .setAsString(unidade.toString());
 }
 
+QString TF_Item_Requisicao_Novo::quantidadeNaoCabe(double quantidade, const QString& campo) {
+    // Twelve digits before the decimals; beyond them the database would refuse the write
+    // or a display would cut the figure, after it had been converted and valued.
+    constexpr double maior = 999999999999.999;
+    if (!(std::fabs(quantidade) > maior))
+        return {};
+    return tr("O valor %1 não cabe no campo %2: o maior valor possível é %3.")
+        .arg(db::formatNumber(quantidade, QStringLiteral(",0.###")), campo,
+             db::formatNumber(maior, QStringLiteral(",0.000")));
+}
+
 void TF_Item_Requisicao_Novo::DBEdit2Exit(QObject*) {
     if (!itemEmEdicao())
         return;
     db::Query& item = *MainTable;
+    const QString grande =
+        quantidadeNaoCabe(item.fieldByName(QStringLiteral("QUANTIDADE_DIGITADA_RET")).asFloat(),
+                          Label_Quantidade->caption());
+    if (!grande.isEmpty()) {
+        ui::MessageDlg(grande, ui::MsgDlgType::Warning, ui::mbOK);
+        if (podeFocar(DBEdit2))
+            setActiveControl(DBEdit2);
+        ui::Abort();
+    }
     const db::Field& material = item.fieldByName(QStringLiteral("CODIGO_MATERIAL"));
     if (material.isNull())
         return;

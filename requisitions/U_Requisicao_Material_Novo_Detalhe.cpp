@@ -553,12 +553,7 @@ void TF_Requisicao_Material_Novo_Detalhe::FormShow(QObject* Sender) {
         return cab.fieldByName(QString::fromLatin1(nome));
     };
 
-    Q_Item_Requisicao.close();
-    Q_Item_Requisicao.paramByName(QStringLiteral("ano"))
-        .setAsInteger(campo("ANO_REQUISICAO").asInteger());
-    Q_Item_Requisicao.paramByName(QStringLiteral("numero"))
-        .setAsInteger(campo("NUMERO_REQUISICAO").asInteger());
-    Q_Item_Requisicao.open();
+    abreItens();
 
     if (browser_ && browser_->novo && emEdicao(MainTable))
         campo("RETIRANTE").setAsString(GetUsuario());
@@ -724,12 +719,33 @@ bool TF_Requisicao_Material_Novo_Detalhe::cabecalhoAutomatico() const {
            MainTable->fieldByName(QStringLiteral("AUTOMATICO")).asFloat() == 1;
 }
 
+void TF_Requisicao_Material_Novo_Detalhe::abreItens() {
+    db::Query& cab = *MainTable;
+    Q_Item_Requisicao.close();
+    db::Param& ano = Q_Item_Requisicao.paramByName(QStringLiteral("ano"));
+    db::Param& numero = Q_Item_Requisicao.paramByName(QStringLiteral("numero"));
+    // A requisition not stored yet has no items, whatever stored requisition its drawn
+    // number may meet: showing that one's items would let them be changed or deleted here.
+    if (cab.state() == db::DatasetState::Insert) {
+        ano.clear();
+        numero.clear();
+    } else {
+        ano.setAsInteger(cab.fieldByName(QStringLiteral("ANO_REQUISICAO")).asInteger());
+        numero.setAsInteger(cab.fieldByName(QStringLiteral("NUMERO_REQUISICAO")).asInteger());
+    }
+    Q_Item_Requisicao.open();
+}
+
 void TF_Requisicao_Material_Novo_Detalhe::gravaCabecalho() {
     // An automatic requisition is only looked at: its header is never saved from here.
     if (!emEdicao(MainTable) || cabecalhoAutomatico())
         return;
+    const bool novo = MainTable->state() == db::DatasetState::Insert;
     Grava(); // the header's save rules run; a refusal ends the command here
     Altera();
+    // Stored now, perhaps under another number than the one drawn: the list is its own.
+    if (novo)
+        abreItens();
 }
 
 bool TF_Requisicao_Material_Novo_Detalhe::permiteMaterialSelecionado() {
@@ -763,6 +779,7 @@ void TF_Requisicao_Material_Novo_Detalhe::SpeedButton2Click(QObject*) {
     TF_Item_Requisicao_Novo* item = itemEditor_.data();
     if (!item)
         return;
+    item->lePlanoContas(); // a refusal leaves the item editor closed
     item->setouAlmoxarifado = false;
     item->codigoAlmoxarifado = QVariant();
     item->NovoRegistro(&Q_Item_Requisicao);
@@ -783,6 +800,7 @@ void TF_Requisicao_Material_Novo_Detalhe::b_alteraClick(QObject*) {
     TF_Item_Requisicao_Novo* item = itemEditor_.data();
     if (!item)
         return;
+    item->lePlanoContas();
     item->setouAlmoxarifado = false;
     item->codigoAlmoxarifado = QVariant();
     item->AlteraRegistro(&Q_Item_Requisicao);

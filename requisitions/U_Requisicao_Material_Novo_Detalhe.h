@@ -158,8 +158,9 @@ public:
     // A write of the item refused by the database: a stock guard refusal or an item key
     // taken meanwhile become plain messages and a silent abort; any other error goes on.
     void Q_Item_RequisicaoApplyError(db::Query& DataSet, const db::DatabaseError& Error);
-    // The insufficient-stock message with the figures of the stock statement's row.
-    static QString mensagemEstoqueInsuficiente(const db::Query& estoque);
+    // The insufficient-stock message with the figures of the stock statement's row, plus
+    // `proprio`: what the item being changed issued before from the same stock.
+    static QString mensagemEstoqueInsuficiente(const db::Query& estoque, double proprio = 0);
     // Binds the stock statement's parameters from the item.
     static void bindEstoque(db::Query& q, const db::Query& item);
     // The statements of the save rules, as sent.
@@ -182,6 +183,8 @@ private:
     void mostraPainel(ui::Panel* painel, bool mostra);
     // Saves a header being edited and puts it back into edit state.
     void gravaCabecalho();
+    // Opens the item list of the header's requisition (none for one not stored yet).
+    void abreItens();
     // The header is a requisition generated elsewhere in the suite (AUTOMATICO 1).
     bool cabecalhoAutomatico() const;
     QPointer<TF_Requisicao_Material_Novo> browser_;

@@ -235,6 +235,11 @@ void TF_Requisicao_Material_Novo_Detalhe::Q_Item_RequisicaoBeforePost(db::Query&
     if (item("quantidade_digitada_ret").isNull() ||
         !(item("quantidade_digitada_ret").asFloat() > 0))
         recusa(tr("Atenção! Quantidade não informada!"), ui::MsgDlgType::Warning, ie->DBEdit2);
+    // A quantity the column cannot hold is refused before it is converted and valued.
+    const QString grande = TF_Item_Requisicao_Novo::quantidadeNaoCabe(
+        item("quantidade_digitada_ret").asFloat(), ie->Label_Quantidade->caption());
+    if (!grande.isEmpty())
+        recusa(grande, ui::MsgDlgType::Warning, ie->DBEdit2);
 
     const double material = item("codigo_material").asFloat();
 
@@ -268,6 +273,12 @@ void TF_Requisicao_Material_Novo_Detalhe::Q_Item_RequisicaoBeforePost(db::Query&
         if (q.isEmpty() || q.fieldByName(QStringLiteral("quantidade_convertida")).isNull())
             recusa(tr("Unidade medida inválida para o material informado !"), ui::MsgDlgType::Error,
                    nullptr);
+        // The typed quantity fits; in the material's own unit it may not (a box of 100).
+        const QString principal = TF_Item_Requisicao_Novo::quantidadeNaoCabe(
+            q.fieldByName(QStringLiteral("quantidade_convertida")).asFloat(),
+            ie->Label_QuantidadePrincipal->caption());
+        if (!principal.isEmpty())
+            recusa(principal, ui::MsgDlgType::Warning, ie->DBEdit2);
         item("quantidade_retirada")
             .setValue(q.fieldByName(QStringLiteral("quantidade_convertida")).value());
         item("valor_unitario").setValue(q.fieldByName(QStringLiteral("custo_medio")).value());
@@ -411,10 +422,20 @@ void TF_Requisicao_Material_Novo_Detalhe::Q_Item_RequisicaoBeforePost(db::Query&
             consulta(q, sqlRegraEstoque());
             bindEstoque(q, DataSet);
             q.open();
-            const double disponivel = q.fieldByName(QStringLiteral("ESTOQUE_DISPONIVEL")).asFloat();
+            // A changed item of a served requisition has issued its stored quantity from
+            // this material and warehouse already: the balance counts that issue, which the
+            // change gives back before it issues the new quantity.
+            const double proprio = !novo && header("ATENDIDA").asFloat() == 1 &&
+                                           !alterado(item("CODIGO_MATERIAL")) &&
+                                           !alterado(item("CODIGO_ALMOXARIFADO"))
+                                       ? item("QUANTIDADE_RETIRADA").oldValue().toDouble()
+                                       : 0.0;
+            const double disponivel =
+                q.fieldByName(QStringLiteral("ESTOQUE_DISPONIVEL")).asFloat() + proprio;
             if (item("quantidade_requisitada").asFloat() > disponivel &&
                 q.fieldByName(QStringLiteral("PERMITE_ESTOQUE_NEGATIVO")).asFloat() == 0)
-                recusa(mensagemEstoqueInsuficiente(q), ui::MsgDlgType::Information, nullptr);
+                recusa(mensagemEstoqueInsuficiente(q, proprio), ui::MsgDlgType::Information,
+                       nullptr);
         }
         {
             db::Query q;
@@ -463,9 +484,12 @@ void TF_Requisicao_Material_Novo_Detalhe::bindEstoque(db::Query& q, const db::Qu
     q.paramByName(QStringLiteral("numero_requisicao")).setAsFloat(valor("numero_requisicao"));
 }
 
-QString TF_Requisicao_Material_Novo_Detalhe::mensagemEstoqueInsuficiente(const db::Query& estoque) {
-    const double fisico = estoque.fieldByName(QStringLiteral("ESTOQUE_MATERIAL")).asFloat();
-    const double disponivel = estoque.fieldByName(QStringLiteral("ESTOQUE_DISPONIVEL")).asFloat();
+QString TF_Requisicao_Material_Novo_Detalhe::mensagemEstoqueInsuficiente(const db::Query& estoque,
+                                                                         double proprio) {
+    const double fisico =
+        estoque.fieldByName(QStringLiteral("ESTOQUE_MATERIAL")).asFloat() + proprio;
+    const double disponivel =
+        estoque.fieldByName(QStringLiteral("ESTOQUE_DISPONIVEL")).asFloat() + proprio;
     return tr("Quantidade de estoque insuficiente! (Saldo Estoque: %1; Reservado: %2; "
               "Disponível: %3)")
         .arg(quantidade(fisico), quantidade(fisico - disponivel), quantidade(disponivel));

@@ -191,6 +191,27 @@ INSERT INTO "TAVRO_MAT.GRUPO_OBJETO_EMPENHO" (CODIGO_FAMILIA, CODIGO_GRUPO, CODI
  (5, 2, 3106, 13), (5, 2, 3106, 14),
  (6, 1, 3107, 15), (6, 1, 3107, 16), (6, 2, 3107, 15);
 
+-- Every requester of the story issues every material his company stocks with his own
+-- cost object and the commitment the material's group charges there: the group's single
+-- commitment, else the one listed here per group and company. What stays refused is the
+-- story's own (a fleet cost object on a bearing, a blocked material, the service).
+WITH C (FAMILIA, GRUPO, EMPENHO, EMPRESA) AS (VALUES
+ (1, 1, 3101, 1), (1, 2, 3101, 1), (1, 3, 3101, 1), (1, 4, 3101, 1),
+ (2, 1, 3102, 1), (2, 2, 3102, 1), (2, 3, 3102, 1),
+ (3, 1, 3103, 1), (3, 2, 3103, 1), (3, 3, 3103, 1),
+ (4, 1, 3104, 1), (4, 2, 3104, 1), (5, 1, 3105, 1), (5, 2, 3106, 1),
+ (1, 3, 3101, 2), (3, 1, 3103, 2),
+ (4, 1, 3107, 3), (4, 3, 3108, 3), (6, 1, 3107, 3), (6, 2, 3107, 3))
+INSERT INTO "TAVRO_MAT.GRUPO_OBJETO_EMPENHO" (CODIGO_FAMILIA, CODIGO_GRUPO, CODIGO_EMPENHO,
+    CODIGO_OBJETO_CUSTO)
+SELECT DISTINCT C.FAMILIA, C.GRUPO, C.EMPENHO, F.CODIGO_OBJETO_CUSTO
+  FROM C, "TAVRO_RH.FUNCIONARIO" F
+ WHERE F.CODIGO_EMPRESA = C.EMPRESA
+   AND NOT EXISTS (SELECT 1 FROM "TAVRO_MAT.GRUPO_OBJETO_EMPENHO" G
+                    WHERE G.CODIGO_FAMILIA = C.FAMILIA AND G.CODIGO_GRUPO = C.GRUPO
+                      AND G.CODIGO_EMPENHO = C.EMPENHO
+                      AND G.CODIGO_OBJETO_CUSTO = F.CODIGO_OBJETO_CUSTO);
+
 INSERT INTO "TAVRO_MAT.GRUPO_USUARIO" (CODIGO_FAMILIA, CODIGO_GRUPO, USUARIO, MANUTENCAO,
     AUTORIZA_REQUISICAO)
 SELECT CODIGO_FAMILIA, CODIGO_GRUPO, 'ALMOX1', 1, 1 FROM "TAVRO_MAT.GRUPO";

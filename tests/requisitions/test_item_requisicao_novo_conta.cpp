@@ -53,7 +53,9 @@ TEST_F(ChargingFields, ExitStepsWithBudgetCommitments) {
         {"cost object of another employee", "3", "1001", objeto, "13",
          "Objeto de Custo não localizado ou não Ativo Grupo Objeto Empenho Material", W, "DBEdit3",
          nullptr, nullptr},
-        {"cost object not linked to the group", "3", "1003", objeto, "11",
+        // The Contagem branch's cost object is its requester's, and linked to no group of
+        // belts.
+        {"cost object not linked to the group", "8", "1003", objeto, "19",
          "Objeto de Custo não localizado ou não Ativo Grupo Objeto Empenho Material", W, "DBEdit3",
          nullptr, nullptr},
         {"industrial asset takes its cost object", "3", "1001", bem, "7001", "", E, nullptr,
