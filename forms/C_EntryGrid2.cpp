@@ -4,9 +4,12 @@
 #include "forms/U_Listagem.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QColor>
 #include <QEvent>
+
+#include <vector>
 
 namespace {
 
@@ -376,11 +379,42 @@ void TF_EntryGrid2::executaFiltro(const QString& condicaoExtra, bool oculto) {
     if (oculto)
         ULTIMA_CONDICAO_EXTRA = condicaoUsada;
 
+    // The statement and parameters in force, to put back when the new one fails.
+    struct Valor {
+        QString nome;
+        db::DataType tipo;
+        QVariant valor;
+    };
+    std::vector<Valor> anteriores;
+    for (int i = 0; i < MainTableFiltro->paramCount(); ++i) {
+        const db::Param& p = MainTableFiltro->param(i);
+        anteriores.push_back({p.name(), p.dataType(), p.value()});
+    }
+
     ui::BusyCursor busy;
-    MainTableFiltro->sql().setText(resultado);
-    for (const IFiltroGlobal::Parametro& p : parametros)
-        atribuiParametro(MainTableFiltro->paramByName(p.nome), p.tipo, p.valor);
-    MainTableFiltro->open();
+    // The criterion is the user's text: it may read, never change data.
+    MainTableFiltro->setReadsOnly(true);
+    try {
+        MainTableFiltro->close();
+        MainTableFiltro->sql().setText(resultado);
+        for (const IFiltroGlobal::Parametro& p : parametros)
+            atribuiParametro(MainTableFiltro->paramByName(p.nome), p.tipo, p.valor);
+        MainTableFiltro->open();
+    } catch (const std::exception& erro) {
+        // The check passed but the real run failed (a criterion the database judges only on
+        // rows): the list goes back to what it showed, and the user is told why.
+        const QString texto = QString::fromUtf8(erro.what());
+        MainTableFiltro->close();
+        MainTableFiltro->sql().setText(atual);
+        for (const Valor& v : anteriores)
+            atribuiParametro(MainTableFiltro->paramByName(v.nome), v.tipo, v.valor);
+        MainTableFiltro->open();
+        ui::MessageDlg(tr("Erro no filtro!") + u'\r' +
+                           tr("Verifique se o CRITÉRIO DE SELEÇÃO não possui erros.") + u'\r' +
+                           texto,
+                       ui::MsgDlgType::Error, ui::mbOK);
+        ui::Abort();
+    }
 }
 
 void TF_EntryGrid2::B_PrintClick(QObject*) {

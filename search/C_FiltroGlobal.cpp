@@ -104,6 +104,7 @@ TF_FiltroGlobal::TF_FiltroGlobal(QWidget* owner) : ui::Form(owner) {
     Label4->setFocusControl(ListFieldOrderSelect);
 
     Query1.setName(QStringLiteral("Query1"));
+    Query1.setReadsOnly(true); // the criterion is the user's text: checking it changes nothing
 
     B_OK->onClick = [this](QObject* s) { B_OKClick(s); };
     SpeedButton1->onClick = [this](QObject* s) { SpeedButton1Click(s); };

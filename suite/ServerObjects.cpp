@@ -327,6 +327,16 @@ std::string Session::now() const {
 }
 
 long long Session::nextval(const std::string& sequence) {
+    // A statement that may only read (PRAGMA query_only: a user's filter criterion) draws
+    // nothing: the draw would commit on a connection of its own, around the read-only
+    // guard, and burn a number per row read. The server refuses it likewise in a read-only
+    // transaction.
+    {
+        Statement mode(db, "PRAGMA query_only");
+        if (mode.step() && mode.integer(0) != 0)
+            throw SuiteError("TAVRO-14551: a sequência " + upper(sequence) +
+                             " não pode ser usada numa consulta que só lê dados");
+    }
     // Outside a transaction the draw commits on a connection of its own, so it is neither
     // rolled back with the caller nor blocked by the caller's read. Inside the caller's
     // transaction (which holds the write lock) it is drawn there.

@@ -133,6 +133,14 @@
 <context>
     <name>TF_EntryGrid2</name>
     <message>
+        <source>Verifique se o CRITÉRIO DE SELEÇÃO não possui erros.</source>
+        <translation>Check the SELECTION CRITERIA for errors.</translation>
+    </message>
+    <message>
+        <source>Erro no filtro!</source>
+        <translation>Error in the filter!</translation>
+    </message>
+    <message>
         <source>&amp;Novo</source>
         <translation>&amp;New</translation>
     </message>
@@ -727,6 +735,10 @@
 </context>
 <context>
     <name>TF_Item_Requisicao_Novo</name>
+    <message>
+        <source>O valor %1 não cabe no campo %2: o maior valor possível é %3.</source>
+        <translation>The value %1 does not fit the field %2: the largest possible value is %3.</translation>
+    </message>
     <message>
         <source>Item da Saída</source>
         <translation>Issue Item</translation>

@@ -133,6 +133,14 @@
 <context>
     <name>TF_EntryGrid2</name>
     <message>
+        <source>Verifique se o CRITÉRIO DE SELEÇÃO não possui erros.</source>
+        <translation>Compruebe que el CRITERIO DE SELECCIÓN no tiene errores.</translation>
+    </message>
+    <message>
+        <source>Erro no filtro!</source>
+        <translation>¡Error en el filtro!</translation>
+    </message>
+    <message>
         <source>&amp;Novo</source>
         <translation>&amp;Nuevo</translation>
     </message>
@@ -727,6 +735,10 @@
 </context>
 <context>
     <name>TF_Item_Requisicao_Novo</name>
+    <message>
+        <source>O valor %1 não cabe no campo %2: o maior valor possível é %3.</source>
+        <translation>El valor %1 no cabe en el campo %2: el mayor valor posible es %3.</translation>
+    </message>
     <message>
         <source>Item da Saída</source>
         <translation>Ítem de la Salida</translation>

@@ -146,6 +146,17 @@ std::unique_ptr<Cursor> Connection::query(const QString& statement, const BoundP
     }
 }
 
+std::unique_ptr<Cursor> Connection::queryReadOnly(const QString& statement,
+                                                  const BoundParams& params) {
+    notifyStatement(statement, params);
+    try {
+        return runReadOnlyQuery(statement, params);
+    } catch (const DatabaseError& e) {
+        noteError(e);
+        throw;
+    }
+}
+
 long long Connection::execute(const QString& statement, const BoundParams& params) {
     notifyStatement(statement, params);
     try {

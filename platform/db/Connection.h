@@ -58,6 +58,12 @@ public:
     std::unique_ptr<Cursor> query(const QString& statement, const BoundParams& params = {});
     // Runs a statement without rows; returns the number of rows it changed.
     long long execute(const QString& statement, const BoundParams& params = {});
+    // As query(), for a statement whose text a user composed (a filter's criterion): it may
+    // read but change nothing, also through functions with side effects (a sequence drawn,
+    // a write inside a routine), for as long as its rows are read. Such a change fails with
+    // the engine's error. On PostgreSQL it runs in a read-only transaction of its own, so
+    // it is refused inside a transaction.
+    std::unique_ptr<Cursor> queryReadOnly(const QString& statement, const BoundParams& params = {});
 
     // Transactions. Outside a transaction every statement commits on its own. begin() takes
     // the write lock at once, so two writers never deadlock (the second waits, up to the
@@ -102,6 +108,8 @@ protected:
     virtual std::unique_ptr<Cursor> runQuery(const QString& statement,
                                              const BoundParams& params) = 0;
     virtual long long runExecute(const QString& statement, const BoundParams& params) = 0;
+    virtual std::unique_ptr<Cursor> runReadOnlyQuery(const QString& statement,
+                                                     const BoundParams& params) = 0;
 
 private:
     QString connectionString_;

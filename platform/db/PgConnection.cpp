@@ -36,6 +36,10 @@ std::string quoteIdent(const QString& name) {
 
 struct PgConnection::Impl {
     enum class State { Idle, Reading, Transaction } state = State::Idle;
+    // The next runQuery reads in a read-only transaction (runReadOnlyQuery).
+    bool readOnlyNext = false;
+    // The reading transaction in progress was begun read-only.
+    bool readingReadOnly = false;
     // A transaction begun by a savepoint outside one: releasing that savepoint commits it.
     QString implicitSavepoint;
     std::shared_ptr<const sql::Catalogue> catalogue;
@@ -615,8 +619,10 @@ std::shared_ptr<Result> PgConnection::reopenCursor(const std::string& cursor,
                     : "ROLLBACK TO SAVEPOINT tavro_statement; RELEASE SAVEPOINT tavro_statement");
         check(*failed);
     }
-    if (begins)
+    if (begins) {
         impl_->state = Impl::State::Reading;
+        impl_->readingReadOnly = false;
+    }
     return std::make_shared<Result>(std::move(answers[3]));
 }
 
@@ -701,7 +707,14 @@ std::unique_ptr<Cursor> PgConnection::runQuery(const QString& statement,
     for (std::size_t k = 0; k + 1 < statements.size(); ++k)
         executeOne(statements[k], params);
     ready();
-    if (auto hit = impl_->direct.find(es.text); hit != impl_->direct.end()) {
+    // A read-only statement always reads through a cursor in a read-only transaction.
+    const bool readOnly = impl_->readOnlyNext;
+    impl_->readOnlyNext = false;
+    // A reading transaction begun read-only cannot take this statement (it may write
+    // through a routine): its results are read to their end and it ends first.
+    if (!readOnly && impl_->state == Impl::State::Reading && impl_->readingReadOnly)
+        drainCursors();
+    if (auto hit = impl_->direct.find(es.text); !readOnly && hit != impl_->direct.end()) {
         Impl::Whole& whole = hit->second;
         if (whole.statement.empty()) {
             std::string limited = es.text;
@@ -746,7 +759,9 @@ std::unique_ptr<Cursor> PgConnection::runQuery(const QString& statement,
     // statement.
     const bool begins = impl_->state == Impl::State::Idle;
     std::vector<Result> answers =
-        begins ? sendTogether(conn_, {{"BEGIN"}, {prepared.c_str(), &bound}, {fetch.c_str()}})
+        begins ? sendTogether(conn_, {{readOnly ? "BEGIN READ ONLY" : "BEGIN"},
+                                      {prepared.c_str(), &bound},
+                                      {fetch.c_str()}})
                : sendTogether(conn_, {{"SAVEPOINT tavro_statement"},
                                       {prepared.c_str(), &bound},
                                       {fetch.c_str()},
@@ -757,18 +772,43 @@ std::unique_ptr<Cursor> PgConnection::runQuery(const QString& statement,
         check(*failed);
     }
     const bool outside = impl_->state != Impl::State::Transaction;
-    if (begins)
+    if (begins) {
         impl_->state = Impl::State::Reading;
+        impl_->readingReadOnly = readOnly;
+    }
     auto first = std::make_shared<Result>(std::move(answers[2]));
     impl_->openCursors.insert(cursorName);
     auto cursor =
         std::make_unique<PgCursor>(this, cursorName, first, pg::describeColumns(first->get(), es));
     if (!cursor->closed_) {
         impl_->cursors.push_back(cursor.get());
-        cursor->keepOpening(declare, declareKey, bound.values, outside, !drawsNumbers(es.text));
-    } else if (safeToRepeat(es.text))
+        // A read-only result is read to its end rather than opened again later, where it
+        // would no longer run in a read-only transaction of its own.
+        cursor->keepOpening(declare, declareKey, bound.values, outside,
+                            !readOnly && !drawsNumbers(es.text));
+    } else if (!readOnly && safeToRepeat(es.text))
         impl_->direct.try_emplace(es.text);
     return cursor;
+}
+
+std::unique_ptr<Cursor> PgConnection::runReadOnlyQuery(const QString& statement,
+                                                       const BoundParams& params) {
+    // The server's read-only transaction refuses every change, nextval() included. A
+    // writing transaction cannot turn read-only for one statement and back.
+    if (impl_->state == Impl::State::Transaction)
+        throw DatabaseError(
+            std::string("a statement that may only read cannot run inside a transaction"));
+    // Results of the reading transaction in progress are read to their end: the statement
+    // needs a transaction of its own.
+    if (impl_->state == Impl::State::Reading)
+        drainCursors();
+    impl_->readOnlyNext = true;
+    try {
+        return runQuery(statement, params);
+    } catch (...) {
+        impl_->readOnlyNext = false;
+        throw;
+    }
 }
 
 long long PgConnection::runExecute(const QString& statement, const BoundParams& params) {

@@ -237,7 +237,8 @@ void Query::open() {
     for (const auto& p : params_)
         if (!p->bound())
             fail(QStringLiteral("No value for parameter '%1'").arg(p->name()));
-    std::unique_ptr<Cursor> cursor = conn.query(statementText(), params);
+    std::unique_ptr<Cursor> cursor = readsOnly_ ? conn.queryReadOnly(statementText(), params)
+                                                : conn.query(statementText(), params);
     openedParams_.clear();
     for (const auto& p : params_)
         openedParams_.push_back(*p);

@@ -118,6 +118,10 @@ public:
     Param* findParam(const QString& name);
 
     void open();
+    // The statement holds text a user composed (a filter's criterion): open() runs it with
+    // Connection::queryReadOnly, so it changes nothing while its rows are read.
+    void setReadsOnly(bool readsOnly) { readsOnly_ = readsOnly; }
+    bool readsOnly() const { return readsOnly_; }
     void execSql(); // runs a statement without rows (a SELECT runs too, rows ignored)
     void close();
     bool active() const { return state_ != DatasetState::Inactive; }
@@ -323,6 +327,7 @@ private:
     long long rowsAffected_ = 0;
 
     bool cachedUpdates_ = false;
+    bool readsOnly_ = false;
     UpdateSql* updateObject_ = nullptr;
     std::vector<DatasetListener*> listeners_;
 };

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cmath>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 
 #include <fcntl.h>
@@ -508,6 +509,38 @@ void deleteFunction(void* p) {
 
 } // namespace
 
+// PRAGMA query_only on the connection while a scope lives (and as it was afterwards): a
+// statement stepped meanwhile reads, and every write, a routine's included, fails.
+class QueryOnlyScope {
+public:
+    explicit QueryOnlyScope(sqlite3* db) : db_(db), before_(queryOnly(db)) {
+        if (!before_)
+            set(true);
+    }
+    ~QueryOnlyScope() {
+        if (!before_)
+            set(false);
+    }
+    QueryOnlyScope(const QueryOnlyScope&) = delete;
+    QueryOnlyScope& operator=(const QueryOnlyScope&) = delete;
+
+private:
+    static bool queryOnly(sqlite3* db) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA query_only", -1, &stmt, nullptr) != SQLITE_OK)
+            throw DatabaseError(std::string(sqlite3_errmsg(db)), sqlite3_extended_errcode(db));
+        const bool on = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) != 0;
+        sqlite3_finalize(stmt);
+        return on;
+    }
+    void set(bool on) const {
+        sqlite3_exec(db_, on ? "PRAGMA query_only = 1" : "PRAGMA query_only = 0", nullptr, nullptr,
+                     nullptr);
+    }
+    sqlite3* db_;
+    bool before_;
+};
+
 // Rows of one statement. It reads one row ahead, so that a result that has been read to its
 // end gives its statement back (and with it the read snapshot) at once.
 class SqliteCursor : public Cursor {
@@ -527,6 +560,8 @@ public:
         hasRow_ = true;
         repeatable_ = repeatable;
     }
+    // Every later step of the statement runs with the connection read-only.
+    void readOnly() { readOnly_ = true; }
     void finish() { release(); }
 
     bool fetch(std::vector<QVariant>& row) override {
@@ -583,6 +618,10 @@ public:
 private:
     void resume() {
         parked_ = false;
+        // Run again, a read-only statement reads only, as at its first run.
+        std::optional<QueryOnlyScope> scope;
+        if (readOnly_)
+            scope.emplace(sqlite3_db_handle(stmt_));
         for (long long skipped = 0; skipped < delivered_; ++skipped) {
             const int rc = sqlite3_step(stmt_);
             if (rc == SQLITE_ROW)
@@ -616,7 +655,13 @@ private:
     }
 
     void advance() {
-        const int rc = sqlite3_step(stmt_);
+        int rc = SQLITE_OK;
+        if (readOnly_) {
+            const QueryOnlyScope scope(sqlite3_db_handle(stmt_));
+            rc = sqlite3_step(stmt_);
+        } else {
+            rc = sqlite3_step(stmt_);
+        }
         if (rc == SQLITE_ROW)
             return;
         hasRow_ = false;
@@ -634,6 +679,7 @@ private:
     bool repeatable_ = false;
     bool parked_ = false;
     long long delivered_ = 0; // rows given from the statement
+    bool readOnly_ = false;
 };
 
 // What a module statement that gives rows needs each time it runs again: its translation
@@ -1044,6 +1090,17 @@ std::unique_ptr<Cursor> SqliteConnection::runQuery(const QString& statement,
         cursor.reset();
         throw engineError(db_, message, code);
     }
+    return cursor;
+}
+
+std::unique_ptr<Cursor> SqliteConnection::runReadOnlyQuery(const QString& statement,
+                                                           const BoundParams& params) {
+    std::unique_ptr<Cursor> cursor;
+    {
+        const QueryOnlyScope scope(db_);
+        cursor = runQuery(statement, params);
+    }
+    static_cast<SqliteCursor&>(*cursor).readOnly();
     return cursor;
 }
 

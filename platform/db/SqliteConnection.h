@@ -87,6 +87,8 @@ public:
 protected:
     std::unique_ptr<Cursor> runQuery(const QString& statement, const BoundParams& params) override;
     long long runExecute(const QString& statement, const BoundParams& params) override;
+    std::unique_ptr<Cursor> runReadOnlyQuery(const QString& statement,
+                                             const BoundParams& params) override;
 
 private:
     struct Impl;

@@ -377,4 +377,74 @@ TEST_F(FiltroNoBrowser, AHiddenFilterTheDatabaseRejectsStopsTheCaller) {
     EXPECT_TRUE(dialogs.texts().front().startsWith(QStringLiteral("Erro no filtro!")));
 }
 
+using FiltroNoBrowserOnBothEngines = reqtest::OnBothEngines<FiltroNoBrowser>;
+ON_BOTH_ENGINES(FiltroNoBrowserOnBothEngines);
+
+// The free criterion is the user's text: it may read, never change data. A criterion that
+// draws requisition numbers is refused by the check (and would be by the real run) and
+// draws none; one the check passes but the real run refuses (the database judges it only on
+// rows) puts the list back as it was, with the database's text.
+TEST_P(FiltroNoBrowserOnBothEngines, TheCriterionRunsReadOnlyAndAFailedRunPutsTheListBack) {
+    abre();
+    auto sequencia = [&] {
+        return valor(QStringLiteral("SELECT COUNT(1) FROM TAVRO_MAT.REQUISICAO")).toLongLong();
+    };
+    // Draws a number: the next test sees whether anything drew one in between.
+    auto proximoNumero = [&] {
+        return valor(QStringLiteral("SELECT TAVRO_MAT.SQ_NUMERO_REQUISICAO.NEXTVAL FROM DUAL"))
+            .toLongLong();
+    };
+    const long long requisicoes = sequencia();
+    const long long numero = proximoNumero();
+    const QString antes = browser->Q_Requisicao.sql().text();
+    const int linhas = browser->Q_Requisicao.recordCount();
+    ASSERT_GT(linhas, 0);
+
+    // The check (1 = 0) may spare every row; then the real run refuses the draw.
+    uitest::ModalScript modal;
+    modal.then(QStringLiteral("F_FiltroGlobal"), [&](ui::Form& f) {
+        auto* d = dynamic_cast<TF_FiltroGlobal*>(&f);
+        ASSERT_NE(d, nullptr);
+        d->MemoWhere->setPlainText(QStringLiteral("TAVRO_MAT.SQ_NUMERO_REQUISICAO.NEXTVAL > 0"));
+        uitest::click(d->B_OK);
+        if (d->isVisible())
+            uitest::click(d->B_Cancela);
+    });
+    try {
+        browser->B_FiltroClick(browser->B_Filtro);
+    } catch (const ui::EAbort&) {
+        // refused by the real run: the caller's step stops
+    }
+    EXPECT_EQ(modal.pending(), 0u);
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts().front().startsWith(QStringLiteral("Erro no filtro!")))
+        << dialogs.texts().front().toStdString();
+    EXPECT_EQ(proximoNumero(), numero + 1);
+    EXPECT_EQ(browser->Q_Requisicao.sql().text(), antes);
+    EXPECT_EQ(browser->Q_Requisicao.recordCount(), linhas);
+
+    // Passes the check (1 = 0 spares every row), fails on the rows.
+    dialogs.clear();
+    modal.then(QStringLiteral("F_FiltroGlobal"), [&](ui::Form& f) {
+        auto* d = dynamic_cast<TF_FiltroGlobal*>(&f);
+        ASSERT_NE(d, nullptr);
+        d->MemoWhere->setPlainText(
+            QStringLiteral("TAVRO.VERIFICA_BLOQUEIO(NUMERO_REQUISICAO, 'X') = 'B'"));
+        uitest::click(d->B_OK);
+    });
+    EXPECT_THROW(browser->B_FiltroClick(browser->B_Filtro), ui::EAbort);
+    EXPECT_EQ(modal.pending(), 0u);
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts().front().startsWith(QStringLiteral("Erro no filtro!")))
+        << dialogs.texts().front().toStdString();
+    EXPECT_EQ(browser->Q_Requisicao.sql().text(), antes);
+    EXPECT_TRUE(browser->Q_Requisicao.active());
+    EXPECT_EQ(browser->Q_Requisicao.recordCount(), linhas);
+    // The list keeps working: the browser's own search runs the statement in force.
+    uitest::click(browser->b_executa);
+    EXPECT_EQ(browser->Q_Requisicao.recordCount(), linhas);
+    EXPECT_EQ(sequencia(), requisicoes);
+    EXPECT_EQ(proximoNumero(), numero + 2);
+}
+
 } // namespace
