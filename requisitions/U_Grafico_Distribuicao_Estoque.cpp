@@ -40,6 +40,7 @@ TF_Grafico_Distribuicao_Estoque::TF_Grafico_Distribuicao_Estoque(QWidget* owner,
     };
     Toolbutton1 = botao("Toolbutton1");
     Toolbutton1->onClick = [this](QObject* s) { B_SairClick(s); };
+    setEscapeAction([this] { Toolbutton1->click(); });
     ToolButton2 = new ui::ToolButton(ToolBar1, QStringLiteral("ToolButton2"));
     ToolButton2->setStyle(ui::ToolButton::Style::Divider);
     ToolButton3 = botao("ToolButton3");

@@ -173,6 +173,7 @@ TF_Item_Requisicao_Novo::TF_Item_Requisicao_Novo(QWidget* owner,
     }
     pnlPosicaoEstoqueOFF = new ui::Panel(gbPosicaoEstoque, QStringLiteral("pnlPosicaoEstoqueOFF"));
     pnlPosicaoEstoqueOFF->setBevelOuter(ui::BevelCut::None);
+    pnlPosicaoEstoqueOFF->setAutoFillBackground(true); // hides the captions beneath it
     pnlPosicaoEstoqueOFF->setGeometry(4, 22, 218, 96);
     Label_PosicaoOFF1 = new ui::Label(pnlPosicaoEstoqueOFF, QStringLiteral("Label_PosicaoOFF1"));
     Label_PosicaoOFF2 = new ui::Label(pnlPosicaoEstoqueOFF, QStringLiteral("Label_PosicaoOFF2"));

@@ -16,6 +16,8 @@
 #include "search/C_PesquisaGlobal2.h"
 #include "session/U_Funcoes_Banco.h"
 
+#include <QApplication>
+
 #include <cmath>
 
 namespace {
@@ -425,6 +427,18 @@ void TF_Item_Requisicao_Novo::DBEdit3Exit(QObject*) {
         descricao.clear();
         return;
     }
+    // Going back to the fields the cost object depends on (the commitment, the material,
+    // the warehouse, the asset) is never refused: the check runs when the cost object is
+    // left forwards or the item is saved. Nor is a cost object judged before there is a
+    // commitment to judge it by (an asset proposes one first); the save refuses an item
+    // without a commitment.
+    const QWidget* destino = QApplication::focusWidget();
+    for (const QWidget* anterior :
+         std::initializer_list<const QWidget*>{DBEdit6, DBEdit1, DBEdit4, edtBem})
+        if (destino == anterior)
+            return;
+    if (it.fieldByName(QStringLiteral("CODIGO_EMPENHO")).isNull())
+        return;
     const bool unificado = plano_contas_unificado == 1;
     if (unificado) {
         verifica_conta_contabil(it.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asFloat());

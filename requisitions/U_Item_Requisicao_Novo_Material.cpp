@@ -55,9 +55,12 @@ void TF_Item_Requisicao_Novo::DBEdit1Exit(QObject*) {
     // Leaving the material again without changing it (the focus passing through it, or the
     // save running its exit step) keeps the unit and commitment entered for it since.
     const bool mesmoMaterial = codigoMaterial != 0 && material.asInteger() == codigoMaterial;
+    // The figures of another material (its quantity in its own unit, its cost and value)
+    // go with it: they are worked out again for this one when its quantity is left.
     if (novo && !mesmoMaterial)
-        for (const char* nome : {"CODIGO_UNIDADE_DIGITADA_RET", "CODIGO_EMPENHO",
-                                 "Descrição Objeto Custo", "DESCRICAO_EMPENHO"})
+        for (const char* nome :
+             {"CODIGO_UNIDADE_DIGITADA_RET", "CODIGO_EMPENHO", "Descrição Objeto Custo",
+              "DESCRICAO_EMPENHO", "QUANTIDADE_RETIRADA", "VALOR_UNITARIO", "VALOR_SAIDA"})
             campo(nome).clear();
 
     // The block check read the material's row already: its name, unit, group, family and
@@ -298,6 +301,10 @@ void TF_Item_Requisicao_Novo::AtualizaPosicaoEstoque(bool mostra) {
     Q_PosicaoEstoque.paramByName(QStringLiteral("almoxarifado"))
         .setAsFloat(almoxarifado->asFloat());
     Q_PosicaoEstoque.open();
+    // The figures were shown as the query opened, before its display format was set on a
+    // first opening: shown again, they read as after every later opening.
+    for (ui::DBText* t : {DBText10, DBText11, DBText12})
+        t->setDataField(t->dataField());
     pnlPosicaoEstoqueOFF->setVisible(false);
 }
 

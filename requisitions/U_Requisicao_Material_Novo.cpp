@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 
 TF_Requisicao_Material_Novo* F_Requisicao_Material_Novo = nullptr;
 
@@ -300,6 +301,13 @@ TF_Requisicao_Material_Novo::TF_Requisicao_Material_Novo(QWidget* owner) : TF_En
     DBGrid1->onDblClick = [this](QObject* s) { DBGrid1DblClick(s); };
     DBGrid1->onTitleClick = [this](ui::GridColumn* c) { OnCliqueTitulo(c); };
     b_executa->onClick = [this](QObject* s) { b_executaClick(s); };
+    // The search button shows a picture, no caption to carry an accelerator: F5 clicks it.
+    auto* busca = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    busca->setContext(Qt::WindowShortcut);
+    connect(busca, &QShortcut::activated, b_executa, [this] {
+        if (b_executa->isEnabled())
+            b_executa->click();
+    });
     Combo_Empresa->onClick = [this](QObject* s) { Combo_EmpresaClick(s); };
     B_Novo->onClick = [this](QObject* s) { B_NovoClick(s); };
     B_Altera->onClick = [this](QObject* s) { B_NovoClick(s); };
@@ -312,7 +320,7 @@ TF_Requisicao_Material_Novo::TF_Requisicao_Material_Novo(QWidget* owner) : TF_En
 void TF_Requisicao_Material_Novo::retranslateUi() {
     TF_EntryGrid2::retranslateUi();
     setCaption(tr("Saída de Materiais"));
-    b_executa->setHint(tr("Busca requisições solicitadas"));
+    b_executa->setHint(tr("Busca requisições solicitadas") + QStringLiteral(" (F5)"));
     Label1->setCaption(tr("Situação"));
     CheckBox1->setText(tr("Atendidas"));
     CheckBox2->setText(tr("Não Atendidas"));

@@ -11,6 +11,7 @@
 #include "search/C_PesquisaGlobal5.h"
 #include "session/U_Funcoes_Banco.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -489,7 +490,7 @@ void TF_Requisicao_Material_Novo_Detalhe::retranslateUi() {
     Label_OrdemProducao->setCaption(tr("Ordem de Produção"));
     Label_DocumentoIntegracao->setCaption(tr("Documento Integração"));
     SpeedButton2->setCaption(tr("&Adiciona"));
-    SpeedButton5->setCaption(tr("E&stoque"));
+    SpeedButton5->setCaption(tr("Es&toque"));
     b_altera->setCaption(tr("&Modifica"));
     SpeedButton4->setCaption(tr("&Exclui"));
 
@@ -601,9 +602,6 @@ void TF_Requisicao_Material_Novo_Detalhe::FormShow(QObject* Sender) {
     }
     ui::arrangeChildren(this);
 
-    if (DBDateEdit1->isEnabled() && DBDateEdit1->isVisible())
-        setActiveControl(DBDateEdit1);
-
     if (campo("AUTOMATICO").asFloat() == 1) {
         // A requisition generated elsewhere in the suite is only looked at here.
         HabilitaControles(this, false);
@@ -617,6 +615,25 @@ void TF_Requisicao_Material_Novo_Detalhe::FormShow(QObject* Sender) {
         HabilitaControles(this, true);
         PopupMenu1->setAutoPopup(true);
         PopupMenu2->setAutoPopup(true);
+    }
+    // The first field, once the controls are switched on for this requisition (the previous
+    // one may have left them off), and again when the window manager activates the window,
+    // which would otherwise give the focus back to the field that had it when the editor
+    // was last left.
+    focaData();
+    focarAoAtivar_ = true;
+}
+
+void TF_Requisicao_Material_Novo_Detalhe::focaData() {
+    if (DBDateEdit1->isEnabled() && DBDateEdit1->isVisibleTo(this))
+        setActiveControl(DBDateEdit1);
+}
+
+void TF_Requisicao_Material_Novo_Detalhe::FormActivate(QObject* Sender) {
+    TF_DetailGrid2::FormActivate(Sender);
+    if (focarAoAtivar_) {
+        focarAoAtivar_ = false;
+        focaData();
     }
 }
 
@@ -924,6 +941,15 @@ void TF_Requisicao_Material_Novo_Detalhe::DBEdit6Exit(QObject* Sender) {
 
     mostraPainel(pnlDocumentoIntegracao, vale1(campo("INFORMAR_DOCUMENTO_INTEGRACAO")));
     campo("DOCUMENTO_INTEGRACAO").clear();
+
+    // Enter or Tab from the movement type moved on before the panel it asks for was shown,
+    // past it to the item list: the panel's order field is the next field.
+    if (QApplication::focusWidget() == DBGrid1)
+        for (ui::DBEdit* ordem : {DBEdit1, DBEdit2, DBEdit7})
+            if (ordem->isVisibleTo(this) && ordem->isEnabled()) {
+                setActiveControl(ordem);
+                break;
+            }
 }
 
 void TF_Requisicao_Material_Novo_Detalhe::DBEdit1Exit(QObject*) {

@@ -92,6 +92,7 @@ public:
     void FormCreate(QObject* Sender) override;
     void FormDestroy(QObject* Sender);
     void FormShow(QObject* Sender) override;
+    void FormActivate(QObject* Sender) override;
     void FormClose(QObject* Sender, ui::CloseAction& Action) override;
     void B_NovoClick(QObject* Sender) override;
     void B_GravaClick(QObject* Sender) override;
@@ -185,6 +186,10 @@ private:
     void gravaCabecalho();
     // Opens the item list of the header's requisition (none for one not stored yet).
     void abreItens();
+    // Puts the focus on the first field, the date, when it can take it.
+    void focaData();
+    // The next activation of the window is its first since it was shown.
+    bool focarAoAtivar_ = false;
     // The header is a requisition generated elsewhere in the suite (AUTOMATICO 1).
     bool cabecalhoAutomatico() const;
     QPointer<TF_Requisicao_Material_Novo> browser_;

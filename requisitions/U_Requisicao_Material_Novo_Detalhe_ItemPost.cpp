@@ -241,6 +241,10 @@ void TF_Requisicao_Material_Novo_Detalhe::Q_Item_RequisicaoBeforePost(db::Query&
     if (!grande.isEmpty())
         recusa(grande, ui::MsgDlgType::Warning, ie->DBEdit2);
 
+    // Without a material the unit cannot be judged: the missing material is what to say.
+    if (item("CODIGO_MATERIAL").isNull())
+        recusa(tr("É obrigatório a escolha um Material.!"), ui::MsgDlgType::Warning, ie->DBEdit1);
+
     const double material = item("codigo_material").asFloat();
 
     // 3. The typed unit is the material's own, its sales product's or an equivalent one.
@@ -528,11 +532,28 @@ void TF_Requisicao_Material_Novo_Detalhe::Q_Item_RequisicaoApplyError(
         ui::Abort();
     }
 
-    // The item's key (requisition and material) was taken meanwhile, by another storekeeper
-    // or by an item of this requisition not yet in the list.
-    // The embedded engine names the key's table, the server the table and its key.
+    // The item's key (requisition and material) is taken: by an item the list shows (the
+    // storekeeper added the material before), or meanwhile by another storekeeper. The
+    // embedded engine names the key's table, the server the table and its key.
     if (Error.errorClass() == db::ErrorClass::UniqueViolation &&
         Error.tableName() == "TAVRO_MAT.ITEM_REQUISICAO") {
+        const double material = DataSet.fieldByName(QStringLiteral("CODIGO_MATERIAL")).asFloat();
+        const int coluna = DataSet.fieldByName(QStringLiteral("CODIGO_MATERIAL")).index();
+        bool naLista = false;
+        for (int linha = 0; linha < DataSet.fetchedRowCount() && !naLista; ++linha)
+            naLista = linha != DataSet.currentRow() &&
+                      DataSet.rowValue(linha, coluna).toDouble() == material;
+        if (naLista) {
+            ui::MessageDlg(
+                tr("O material %1 já consta da requisição %2/%3. Nada foi gravado; altere o "
+                   "item existente ou informe outro material.")
+                    .arg(
+                        codigo(material),
+                        codigo(DataSet.fieldByName(QStringLiteral("ANO_REQUISICAO")).asFloat()),
+                        codigo(DataSet.fieldByName(QStringLiteral("NUMERO_REQUISICAO")).asFloat())),
+                ui::MsgDlgType::Error, ui::mbOK);
+            ui::Abort();
+        }
         ui::MessageDlg(
             tr("O material %1 já consta da requisição %2/%3: outro usuário pode tê-lo incluído "
                "enquanto este item era digitado. Nada foi gravado; altere o item existente ou "

@@ -107,6 +107,8 @@ TF_FiltroGlobal::TF_FiltroGlobal(QWidget* owner) : ui::Form(owner) {
     Query1.setReadsOnly(true); // the criterion is the user's text: checking it changes nothing
 
     B_OK->onClick = [this](QObject* s) { B_OKClick(s); };
+    // Esc from any control cancels, as "Cancela" does: nothing is applied.
+    setEscapeAction([this] { B_Cancela->click(); });
     SpeedButton1->onClick = [this](QObject* s) { SpeedButton1Click(s); };
     SpeedButton2->onClick = [this](QObject* s) { SpeedButton2Click(s); };
     struct Comparacao {

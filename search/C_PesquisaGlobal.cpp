@@ -73,6 +73,8 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner) : ui::Form(owner) {
     Pesquisar2->onClick = [this](QObject* s) { Pesquisar2Click(s); };
     OK1->onClick = [this](QObject* s) { OK1Click(s); };
     Cancela1->onClick = [this](QObject* s) { Cancela1Click(s); };
+    // Esc cancels from the word box too, not only from the list.
+    setEscapeAction([this] { B_Cancela->click(); });
     DBGrid1->onDblClick = [this](QObject* s) { DBGrid1DblClick(s); };
     DBGrid1->onTitleClick = [this](ui::GridColumn* c) { DBGrid1TitleClick(c); };
     onShow = [this](QObject* s) { FormShow(s); };

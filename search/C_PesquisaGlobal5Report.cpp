@@ -46,6 +46,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* owner) : ui::Form(ow
     B_OK->setModalResult(ui::mrOk);
     B_Cancela = search::botaoBarra(ToolBar1, "B_Cancela");
     B_Cancela->setModalResult(ui::mrCancel);
+    setEscapeAction([this] { B_Cancela->click(); });
     B_Localiza = search::botaoBarra(ToolBar1, "B_Localiza");
     B_Localiza->setEnabled(false);
     B_Tabela = search::botaoBarra(ToolBar1, "B_Tabela");

@@ -22,6 +22,8 @@ ColumnSearchDialog::ColumnSearchDialog(QWidget* owner, const QStringList& operad
     B_OK->setModalResult(ui::mrOk);
     B_Cancela = botaoBarra(ToolBar1, "B_Cancela");
     B_Cancela->setModalResult(ui::mrCancel);
+    // Esc cancels from any control, the word box included.
+    setEscapeAction([this] { B_Cancela->click(); });
     B_Tabela = botaoBarra(ToolBar1, "B_Tabela");
     B_Tabela->setVisible(false);
 

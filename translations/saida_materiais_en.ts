@@ -557,6 +557,10 @@
 <context>
     <name>TF_Requisicao_Material_Novo_Detalhe</name>
     <message>
+        <source>O material %1 já consta da requisição %2/%3. Nada foi gravado; altere o item existente ou informe outro material.</source>
+        <translation>Material %1 is already on requisition %2/%3. Nothing was saved; change the existing item or enter another material.</translation>
+    </message>
+    <message>
         <source>Detalhe da Saída de Material</source>
         <translation>Material Issue Detail</translation>
     </message>
@@ -613,7 +617,7 @@
         <translation>&amp;Add</translation>
     </message>
     <message>
-        <source>E&amp;stoque</source>
+        <source>Es&amp;toque</source>
         <translation>S&amp;tock</translation>
     </message>
     <message>

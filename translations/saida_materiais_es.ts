@@ -557,6 +557,10 @@
 <context>
     <name>TF_Requisicao_Material_Novo_Detalhe</name>
     <message>
+        <source>O material %1 já consta da requisição %2/%3. Nada foi gravado; altere o item existente ou informe outro material.</source>
+        <translation>El material %1 ya consta en la requisición %2/%3. No se grabó nada; modifique el ítem existente o informe otro material.</translation>
+    </message>
+    <message>
         <source>Detalhe da Saída de Material</source>
         <translation>Detalle de la Salida de Material</translation>
     </message>
@@ -613,7 +617,7 @@
         <translation>&amp;Agrega</translation>
     </message>
     <message>
-        <source>E&amp;stoque</source>
+        <source>Es&amp;toque</source>
         <translation>Exis&amp;tencias</translation>
     </message>
     <message>

@@ -329,6 +329,15 @@ bool Application::dispatchKeyPress(QWidget* target, QKeyEvent* e) {
             break;
     }
 
+    // Esc from any control of a form that gives it a meaning (a dialog's Cancel).
+    if (form && form->escapeAction() && key == Qt::Key_Escape &&
+        (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        const std::function<void()> action = form->escapeAction();
+        guarded(form, action);
+        e->accept();
+        return true;
+    }
+
     const bool formSees = form && (form->keyPreview() || form.data() == target);
     Qt::KeyboardModifiers mods = e->modifiers();
     int k = key;

@@ -65,6 +65,10 @@ public:
     // With key preview the form's key slots see every key before the focused control.
     bool keyPreview() const { return keyPreview_; }
     void setKeyPreview(bool on) { keyPreview_ = on; }
+    // What Esc does from any control of the form (a dialog's Cancel, a viewer's close),
+    // unless a pop-up menu of the focused control gives Esc a meaning of its own.
+    void setEscapeAction(std::function<void()> action) { escapeAction_ = std::move(action); }
+    const std::function<void()>& escapeAction() const { return escapeAction_; }
 
     // The form's own pop-up menu (also searched for shortcuts after the focused control's).
     PopupMenu* popupMenu() const;
@@ -142,6 +146,7 @@ private:
     BorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
     Position position_ = Position::Designed;
     bool keyPreview_ = false;
+    std::function<void()> escapeAction_;
     bool inModal_ = false;
     bool closed_ = false;
     bool closeCheckPosted_ = false;

@@ -5,7 +5,13 @@
 
 #include "tests/requisitions/ItemFixture.h"
 
+#include "platform/lang/LangDispatcher.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QHash>
 #include <QLocale>
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -237,6 +243,263 @@ TEST_F(DataEntry, AQuantityTheColumnCannotHoldIsRefusedNamingTheField) {
         uitest::click(item.B_Grava);
         EXPECT_EQ(dialogs.texts().size(), 1) << mensagens().toStdString();
         EXPECT_EQ(itensDe(*ed.MainTable), 0);
+    });
+}
+
+// ---- Keyboard and focus ------------------------------------------------------------------
+
+namespace teclado {
+
+// The accelerator of a caption ("Es&toque" -> 'T'), or a null character.
+QChar acelerador(const QString& texto) {
+    for (int i = 0; i + 1 < texto.size(); ++i) {
+        if (texto.at(i) != u'&')
+            continue;
+        if (texto.at(i + 1) == u'&') {
+            ++i;
+            continue;
+        }
+        return texto.at(i + 1).toUpper();
+    }
+    return {};
+}
+
+// The captioned buttons of a window, visible in it, with their accelerators.
+QStringList semAceleradorOuRepetidos(QWidget* janela) {
+    QStringList problemas;
+    QHash<QChar, QString> vistos;
+    for (auto* b : janela->findChildren<QAbstractButton*>()) {
+        // Check boxes take the focus with Tab; the buttons are what Alt reaches.
+        if (b->text().isEmpty() || !b->isVisibleTo(janela) || qobject_cast<QCheckBox*>(b))
+            continue;
+        const QChar a = acelerador(b->text());
+        if (a.isNull())
+            problemas << QStringLiteral("%1 (%2): no accelerator").arg(b->objectName(), b->text());
+        else if (vistos.contains(a))
+            problemas << QStringLiteral("%1 (%2) and %3 share Alt+%4")
+                             .arg(b->objectName(), b->text(), vistos.value(a), QString(a));
+        else
+            vistos.insert(a, b->objectName());
+    }
+    return problemas;
+}
+
+} // namespace teclado
+
+// Every captioned button of the browser, the editor and the item editor has an accelerator
+// of its own in each language; "Estoque" no longer shares Alt+S with "Sair", so Alt+T opens
+// the stock consultation and leaves the editor open; the browser's search button, a picture,
+// is F5.
+TEST_F(DataEntry, EveryButtonIsReachableByTheKeyboardInEveryLanguage) {
+    lang::LangDispatcher idiomas;
+    novo([&](Detalhe& ed) {
+        for (int idioma : {lang::LangDispatcher::Portuguese, lang::LangDispatcher::Spanish,
+                           lang::LangDispatcher::English}) {
+            SCOPED_TRACE(idioma);
+            idiomas.setActiveLanguage(idioma);
+            uitest::settle();
+            for (QWidget* janela : std::initializer_list<QWidget*>{
+                     browser, &ed, static_cast<QWidget*>(ed.itemEditor())})
+                EXPECT_EQ(teclado::semAceleradorOuRepetidos(janela), QStringList())
+                    << janela->objectName().toStdString();
+        }
+        idiomas.setActiveLanguage(lang::LangDispatcher::Portuguese);
+        uitest::settle();
+        EXPECT_EQ(teclado::acelerador(ed.SpeedButton5->text()), u'T');
+        bool consultou = false;
+        modal.then(QStringLiteral("F_Consulta_Estoque"), [&](ui::Form& f) {
+            consultou = true;
+            f.close();
+        });
+        ed.DBEdit5->setFocus();
+        uitest::pressKey(Qt::Key_T, Qt::AltModifier);
+        EXPECT_TRUE(consultou);
+        EXPECT_TRUE(ed.isVisible());
+        descarta(ed);
+    });
+    EXPECT_EQ(modal.pending(), 0u);
+
+    // F5 in the browser runs its search: a requisition stored meanwhile is listed.
+    const int antes = browser->Q_Requisicao.recordCount();
+    executa(QStringLiteral("INSERT INTO TAVRO_MAT.REQUISICAO (ANO_REQUISICAO, NUMERO_REQUISICAO, "
+                           "DATA, ATENDIDA, USO_INTERNO, CODIGO_EMPRESA, AUTOMATICO) VALUES (%1, "
+                           "9001, SYSDATE, 0, 'MANUAL', 1, 0)")
+                .arg(ano()));
+    browser->DBGrid1->setFocus();
+    uitest::pressKey(Qt::Key_F5);
+    EXPECT_EQ(browser->Q_Requisicao.recordCount(), antes + 1);
+}
+
+// The editor opens on its first field, also after a requisition whose controls were off
+// (an automatic one) was left with Esc from another field.
+TEST_F(DataEntry, TheEditorAlwaysOpensOnItsFirstField) {
+    const int automatica =
+        valor(QStringLiteral("SELECT MIN(NUMERO_REQUISICAO) FROM TAVRO_MAT.REQUISICAO WHERE "
+                             "AUTOMATICO = 1"))
+            .toInt();
+    ASSERT_GT(automatica, 0);
+    altera(automatica, [&](Detalhe& ed) {
+        EXPECT_FALSE(ed.DBDateEdit1->isEnabled());
+        descarta(ed);
+    });
+    // Left with Esc from the requester, the next "Novo" opens on the date again.
+    for (int vez = 0; vez < 2; ++vez) {
+        novo([&](Detalhe& ed) {
+            EXPECT_EQ(ed.activeControl(), ed.DBDateEdit1);
+            ed.DBEdit4->setFocus();
+            dialogs.answer(ui::ModalResult::No); // "Dados alterados. Deseja gravar o registro?"
+            uitest::pressKey(Qt::Key_Escape);
+        });
+    }
+    EXPECT_EQ(modal.pending(), 0u);
+}
+
+// Enter on a movement type that asks for an order goes to that order's field, not past the
+// panel it shows to the item list.
+TEST_F(DataEntry, EnterFromAMovementTypeWithAnOrderGoesToTheOrder) {
+    struct Caso {
+        int tipo;
+        const char* campo;
+    };
+    for (const Caso& c : {Caso{11, "DBEdit1"}, Caso{12, "DBEdit2"}, Caso{13, "DBEdit7"}}) {
+        SCOPED_TRACE(c.tipo);
+        novo([&](Detalhe& ed) {
+            ed.DBEdit6->setFocus();
+            uitest::typeText(QString::number(c.tipo));
+            uitest::pressKey(Qt::Key_Return);
+            ASSERT_TRUE(ed.activeControl());
+            EXPECT_EQ(ed.activeControl()->objectName(), QString::fromLatin1(c.campo));
+            descarta(ed);
+        });
+    }
+}
+
+// A refused cost object keeps the storekeeper in the field going forwards, but Shift+Tab
+// goes back to the commitment to correct it; a cost object set (by the asset) before the
+// commitment is filled is judged once there is one.
+TEST_F(DataEntry, ARefusedCostObjectNeverTrapsTheStorekeeper) {
+    comItem(
+        10,
+        [&](Detalhe&, Item& item) {
+            preenche(item.DBEdit1, QStringLiteral("1004"));
+            preenche(item.DBEdit6, QStringLiteral("3101"));
+            dialogs.clear();
+            preenche(item.DBEdit3, QStringLiteral("15")); // a fleet cost object
+            EXPECT_EQ(mensagens(), QString::fromUtf8("Objeto de Custo não localizado ou não "
+                                                     "Ativo Grupo Objeto Empenho Material"));
+            EXPECT_EQ(item.activeControl(), item.DBEdit3);
+            dialogs.clear();
+            uitest::pressKey(Qt::Key_Backtab);
+            EXPECT_EQ(mensagens(), QString());
+            EXPECT_EQ(item.activeControl(), item.DBEdit6);
+        },
+        QStringLiteral("4"));
+    comItem(
+        16, // asks for an asset, which sets the cost object
+        [&](Detalhe&, Item& item) {
+            preenche(item.DBEdit1, QStringLiteral("1001"));
+            preenche(item.DBEdit4, QStringLiteral("1"));
+            item.MainTable->fieldByName(QStringLiteral("CODIGO_EMPENHO")).clear();
+            dialogs.clear();
+            preenche(item.edtBem, QStringLiteral("7001"));
+            EXPECT_EQ(
+                item.MainTable->fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).asInteger(), 10);
+            item.DBEdit3->setFocus();
+            uitest::pressKey(Qt::Key_Tab);
+            EXPECT_EQ(mensagens(), QString());
+            EXPECT_NE(item.activeControl(), item.DBEdit3);
+        },
+        QStringLiteral("3"));
+}
+
+// Esc cancels a search dialog from its word box and the filter builder from its criterion,
+// applying nothing, and closes the distribution chart.
+TEST_F(DataEntry, EscCancelsTheSearchDialogsAndTheFilterFromAnyControl) {
+    abreBrowser();
+    const QString antes = browser->Q_Requisicao.sql().text();
+    bool filtro = false;
+    modal.then(QStringLiteral("F_FiltroGlobal"), [&](ui::Form& f) {
+        filtro = true;
+        auto* memo = f.findChild<QPlainTextEdit*>(QStringLiteral("MemoWhere"));
+        ASSERT_TRUE(memo);
+        memo->setFocus();
+        uitest::typeText(QStringLiteral("NUMERO_REQUISICAO = 1"));
+        uitest::pressKey(Qt::Key_Escape);
+        EXPECT_EQ(f.modalResult(), ui::mrCancel);
+    });
+    uitest::pressKey(Qt::Key_F, Qt::ControlModifier, browser->DBGrid1);
+    EXPECT_TRUE(filtro);
+    EXPECT_EQ(browser->Q_Requisicao.sql().text(), antes);
+
+    comItem(10, [&](Detalhe&, Item& item) {
+        bool pesquisou = false;
+        modal.then(QStringLiteral("F_PesquisaGlobal"), [&](ui::Form& f) {
+            pesquisou = true;
+            auto& p = static_cast<TF_PesquisaGlobal&>(f);
+            p.Word_Search->setFocus();
+            uitest::typeText(QStringLiteral("ROLAMENTO"));
+            uitest::pressKey(Qt::Key_Escape);
+            EXPECT_EQ(f.modalResult(), ui::mrCancel);
+        });
+        item.DBEdit1->setFocus();
+        uitest::pressKey(Qt::Key_F3);
+        EXPECT_TRUE(pesquisou);
+        EXPECT_TRUE(item.MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).isNull());
+    });
+    EXPECT_EQ(modal.pending(), 0u);
+}
+
+// After another material is typed, the figures of the first (quantity in its own unit,
+// value) are gone; the stock figures read alike after the material's and the warehouse's
+// exit.
+TEST_F(DataEntry, AnotherMaterialClearsTheFiguresOfTheFirst) {
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    comItem(
+        10,
+        [&](Detalhe&, Item& item) {
+            preenche(item.DBEdit1, QStringLiteral("1007"));
+            const QString aposMaterial = item.DBText10->text();
+            preenche(item.DBEdit4, QStringLiteral("1"));
+            EXPECT_EQ(aposMaterial, item.DBText10->text());
+            EXPECT_EQ(item.DBText10->text(), QStringLiteral("198,000"));
+            preenche(item.DBEdit2, QStringLiteral("2")); // the gloves' group charges 3103
+            EXPECT_FALSE(item.MainTable->fieldByName(QStringLiteral("VALOR_SAIDA")).isNull());
+            preenche(item.DBEdit1, QStringLiteral("1004"));
+            for (const char* campo : {"QUANTIDADE_RETIRADA", "VALOR_SAIDA", "VALOR_UNITARIO"})
+                EXPECT_TRUE(item.MainTable->fieldByName(QString::fromLatin1(campo)).isNull())
+                    << campo;
+            EXPECT_TRUE(item.DBText4->text().isEmpty());
+            EXPECT_TRUE(item.DBText5->text().isEmpty());
+        },
+        QStringLiteral("4"));
+    QLocale::setDefault(QLocale::c());
+}
+
+// A material saved without one: the missing material is what the save says, not the unit.
+// A material this storekeeper added to the requisition before is said to be there already,
+// without blaming another user.
+TEST_F(DataEntry, TheSaveSaysWhatIsReallyWrongWithTheMaterial) {
+    comItem(10, [&](Detalhe& ed, Item& item) {
+        Valores v;
+        v.material = QVariant();
+        dialogs.clear();
+        preencheItem(item, v);
+        uitest::click(item.B_Grava);
+        EXPECT_EQ(mensagens(), QString::fromUtf8("É obrigatório a escolha um Material.!"));
+        EXPECT_EQ(item.activeControl(), item.DBEdit1);
+
+        dialogs.clear();
+        preencheItem(item, Valores{});
+        uitest::click(item.B_Novo);
+        ASSERT_EQ(mensagens(), QString());
+        preencheItem(item, Valores{});
+        uitest::click(item.B_Grava);
+        EXPECT_EQ(mensagens(),
+                  QString::fromUtf8("O material 1001 já consta da requisição %1/%2. Nada foi "
+                                    "gravado; altere o item existente ou informe outro material.")
+                      .arg(cabecalho(ed, "ANO_REQUISICAO").toInt())
+                      .arg(cabecalho(ed, "NUMERO_REQUISICAO").toInt()));
+        EXPECT_EQ(itensDe(*ed.MainTable), 1);
     });
 }
 
