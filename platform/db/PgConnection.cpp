@@ -429,6 +429,12 @@ void PgConnection::executeNative(const std::string& sqlText) {
 void PgConnection::begin() {
     if (impl_->state == Impl::State::Transaction)
         throw DatabaseError(std::string("a transaction is already active"));
+    // A read-only reading transaction cannot become a writing one: its results are read to
+    // their end and it ends first.
+    if (impl_->state == Impl::State::Reading && impl_->readingReadOnly) {
+        settleCursors();
+        endReadingIfIdle();
+    }
     // A reading transaction of the driver's becomes the caller's: with read-committed
     // isolation every statement sees what was committed before it, either way.
     if (impl_->state == Impl::State::Idle)
@@ -712,8 +718,10 @@ std::unique_ptr<Cursor> PgConnection::runQuery(const QString& statement,
     impl_->readOnlyNext = false;
     // A reading transaction begun read-only cannot take this statement (it may write
     // through a routine): its results are read to their end and it ends first.
-    if (!readOnly && impl_->state == Impl::State::Reading && impl_->readingReadOnly)
-        drainCursors();
+    if (!readOnly && impl_->state == Impl::State::Reading && impl_->readingReadOnly) {
+        settleCursors();
+        endReadingIfIdle();
+    }
     if (auto hit = impl_->direct.find(es.text); !readOnly && hit != impl_->direct.end()) {
         Impl::Whole& whole = hit->second;
         if (whole.statement.empty()) {
@@ -758,6 +766,9 @@ std::unique_ptr<Cursor> PgConnection::runQuery(const QString& statement,
     // opened and read in one round trip; inside one, under a savepoint of its own as every
     // statement.
     const bool begins = impl_->state == Impl::State::Idle;
+    if (readOnly && !begins)
+        throw DatabaseError(
+            std::string("a statement that may only read needs a transaction of its own"));
     std::vector<Result> answers =
         begins ? sendTogether(conn_, {{readOnly ? "BEGIN READ ONLY" : "BEGIN"},
                                       {prepared.c_str(), &bound},
@@ -798,10 +809,12 @@ std::unique_ptr<Cursor> PgConnection::runReadOnlyQuery(const QString& statement,
     if (impl_->state == Impl::State::Transaction)
         throw DatabaseError(
             std::string("a statement that may only read cannot run inside a transaction"));
-    // Results of the reading transaction in progress are read to their end: the statement
-    // needs a transaction of its own.
-    if (impl_->state == Impl::State::Reading)
-        drainCursors();
+    // The reading transaction in progress ends first (its results stop or are read to their
+    // end): the statement needs a read-only transaction of its own.
+    if (impl_->state == Impl::State::Reading) {
+        settleCursors();
+        endReadingIfIdle();
+    }
     impl_->readOnlyNext = true;
     try {
         return runQuery(statement, params);
