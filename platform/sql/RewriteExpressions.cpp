@@ -314,7 +314,9 @@ ExprPtr Rewriter::expr(ExprPtr e, Scope& scope, bool marksAllowed) {
             if (op == "-") {
                 auto neg = std::make_unique<Expr>();
                 neg->kind = ExprKind::Unary;
-                neg->text = "-";
+                // Not assigned from a literal: GCC 12 at -O3 reports a false overlap there
+                // (-Wrestrict).
+                neg->text = std::string(1, '-');
                 neg->offset = days->offset;
                 neg->kindHint = ColumnKind::Number;
                 neg->args.push_back(std::move(days));

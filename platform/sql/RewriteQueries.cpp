@@ -387,7 +387,8 @@ void Rewriter::rownumLimit(Select& select) {
         bound->kindHint = ColumnKind::Number;
         auto strict = std::make_unique<Expr>();
         strict->kind = ExprKind::Number;
-        strict->text = op == "<" ? "1" : "0";
+        // Not assigned from a literal: GCC 12 at -O3 reports a false overlap there (-Wrestrict).
+        strict->text = std::string(1, op == "<" ? '1' : '0');
         strict->kindHint = ColumnKind::Number;
         bound->args.push_back(std::move(other));
         bound->args.push_back(std::move(strict));
