@@ -28,7 +28,7 @@ constexpr off_t kSharedFirst = kPendingByte + 2;
 constexpr off_t kSharedSize = 510;
 // The lock bytes of the shared-memory index: eight lock slots after the header, then the
 // "dead man switch" every connection holds shared while it has the index open.
-constexpr off_t kShmBase = (22 + SQLITE_SHM_NLOCK) * 4;
+constexpr off_t kShmBase = static_cast<off_t>(22 + SQLITE_SHM_NLOCK) * 4;
 constexpr off_t kShmDms = kShmBase + SQLITE_SHM_NLOCK;
 constexpr off_t kOsPage = 4096;
 // The WAL's write and checkpoint slots: holding either exclusively leads to writing.
