@@ -185,6 +185,15 @@ void TF_Erro::Translate(QObject*, const std::exception& E) {
                   "dados."));
         return;
     }
+    // Another session holds the record (a lock not granted within the wait the connection
+    // allows, a deadlock): the statement undid itself and the save rolled back, so trying
+    // again once the other user finishes works.
+    if (erro && erro->errorClass() == db::ErrorClass::Busy) {
+        mostra(tr("O registro está em uso por outro usuário e não pôde ser gravado agora. A "
+                  "operação não foi concluída e nada dela foi gravado. Aguarde um momento e "
+                  "repita a operação."));
+        return;
+    }
     // The database file itself stopped the operation (a full disk, a read-only folder, a
     // damaged file): there is no server text for it, and the storekeeper needs to know what
     // to do, in the session's language.

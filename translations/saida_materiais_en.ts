@@ -12,6 +12,10 @@
         <translation>&amp;OK</translation>
     </message>
     <message>
+        <source>O registro está em uso por outro usuário e não pôde ser gravado agora. A operação não foi concluída e nada dela foi gravado. Aguarde um momento e repita a operação.</source>
+        <translation>The record is in use by another user and could not be saved now. The operation was not completed and nothing of it was saved. Wait a moment and repeat the operation.</translation>
+    </message>
+    <message>
         <source>A conexão com o banco de dados foi perdida. A operação em andamento não foi concluída: o banco de dados desfaz o que ela não chegou a confirmar. Confira os dados e repita a operação; o módulo se conecta novamente ao banco de dados.</source>
         <translation>The connection to the database was lost. The operation in progress was not completed: the database undoes whatever it had not yet confirmed. Check the data and repeat the operation; the module connects to the database again.</translation>
     </message>

@@ -12,6 +12,10 @@
         <translation>&amp;OK</translation>
     </message>
     <message>
+        <source>O registro está em uso por outro usuário e não pôde ser gravado agora. A operação não foi concluída e nada dela foi gravado. Aguarde um momento e repita a operação.</source>
+        <translation>El registro está en uso por otro usuario y no pudo grabarse ahora. La operación no se completó y no se grabó nada de ella. Espere un momento y repita la operación.</translation>
+    </message>
+    <message>
         <source>A conexão com o banco de dados foi perdida. A operação em andamento não foi concluída: o banco de dados desfaz o que ela não chegou a confirmar. Confira os dados e repita a operação; o módulo se conecta novamente ao banco de dados.</source>
         <translation>Se perdió la conexión con la base de datos. La operación en curso no se concluyó: la base de datos deshace lo que no llegó a confirmar. Verifique los datos y repita la operación; el módulo se conecta nuevamente a la base de datos.</translation>
     </message>

@@ -346,6 +346,10 @@ PgConnection::PgConnection(pg::Target target)
             conn_, [](void*, const char*) {}, nullptr);
         // Dates travel as ISO text, read and written in the form the data layer uses.
         executeNative("SET DateStyle = ISO, YMD; SET IntervalStyle = postgres");
+        // A row or table another session holds is waited for a bounded time, then the
+        // statement fails (SQLSTATE 55P03, ErrorClass::Busy) and undoes itself, instead of
+        // freezing the storekeeper's window until the other session ends.
+        executeNative("SET lock_timeout = " + std::to_string(lockTimeoutMs()));
         executeNative(sql::pgSessionFunctionsSql());
         impl_->translator = std::make_unique<sql::Translator>(sql::Dialect::PostgreSQL, nullptr);
         if (const auto init = hooks::pgInitializer())
@@ -355,6 +359,20 @@ PgConnection::PgConnection(pg::Target target)
         conn_ = nullptr;
         throw;
     }
+}
+
+int PgConnection::lockTimeoutMs() const {
+    const QString given = option(QStringLiteral("lock_timeout")).trimmed();
+    if (given.isEmpty())
+        return kDefaultLockTimeoutMs;
+    bool ok = false;
+    const double seconds = given.toDouble(&ok);
+    // At least a millisecond: 0 would mean waiting without end.
+    if (!ok || !(seconds >= 0.001) || seconds > 3600)
+        throw DatabaseError("connection option lock_timeout is not a number of seconds between "
+                            "0.001 and 3600: " +
+                            given.toStdString());
+    return static_cast<int>(seconds * 1000);
 }
 
 PgConnection::~PgConnection() {

@@ -65,6 +65,9 @@ public:
 
     // Rows per fetch of a cursor.
     static constexpr int kBatchRows = 100;
+    // How long a statement waits for a row or table another session holds before it fails
+    // as busy; the connection option `lock_timeout` (seconds) says otherwise.
+    static constexpr int kDefaultLockTimeoutMs = 5000;
 
     void begin() override;
     void commit() override;
@@ -118,6 +121,8 @@ private:
     bool drawsNumbers(const std::string& text) const;
     long long executeOne(const sql::EngineStatement& statement, const BoundParams& params);
     void endReadingIfIdle();
+    // The lock_timeout option in milliseconds (kDefaultLockTimeoutMs when not given).
+    int lockTimeoutMs() const;
     // At the end of a transaction: every open result is read to its end or suspended.
     void settleCursors();
     pg_conn* conn_ = nullptr;

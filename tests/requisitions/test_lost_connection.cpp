@@ -160,4 +160,54 @@ TEST_F(LostConnection, MidSaveNothingIsWrittenTheStorekeeperIsToldAndSavingAgain
               movimentos + 1);
 }
 
+// Another session holds the stock record the item's issue writes (a long transaction of
+// another client): the save waits no longer than the connection allows, then the storekeeper
+// reads that the record is busy, nothing of the item is written, the input stays, and once
+// the other session lets go saving again issues the item.
+TEST_F(LostConnection, ARecordHeldByAnotherSessionIsBusyAndSavingAgainWorks) {
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const double antes = saldo1001();
+    // A short wait keeps the test short; the deployment's default is a few seconds.
+    dynamic_cast<db::PgConnection&>(*connection).executeNative("SET lock_timeout = 200");
+    auto outra = servidor->connect();
+    auto& pg = dynamic_cast<db::PgConnection&>(*outra);
+    pg.executeNative("BEGIN");
+    pg.executeNative("SELECT 1 FROM \"TAVRO_MAT\".\"ESTOQUE\" WHERE \"CODIGO_MATERIAL\" = 1001 "
+                     "AND \"CODIGO_ALMOXARIFADO\" = 1 FOR UPDATE");
+    QString mensagem;
+    double itensOcupado = -1, saldoOcupado = -1, itensAoFim = -1;
+    comItem(10, [&](Detalhe& ed, Item& item) {
+        reqtest::Valores v;
+        v.quantidade = 2;
+        preencheItem(item, v);
+        modal.then(QStringLiteral("F_Erro"), [&](ui::Form& f) {
+            mensagem = static_cast<TF_Erro&>(f).Memo1->text();
+            static_cast<TF_Erro&>(f).SpeedButton1Click(nullptr);
+        });
+        uitest::click(item.B_Grava);
+        EXPECT_TRUE(item.isVisible());
+        EXPECT_NE(item.MainTable->state(), db::DatasetState::Browse);
+        EXPECT_EQ(item.MainTable->fieldByName(QStringLiteral("QUANTIDADE_DIGITADA_RET")).asFloat(),
+                  2);
+        EXPECT_FALSE(database->inTransaction());
+        itensOcupado = itens(*ed.MainTable);
+        saldoOcupado = saldo1001();
+
+        pg.executeNative("ROLLBACK");
+        dialogs.clear();
+        uitest::click(item.B_Grava);
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+        EXPECT_EQ(modal.pending(), 0u);
+        itensAoFim = itens(*ed.MainTable);
+    });
+    QLocale::setDefault(QLocale::c());
+
+    EXPECT_TRUE(mensagem.startsWith(QString::fromUtf8("O registro está em uso por outro usuário")))
+        << mensagem.toStdString();
+    EXPECT_EQ(itensOcupado, 0);
+    EXPECT_DOUBLE_EQ(saldoOcupado, antes);
+    EXPECT_EQ(itensAoFim, 1);
+    EXPECT_DOUBLE_EQ(saldo1001(), antes - 2);
+}
+
 } // namespace
