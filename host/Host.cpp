@@ -91,11 +91,47 @@ void enableSuiteRole(db::Connection& connection) {
 
 // A PostgreSQL server: the suite must be there; the server's refusal (no such database, no
 // such login, a wrong password) is said in the host's words, without the password.
-std::unique_ptr<db::Connection> openServer(const QString& connection) {
+// A server that is there but refuses the session for now says so by its SQLSTATE: the
+// storekeeper reads what happened and what to do, in the session's language, with the
+// database named once. Empty for any other refusal.
+QString serverRefusal(const std::string& state, int language, const QString& shown) {
+    const int i = language == 2 ? 1 : language == 3 ? 2 : 0;
+    static const char* const full[] = {
+        "O servidor do banco de dados %1 está com todas as conexões ocupadas e não aceita mais "
+        "uma agora. Tente novamente em alguns minutos; se continuar, peça ao responsável pelo "
+        "sistema que aumente o limite de conexões do servidor (max_connections).",
+        "El servidor de la base de datos %1 tiene todas las conexiones ocupadas y no acepta una "
+        "más ahora. Intente de nuevo en algunos minutos; si continúa, pida al responsable del "
+        "sistema que aumente el límite de conexiones del servidor (max_connections).",
+        "The server of the database %1 has all its connections in use and accepts no more now. "
+        "Try again in a few minutes; if it goes on, ask the system administrator to raise the "
+        "server's connection limit (max_connections)."};
+    static const char* const starting[] = {
+        "O servidor do banco de dados %1 está iniciando, encerrando ou se recuperando e ainda "
+        "não aceita conexões. Tente novamente em alguns instantes.",
+        "El servidor de la base de datos %1 está iniciando, terminando o recuperándose y "
+        "todavía no acepta conexiones. Intente de nuevo en unos instantes.",
+        "The server of the database %1 is starting, shutting down or recovering and does not "
+        "accept connections yet. Try again in a moment."};
+    const char* const* texts = state == "53300" ? full : state == "57P03" ? starting : nullptr;
+    return texts ? QString::fromUtf8(texts[i]).arg(shown) : QString();
+}
+
+std::unique_ptr<db::Connection> openServer(const QString& connection, int language) {
     const QString shown = withoutPassword(connection);
     std::unique_ptr<db::Connection> opened;
     try {
         opened = db::Connection::open(connection);
+    } catch (const db::DatabaseError& e) {
+        if (const QString text = serverRefusal(e.sqlState(), language, shown); !text.isEmpty())
+            throw failure(text);
+        // The driver's text names the database already: it is said once.
+        QString why = QString::fromUtf8(e.what());
+        const QString prefix = QStringLiteral("Cannot connect to %1: ").arg(shown);
+        if (why.startsWith(prefix))
+            why = why.mid(prefix.size());
+        throw failure(
+            QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(shown, why));
     } catch (const std::exception& e) {
         throw failure(QStringLiteral("Não foi possível abrir o banco de dados %1: %2")
                           .arg(shown, QString::fromUtf8(e.what())));
@@ -328,7 +364,7 @@ std::unique_ptr<db::Connection> openDatabase(const Options& options) {
             user = QStringLiteral("ALMOX1");
     }
     if (isPostgres(connection))
-        return openServer(withUser(connection, user));
+        return openServer(withUser(connection, user), options.language);
     std::unique_ptr<db::Connection> opened;
     try {
         opened = db::Connection::open(withUser(connection, user));

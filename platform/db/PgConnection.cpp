@@ -9,6 +9,13 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <regex>
+#include <string_view>
+
 #include <algorithm>
 #include <set>
 #include <unordered_map>
@@ -323,6 +330,44 @@ void PgConnection::setInitializer(std::function<void(PgConnection&)> init) {
     hooks::setPgInitializer(std::move(init));
 }
 
+namespace {
+
+// Connects as PQconnectdb does (every host of the list in turn, target_session_attrs), with
+// the server's refusal worded verbosely, so that its SQLSTATE comes with its text. The wait
+// for each answer is bounded by connect_timeout when the string gives one.
+PGconn* connectTelling(const char* conninfo) {
+    PGconn* c = PQconnectStart(conninfo);
+    if (c == nullptr || PQstatus(c) == CONNECTION_BAD)
+        return c;
+    PQsetErrorVerbosity(c, PQERRORS_VERBOSE);
+    int timeoutMs = -1;
+    if (PQconninfoOption* given = PQconninfo(c)) {
+        for (PQconninfoOption* o = given; o->keyword != nullptr; ++o) {
+            if (std::string_view(o->keyword) == "connect_timeout" && o->val != nullptr &&
+                std::atoi(o->val) > 0)
+                timeoutMs = std::max(2, std::atoi(o->val)) * 1000;
+        }
+        PQconninfoFree(given);
+    }
+    PostgresPollingStatusType status = PGRES_POLLING_WRITING;
+    while (status != PGRES_POLLING_OK && status != PGRES_POLLING_FAILED) {
+        pollfd wait{PQsocket(c),
+                    static_cast<short>(status == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        if (wait.fd < 0)
+            break;
+        const int ready = ::poll(&wait, 1, timeoutMs);
+        if (ready == 0)
+            break; // connect_timeout: the status stays not OK
+        if (ready < 0 && errno != EINTR)
+            break;
+        status = PQconnectPoll(c);
+    }
+    PQsetErrorVerbosity(c, PQERRORS_DEFAULT);
+    return c;
+}
+
+} // namespace
+
 PgConnection::PgConnection(const QString& connectionString, QMap<QString, QString> options)
     : PgConnection(pg::readTarget(connectionString, std::move(options))) {}
 
@@ -330,14 +375,36 @@ PgConnection::PgConnection(pg::Target target)
     : Connection(target.connectionString, std::move(target.options)),
       impl_(std::make_unique<Impl>()) {
     impl_->secrets = std::move(target.secrets);
-    conn_ = PQconnectdb(target.conninfo.constData());
+    conn_ = connectTelling(target.conninfo.constData());
     if (PQstatus(conn_) != CONNECTION_OK) {
-        const std::string why = pg::scrub(pg::trimmed(PQerrorMessage(conn_)), impl_->secrets);
+        // A server that refused the session (too many clients, starting up, a wrong password)
+        // says why by its SQLSTATE, in front of its text in whatever language it speaks; a
+        // server that could not be reached has none.
+        std::string state = "08001";
+        std::string why = pg::trimmed(conn_ != nullptr ? PQerrorMessage(conn_) : "out of memory");
+        static const std::regex refusal("(FATAL|ERROR|PANIC):  ([0-9A-Z]{5}): ");
+        std::smatch m;
+        if (std::regex_search(why, m, refusal)) {
+            state = m[2];
+            why.erase(static_cast<std::size_t>(m.position(2)),
+                      static_cast<std::size_t>(m.length(2)) + 2);
+        }
+        // Only the first line of each message (the verbose form adds where in the server).
+        std::string lines;
+        for (std::size_t at = 0; at < why.size();) {
+            const std::size_t end = std::min(why.find('\n', at), why.size());
+            const std::string line = why.substr(at, end - at);
+            if (line.rfind("LOCATION:", 0) != 0 && line.rfind("DETAIL:", 0) != 0 &&
+                line.rfind("HINT:", 0) != 0 && !line.empty())
+                lines += (lines.empty() ? "" : " ") + line;
+            at = end + 1;
+        }
+        why =
+            pg::scrub(lines.empty() ? "the server did not answer in time" : lines, impl_->secrets);
         PQfinish(conn_);
         conn_ = nullptr;
         const std::string shown = Connection::withoutSecrets(connectionString()).toStdString();
-        throw DatabaseError("Cannot connect to " + shown + ": " + why, pg::stateCode("08001"),
-                            "08001");
+        throw DatabaseError("Cannot connect to " + shown + ": " + why, pg::stateCode(state), state);
     }
     try {
         PQsetClientEncoding(conn_, "UTF8");

@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <map>
 #include <optional>
 #include <tuple>
@@ -506,6 +508,38 @@ TEST_F(HostOnPostgres, RefusesWhatItCannotUse) {
             EXPECT_FALSE(QString::fromUtf8(e.what()).contains("Segredo")) << e.what();
         }
     }
+}
+
+// A server that has no connection left for the storekeeper (max_connections reached; here his
+// login's own limit, which the server refuses with the same SQLSTATE) is said in the
+// session's language, the database named once, without the server's English words.
+TEST_F(HostOnPostgres, AFullServerIsSaidInTheSessionsLanguage) {
+    auto admin = database->connect();
+    auto& server = dynamic_cast<db::PgConnection&>(*admin);
+    const std::string login = "CHEIO_" + std::to_string(::getpid());
+    server.executeNative("CREATE ROLE \"" + login + "\" LOGIN CONNECTION LIMIT 0");
+    const struct {
+        int language;
+        const char* says;
+    } cases[] = {{1, "está com todas as conexões ocupadas"},
+                 {2, "tiene todas las conexiones ocupadas"},
+                 {3, "has all its connections in use"}};
+    for (const auto& c : cases) {
+        host::Options options;
+        options.connection = database->connectionString();
+        options.user = QString::fromStdString(login);
+        options.language = c.language;
+        try {
+            host::openDatabase(options);
+            ADD_FAILURE() << "opened";
+        } catch (const std::exception& e) {
+            const QString said = QString::fromUtf8(e.what());
+            EXPECT_TRUE(said.contains(QString::fromUtf8(c.says))) << e.what();
+            EXPECT_EQ(said.count(QStringLiteral("postgresql://")), 1) << e.what();
+            EXPECT_FALSE(said.contains(QStringLiteral("FATAL"))) << e.what();
+        }
+    }
+    server.executeNative("DROP ROLE \"" + login + "\"");
 }
 
 // The whole host session on the server: the module loaded, the requisition browser shown.
