@@ -337,6 +337,11 @@ protected:
         const Catalogo& c = catalogos.at(idioma);
         if (c.contem(texto) || c.contem(t))
             return true;
+        // A hint may name its key after the text ("Busca requisições solicitadas (F5)").
+        static const QRegularExpression tecla(
+            QStringLiteral("^(.+) \\((F\\d+|(Ctrl|Alt|Shift)\\+\\S+|Esc|Ins|Del|Enter)\\)$"));
+        if (const auto m = tecla.match(t); m.hasMatch())
+            return doIdioma(idioma, m.captured(1));
         // A message of several lines is read line by line ("Atenção!\rline 2\rline 3").
         const QStringList linhas =
             t.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
