@@ -2,11 +2,12 @@
 //
 // BM_AbreNavegador: from the entry point (modeless, as the host calls it) to the first rows
 // of the grid drawn, on a database file whose company 1 holds `range(0)` manual
-// requisitions (half served). Counters: rows drawn, and the resident memory the open browser
-// adds, which must not grow with the number of requisitions.
-// BM_MotorPuro: the raw engine running the same translated statement and reading the rows
-// the grid first shows, for the ratio.
+// requisitions (almost all served, as the bulk generator makes them), in turn with the raw
+// engine running the same translated statement and reading the rows the grid first shows
+// (bench/Paired.h). Counters: both sides' times and their ratio, rows drawn, and the resident
+// memory the open browser adds, which must not grow with the number of requisitions.
 
+#include "bench/Paired.h"
 #include "module/ModuleLifetime.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqliteConnection.h"
@@ -65,7 +66,8 @@ db::Connection& banco(long long requisicoes) {
         tamanhos.materials = 1000;
         tamanhos.stockRecords = 1000;
         tamanhos.requisitions = requisicoes;
-        tamanhos.items = requisicoes / 2;
+        // Two items each for 99 % of them: almost all served, as the bulk generator makes them.
+        tamanhos.items = requisicoes / 50 * 99;
         suite::generateBulk(h, tamanhos);
     }
     return *c;
@@ -81,48 +83,25 @@ void sincroniza(db::Connection& c) {
     }
 }
 
-void BM_AbreNavegador(benchmark::State& state) {
-    db::Connection& c = banco(state.range(0));
-    sincroniza(c);
-    QApplication::processEvents();
-    const long antes = residenteKb();
-    long pico = antes;
-    int linhas = 0;
-    for (auto _ : state) {
-        module::executaRequisicaoManual(false);
-        ui::Form* navegador = module::requisitionBrowser();
-        auto* grade = navegador->findChild<QTableView*>(QStringLiteral("DBGrid1"));
-        const QPixmap desenho = grade->viewport()->grab();
-        benchmark::DoNotOptimize(desenho.cacheKey());
-
-        state.PauseTiming();
-        linhas = grade->model()->rowCount();
-        pico = std::max(pico, residenteKb());
-        navegador->free();
-        QApplication::processEvents();
-        state.ResumeTiming();
+// The raw side: the translated statement prepared, bound with the default filter and
+// stepped to the rows the grid first shows.
+class MotorPuro {
+public:
+    explicit MotorPuro(sqlite3* h) : h_(h) {
+        sql::Translator tradutor(sql::Dialect::SQLite, suite::catalogue());
+        const auto traducao = tradutor.translate(
+            TF_Requisicao_Material_Novo::sqlRequisicao().join(u'\n').toStdString());
+        st_ = traducao->statements.front();
     }
-    state.counters["linhas_lidas"] = linhas;
-    // What opening the browser added to the process, at its highest.
-    state.counters["memoria_kb"] = static_cast<double>(pico - antes);
-}
-BENCHMARK(BM_AbreNavegador)->Arg(50000)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_MotorPuro(benchmark::State& state) {
-    db::Connection& c = banco(state.range(0));
-    sqlite3* h = dynamic_cast<db::SqliteConnection&>(c).handle();
-    sql::Translator tradutor(sql::Dialect::SQLite, suite::catalogue());
-    const auto traducao =
-        tradutor.translate(TF_Requisicao_Material_Novo::sqlRequisicao().join(u'\n').toStdString());
-    const sql::EngineStatement& st = traducao->statements.front();
-    for (auto _ : state) {
+    void abre() {
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(h, st.text.c_str(), -1, &stmt, nullptr);
-        for (std::size_t i = 0; i < st.parameters.size(); ++i) {
+        sqlite3_prepare_v2(h_, st_.text.c_str(), -1, &stmt, nullptr);
+        for (std::size_t i = 0; i < st_.parameters.size(); ++i) {
             const int n = static_cast<int>(i) + 1;
-            if (st.parameters[i] == "ATENDIDA")
+            if (st_.parameters[i] == "ATENDIDA")
                 sqlite3_bind_text(stmt, n, "N", -1, SQLITE_STATIC);
-            else if (st.parameters[i] == "NAO_ATENDIDA")
+            else if (st_.parameters[i] == "NAO_ATENDIDA")
                 sqlite3_bind_text(stmt, n, "S", -1, SQLITE_STATIC);
             else
                 sqlite3_bind_double(stmt, n, 1.0);
@@ -133,8 +112,48 @@ void BM_MotorPuro(benchmark::State& state) {
         sqlite3_finalize(stmt);
         benchmark::DoNotOptimize(linhas);
     }
+
+private:
+    sqlite3* h_;
+    sql::EngineStatement st_;
+};
+
+void BM_AbreNavegador(benchmark::State& state) {
+    db::Connection& c = banco(state.range(0));
+    sincroniza(c);
+    QApplication::processEvents();
+    MotorPuro motor(dynamic_cast<db::SqliteConnection&>(c).handle());
+    const long antes = residenteKb();
+    long pico = antes;
+    int linhas = 0;
+    ui::Form* navegador = nullptr;
+    const auto abre = [&] {
+        module::executaRequisicaoManual(false);
+        navegador = module::requisitionBrowser();
+        auto* grade = navegador->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        const QPixmap desenho = grade->viewport()->grab();
+        benchmark::DoNotOptimize(desenho.cacheKey());
+        linhas = grade->model()->rowCount();
+    };
+    const auto fecha = [&] {
+        if (!navegador)
+            return;
+        pico = std::max(pico, residenteKb());
+        navegador->free();
+        navegador = nullptr;
+        QApplication::processEvents();
+    };
+    bench::interleaved(state, {abre}, {[&motor] { motor.abre(); }}, fecha);
+    state.counters["linhas_lidas"] = linhas;
+    // What opening the browser added to the process, at its highest.
+    state.counters["memoria_kb"] = static_cast<double>(pico - antes);
 }
-BENCHMARK(BM_MotorPuro)->Arg(50000)->Arg(500000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AbreNavegador)
+    ->Arg(50000)
+    ->Arg(500000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6)
+    ->Apply(bench::repeated);
 
 } // namespace
 

@@ -2,12 +2,15 @@
 //
 // BM_GravaItem: the item editor's save (its Grava: pending exit step, post with the item save
 // rules, the insert with the stock ledger's issue, commit) of one new item of a requisition
-// opened from the browser. Counter: the statements one save sends.
-// BM_MotorPuro: the same statements, as one save sent them, translated and prepared once and
-// run raw on the engine inside the same kind of transaction, for the ratio.
+// opened from the browser, against the same statements, as one save sent them, translated and
+// prepared once and run raw on the engine inside the same kind of transaction. The two run in
+// turn in every iteration (bench/Paired.h). Counters: the statements one save sends, both
+// sides' times and their ratio.
 //
-// The item is taken back out (its issue reversed) between iterations, outside the timing.
+// Each side's item is taken back out (its issue reversed) after it, outside the timing, so
+// the ledger grows alike under both.
 
+#include "bench/Paired.h"
 #include "module/ModuleLifetime.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqliteConnection.h"
@@ -180,45 +183,6 @@ void novoItem(TF_Requisicao_Material_Novo_Detalhe& ed, TF_Item_Requisicao_Novo& 
     preencheItem(item);
 }
 
-// What one save sends, recorded once and shared by both benchmarks.
-std::vector<db::ExecutedStatement>& enviados() {
-    static std::vector<db::ExecutedStatement> lista;
-    return lista;
-}
-
-void BM_GravaItem(benchmark::State& state) {
-    db::Connection& c = banco();
-    sincroniza(c);
-    retiraItem(c);
-    comItem([&](TF_Requisicao_Material_Novo_Detalhe& ed, TF_Item_Requisicao_Novo& item) {
-        {
-            db::StatementRecorder gravador;
-            item.MainTable->cancel();
-            novoItem(ed, item);
-            gravador.clear();
-            try {
-                item.Grava();
-            } catch (const std::exception& e) {
-                state.SkipWithError(e.what());
-                return;
-            }
-            enviados() = gravador.statements();
-            retiraItem(c);
-        }
-        for (auto _ : state) {
-            state.PauseTiming();
-            novoItem(ed, item);
-            state.ResumeTiming();
-            item.Grava();
-            state.PauseTiming();
-            retiraItem(c);
-            state.ResumeTiming();
-        }
-    });
-    state.counters["comandos"] = static_cast<double>(enviados().size());
-}
-BENCHMARK(BM_GravaItem)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-
 void liga(sqlite3_stmt* st, int n, const QVariant& v) {
     if (!v.isValid() || v.isNull()) {
         sqlite3_bind_null(st, n);
@@ -249,62 +213,96 @@ void liga(sqlite3_stmt* st, int n, const QVariant& v) {
     }
 }
 
-void BM_MotorPuro(benchmark::State& state) {
-    db::Connection& c = banco();
-    if (enviados().empty())
-        state.SkipWithError("BM_GravaItem records the statements first");
-    sqlite3* h = dynamic_cast<db::SqliteConnection&>(c).handle();
-    sql::Translator tradutor(sql::Dialect::SQLite, suite::catalogue());
-    struct Pronto {
-        std::string texto;
-        std::vector<QVariant> valores; // in the engine's parameter order
-    };
-    std::vector<Pronto> prontos;
-    for (const db::ExecutedStatement& e : enviados()) {
-        const auto t = tradutor.translate(e.text.toStdString());
-        for (const sql::EngineStatement& st : t->statements) {
-            Pronto p{st.text, {}};
-            for (const std::string& nome : st.parameters) {
-                QVariant valor;
-                for (const db::BoundParam& b : e.params)
-                    if (b.name.toStdString() == nome)
-                        valor = b.value;
-                p.valores.push_back(valor);
+// The statements one save sent, translated and prepared once as a driver keeps them; each
+// run binds them with the values the save bound and steps each to its last row inside the
+// same kind of transaction.
+class MotorPuro {
+public:
+    MotorPuro(sqlite3* h, const std::vector<db::ExecutedStatement>& enviados) : h_(h) {
+        sql::Translator tradutor(sql::Dialect::SQLite, suite::catalogue());
+        for (const db::ExecutedStatement& e : enviados) {
+            const auto t = tradutor.translate(e.text.toStdString());
+            for (const sql::EngineStatement& st : t->statements) {
+                Pronto p;
+                for (const std::string& nome : st.parameters) {
+                    QVariant valor;
+                    for (const db::BoundParam& b : e.params)
+                        if (b.name.toStdString() == nome)
+                            valor = b.value;
+                    p.valores.push_back(valor);
+                }
+                if (sqlite3_prepare_v2(h, st.text.c_str(), -1, &p.st, nullptr) != SQLITE_OK)
+                    throw std::runtime_error(sqlite3_errmsg(h));
+                prontos_.push_back(std::move(p));
             }
-            prontos.push_back(std::move(p));
         }
     }
-    // Prepared once, as a driver keeps them: each run binds and steps to the last row.
-    std::vector<sqlite3_stmt*> preparados;
-    for (const Pronto& p : prontos) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(h, p.texto.c_str(), -1, &st, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(h));
-        preparados.push_back(st);
+    MotorPuro(const MotorPuro&) = delete;
+    MotorPuro& operator=(const MotorPuro&) = delete;
+    ~MotorPuro() {
+        for (Pronto& p : prontos_)
+            sqlite3_finalize(p.st);
     }
-    retiraItem(c);
-    for (auto _ : state) {
-        executa(h, "BEGIN IMMEDIATE");
-        for (std::size_t k = 0; k < prontos.size(); ++k) {
-            sqlite3_stmt* st = preparados[k];
-            sqlite3_reset(st);
-            for (std::size_t i = 0; i < prontos[k].valores.size(); ++i)
-                liga(st, static_cast<int>(i) + 1, prontos[k].valores[i]);
+
+    void grava() {
+        executa(h_, "BEGIN IMMEDIATE");
+        for (Pronto& p : prontos_) {
+            sqlite3_reset(p.st);
+            for (std::size_t i = 0; i < p.valores.size(); ++i)
+                liga(p.st, static_cast<int>(i) + 1, p.valores[i]);
             int linhas = 0;
-            while (sqlite3_step(st) == SQLITE_ROW)
+            while (sqlite3_step(p.st) == SQLITE_ROW)
                 ++linhas;
             benchmark::DoNotOptimize(linhas);
         }
-        executa(h, "COMMIT");
-        state.PauseTiming();
-        retiraItem(c);
-        state.ResumeTiming();
+        executa(h_, "COMMIT");
     }
-    for (sqlite3_stmt* st : preparados)
-        sqlite3_finalize(st);
-    state.counters["comandos"] = static_cast<double>(prontos.size());
+
+    std::size_t comandos() const { return prontos_.size(); }
+
+private:
+    struct Pronto {
+        sqlite3_stmt* st = nullptr;
+        std::vector<QVariant> valores; // in the engine's parameter order
+    };
+    sqlite3* h_;
+    std::vector<Pronto> prontos_;
+};
+
+// The module's save and the same statements raw, in turn on the same ledger: each side's
+// item is taken back out before the other side runs.
+void BM_GravaItem(benchmark::State& state) {
+    db::Connection& c = banco();
+    sincroniza(c);
+    retiraItem(c);
+    std::size_t comandos = 0;
+    std::size_t comandosMotor = 0;
+    comItem([&](TF_Requisicao_Material_Novo_Detalhe& ed, TF_Item_Requisicao_Novo& item) {
+        std::vector<db::ExecutedStatement> enviados;
+        {
+            db::StatementRecorder gravador;
+            item.MainTable->cancel();
+            novoItem(ed, item);
+            gravador.clear();
+            try {
+                item.Grava();
+            } catch (const std::exception& e) {
+                state.SkipWithError(e.what());
+                return;
+            }
+            enviados = gravador.statements();
+        }
+        retiraItem(c);
+        comandos = enviados.size();
+        MotorPuro motor(dynamic_cast<db::SqliteConnection&>(c).handle(), enviados);
+        comandosMotor = motor.comandos();
+        bench::interleaved(state, {[&item] { item.Grava(); }, [&ed, &item] { novoItem(ed, item); }},
+                           {[&motor] { motor.grava(); }}, [&c] { retiraItem(c); });
+    });
+    state.counters["comandos"] = static_cast<double>(comandos);
+    state.counters["comandos_motor"] = static_cast<double>(comandosMotor);
 }
-BENCHMARK(BM_MotorPuro)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_GravaItem)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Apply(bench::repeated);
 
 } // namespace
 
