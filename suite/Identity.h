@@ -15,7 +15,7 @@ namespace suite {
 constexpr std::int32_t kApplicationId = 0x54415652;
 // The version of the schema this program creates. 1: the first file with an identity (files
 // without one are version 0). 2: the stock ledger's covering indexes.
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 // Writes the suite's identity and the current schema version (inside the caller's
 // transaction).

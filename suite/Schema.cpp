@@ -343,8 +343,10 @@ CREATE TABLE "TAVRO_MAT.REQUISICAO" (
 );
 CREATE INDEX "TAVRO_MAT.IX_REQUISICAO_EMPRESA" ON "TAVRO_MAT.REQUISICAO" (CODIGO_EMPRESA, USO_INTERNO, ATENDIDA);
 -- The requisition browser lists one company's manual requisitions newest first: walking this
--- index backwards yields its first rows without reading or sorting the others.
-CREATE INDEX "TAVRO_MAT.IX_REQUISICAO_LISTA" ON "TAVRO_MAT.REQUISICAO" (CODIGO_EMPRESA, USO_INTERNO, ANO_REQUISICAO, NUMERO_REQUISICAO);
+-- index backwards yields its first rows without sorting. The served flag rides along so that
+-- the walk tells served from not-served requisitions on the index alone: the default list of
+-- the not served, among thousands served, reads no requisition row it does not show.
+CREATE INDEX "TAVRO_MAT.IX_REQUISICAO_LISTA" ON "TAVRO_MAT.REQUISICAO" (CODIGO_EMPRESA, USO_INTERNO, ANO_REQUISICAO, NUMERO_REQUISICAO, ATENDIDA);
 
 CREATE TABLE "TAVRO_MAT.ITEM_REQUISICAO" (
     ANO_REQUISICAO NUMBER NOT NULL,

@@ -9,6 +9,7 @@
 //           stock tables, and balances moved in exact thousandths by the stock triggers.
 //   1 -> 2  the stock ledger's covering indexes for the balance (widened), the average cost
 //           and the weekly consumption.
+//   2 -> 3  the requisition list's index carries the served flag.
 
 #include "suite/Identity.h"
 #include "suite/Schema.h"
