@@ -71,6 +71,29 @@ protected:
         return all;
     }
     bool onPg() const { return GetParam() == Engine::PostgreSQL; }
+    // The embedded engine's plan of a module statement, one step a line: what a fall-back to
+    // a scan of a large table would show.
+    std::string sqlitePlan(const QStringList& lines) {
+        sql::Translator translator(sql::Dialect::SQLite, suite::catalogue());
+        const auto translation = translator.translate(lines.join(QLatin1Char('\n')).toStdString());
+        if (translation->statements.size() != 1u) {
+            ADD_FAILURE() << "the statement became " << translation->statements.size();
+            return {};
+        }
+        const std::string& text = translation->statements[0].text;
+        sqlite3_stmt* plan = nullptr;
+        if (sqlite3_prepare_v2(handle(*c), ("EXPLAIN QUERY PLAN " + text).c_str(), -1, &plan,
+                               nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sqlite3_errmsg(handle(*c)) << "\n" << text;
+            return {};
+        }
+        std::string steps;
+        while (sqlite3_step(plan) == SQLITE_ROW)
+            steps +=
+                reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)) + std::string("\n");
+        sqlite3_finalize(plan);
+        return steps;
+    }
     db::Connection* c = nullptr;
 };
 
@@ -199,23 +222,28 @@ TEST_P(ModuleStatements, MaterialLookupsOfTheItemEditor) {
 }
 
 TEST_P(ModuleStatements, StockConsultationOfAMaterialInThreeWarehouses) {
-    const auto grid =
-        run({QStringLiteral("Select Almoxarifado.Codigo_Almoxarifado,"),
-             QStringLiteral("Almoxarifado.Nome,"),
-             QStringLiteral("TAVRO_MAT.Estoque_Atual_Almoxarifado(:Material, "
-                            "Almoxarifado.Codigo_Almoxarifado, Sysdate) \"Estoque\","),
-             QStringLiteral("Material.Codigo_Unidade_Medida,"),
-             QStringLiteral("ENDERECO_ALMOXARIFADO.DESCRICAO"),
-             QStringLiteral("From TAVRO_MAT.Material, TAVRO_MAT.Almoxarifado, TAVRO_MAT.Estoque, "
-                            "TAVRO_MAT.ENDERECO_ALMOXARIFADO"),
-             QStringLiteral("Where Material.Codigo_Material = :Material"),
-             QStringLiteral("And Estoque.Codigo_Material = Material.Codigo_Material"),
-             QStringLiteral("AND ENDERECO_ALMOXARIFADO.ID_ENDERECO_ALMOXARIFADO(+) = "
-                            "ESTOQUE.ID_ENDERECO_ALMOXARIFADO"),
-             QStringLiteral("And Almoxarifado.Codigo_Almoxarifado = Estoque.Codigo_Almoxarifado"),
-             QStringLiteral("And Almoxarifado.Codigo_Empresa = DECODE(:Empresa, 0, "
-                            "Almoxarifado.Codigo_Empresa, :Empresa)")},
-            {num("MATERIAL", 1001), num("EMPRESA", 1)});
+    const QStringList consulta = {
+        QStringLiteral("Select Almoxarifado.Codigo_Almoxarifado,"),
+        QStringLiteral("Almoxarifado.Nome,"),
+        QStringLiteral("TAVRO_MAT.Estoque_Atual_Almoxarifado(:Material, "
+                       "Almoxarifado.Codigo_Almoxarifado, Sysdate) \"Estoque\","),
+        QStringLiteral("Material.Codigo_Unidade_Medida,"),
+        QStringLiteral("ENDERECO_ALMOXARIFADO.DESCRICAO"),
+        QStringLiteral("From TAVRO_MAT.Material, TAVRO_MAT.Almoxarifado, TAVRO_MAT.Estoque, "
+                       "TAVRO_MAT.ENDERECO_ALMOXARIFADO"),
+        QStringLiteral("Where Material.Codigo_Material = :Material"),
+        QStringLiteral("And Estoque.Codigo_Material = Material.Codigo_Material"),
+        QStringLiteral("AND ENDERECO_ALMOXARIFADO.ID_ENDERECO_ALMOXARIFADO(+) = "
+                       "ESTOQUE.ID_ENDERECO_ALMOXARIFADO"),
+        QStringLiteral("And Almoxarifado.Codigo_Almoxarifado = Estoque.Codigo_Almoxarifado"),
+        QStringLiteral("And Almoxarifado.Codigo_Empresa = DECODE(:Empresa, 0, "
+                       "Almoxarifado.Codigo_Empresa, :Empresa)")};
+    // One material's stock rows are found by its key, never by reading every stock row.
+    if (!onPg()) {
+        const std::string steps = sqlitePlan(consulta);
+        EXPECT_EQ(steps.find("SCAN"), std::string::npos) << steps;
+    }
+    const auto grid = run(consulta, {num("MATERIAL", 1001), num("EMPRESA", 1)});
     ASSERT_EQ(grid.size(), 3u);
     double total = 0;
     for (const auto& row : grid)
@@ -348,16 +376,7 @@ TEST_P(ModuleStatements, RequisitionListIsReadInIndexOrderWithoutSorting) {
         const std::string& text = translation->statements[0].text;
         EXPECT_EQ(text.find("NULLS"), std::string::npos) << text;
 
-        sqlite3_stmt* plan = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(handle(*c), ("EXPLAIN QUERY PLAN " + text).c_str(), -1, &plan,
-                                     nullptr),
-                  SQLITE_OK)
-            << sqlite3_errmsg(handle(*c));
-        std::string steps;
-        while (sqlite3_step(plan) == SQLITE_ROW)
-            steps +=
-                reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)) + std::string("\n");
-        sqlite3_finalize(plan);
+        const std::string steps = sqlitePlan(lines);
         EXPECT_NE(steps.find("IX_REQUISICAO_LISTA"), std::string::npos) << steps;
         EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
     }
