@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -47,6 +48,17 @@ ModuleConfig ModuleConfig::load() {
     if (qEnvironmentVariableIsSet("TAVRO_ROLE_PASSWORD"))
         config.rolePassword = qEnvironmentVariable("TAVRO_ROLE_PASSWORD");
     return config;
+}
+
+QString rolePasswordClause(const QString& password) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]*$"));
+    if (plain.match(password).hasMatch())
+        return password;
+    for (const QChar c : password)
+        if (c == QLatin1Char('"') || c.category() == QChar::Other_Control)
+            throw std::runtime_error(
+                "A senha do papel TAVRO_USER configurada contém caracteres não permitidos");
+    return QLatin1Char('"') + password + QLatin1Char('"');
 }
 
 } // namespace session

@@ -26,4 +26,10 @@ struct ModuleConfig {
     static ModuleConfig load();
 };
 
+// The role password as `SET ROLE TAVRO_USER IDENTIFIED BY <clause>` takes it: a plain word
+// bare, anything else as a quoted name; a text that could end the quoted name or carries
+// control characters raises std::runtime_error, so the configuration can never change what
+// the statement does. One writer for the module and tavro-db.
+QString rolePasswordClause(const QString& password);
+
 } // namespace session

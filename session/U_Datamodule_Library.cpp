@@ -18,20 +18,6 @@ TDataModule_Library* DataModule_Library = nullptr;
 
 namespace {
 
-// The role password goes into the statement text; only a plain word goes in bare, anything
-// else as a quoted name, and a text that could end the quoted name or carry control
-// characters is refused, so the configuration can never change what the statement does.
-QString rolePasswordClause(const QString& password) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]*$"));
-    if (plain.match(password).hasMatch())
-        return password;
-    for (const QChar c : password)
-        if (c == QLatin1Char('"') || c.category() == QChar::Other_Control)
-            throw std::runtime_error(
-                "A senha do papel TAVRO_USER configurada contém caracteres não permitidos");
-    return QLatin1Char('"') + password + QLatin1Char('"');
-}
-
 const char* const kLocalizerName = "traducaodevexpress.ini";
 
 // The file this code was loaded from: the module library, or the program it is linked into.
@@ -157,7 +143,7 @@ void TDataModule_Library::Database1AfterConnect(db::Database& database) {
                                  "configuração)");
     db::Query q(database.alias());
     q.sql().add(QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY ") +
-                rolePasswordClause(*config.rolePassword));
+                session::rolePasswordClause(*config.rolePassword));
     q.execSql();
 
     q.sql().clear();

@@ -17,6 +17,7 @@
 // can read in the process list. It is never printed.
 
 #include "suite/Demo.h"
+#include "suite/PgSql.h"
 #include "suite/Postgres.h"
 #include "suite/Schema.h"
 #include "suite/ServerObjects.h"
@@ -389,6 +390,24 @@ int run(const std::vector<std::string>& all) {
         if (args.size() != 3)
             throw UsageError("query takes the database and one SQL statement");
         auto c = open(dbArg, user, true);
+        // --user is the storekeeper the command acts as, on both engines: on a server his
+        // login enables the suite's role, as the module does (a superuser needs none).
+        if (auto* pg = dynamic_cast<db::PgConnection*>(c.get()); pg && !user.empty()) {
+            const auto super = suite::pg::query(
+                *pg, "SELECT rolsuper::text FROM pg_catalog.pg_roles WHERE rolname = session_user",
+                {});
+            if (super.value_or("false") != "true") {
+                if (!rolePassword)
+                    rolePassword = configuredRolePassword();
+                if (!rolePassword)
+                    throw UsageError("acting as " + user +
+                                     " needs the role password "
+                                     "(--role-password-stdin, TAVRO_ROLE_PASSWORD or "
+                                     "role_password in the settings file)");
+                c->execute(QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY ") +
+                           session::rolePasswordClause(QString::fromStdString(*rolePassword)));
+            }
+        }
         const QString statement = QString::fromStdString(args[2]);
         if (!returnsRows(*c, statement)) {
             std::cout << c->execute(statement) << "\n";

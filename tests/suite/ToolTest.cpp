@@ -222,19 +222,30 @@ TEST(ToolOnPostgres, InitDemoAndQueryAnswerAsOnSqlite) {
         EXPECT_EQ(onServer.out, onFile.out);
     }
 
-    // A storekeeper of the story logs in with the name USER returns; rights come from the
-    // suite's role, enabled with its password.
+    // A storekeeper of the story logs in with the name USER returns and acts as the module
+    // does: the suite's role enabled with its password (where the module reads it), so he
+    // reads the suite's tables as on SQLite; a wrong password is refused.
+    QProcessEnvironment withPassword = QProcessEnvironment::systemEnvironment();
+    withPassword.insert(QStringLiteral("TAVRO_ROLE_PASSWORD"), QStringLiteral("PedraAzul42"));
     const ToolRun who =
         tool({QStringLiteral("--user"), QStringLiteral("ALMOX2"), QStringLiteral("query"),
-              server.url(), QStringLiteral("SELECT USER FROM DUAL")});
+              server.url(), QStringLiteral("SELECT USER FROM DUAL")},
+             {}, withPassword);
     ASSERT_EQ(who.code, 0) << who.err.toStdString();
     EXPECT_EQ(who.out, QStringLiteral("USER\nALMOX2\n"));
-    EXPECT_EQ(tool({QStringLiteral("--user"), QStringLiteral("ALMOX2"), QStringLiteral("query"),
-                    server.url(), QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY PedraAzul42")})
-                  .code,
-              0);
+    const QString materials = QStringLiteral("SELECT COUNT(1) N FROM TAVRO_MAT.MATERIAL");
+    const ToolRun asStorekeeper = tool({QStringLiteral("--user"), QStringLiteral("ALMOX2"),
+                                        QStringLiteral("query"), server.url(), materials},
+                                       {}, withPassword);
+    ASSERT_EQ(asStorekeeper.code, 0) << asStorekeeper.err.toStdString();
+    EXPECT_EQ(asStorekeeper.out, tool({QStringLiteral("--user"), QStringLiteral("ALMOX2"),
+                                       QStringLiteral("query"), file, materials})
+                                     .out);
+    QProcessEnvironment wrongPassword = withPassword;
+    wrongPassword.insert(QStringLiteral("TAVRO_ROLE_PASSWORD"), QStringLiteral("PedraAzul41"));
     EXPECT_NE(tool({QStringLiteral("--user"), QStringLiteral("ALMOX2"), QStringLiteral("query"),
-                    server.url(), QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY PedraAzul41")})
+                    server.url(), materials},
+                   {}, wrongPassword)
                   .code,
               0);
 
