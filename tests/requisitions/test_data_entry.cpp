@@ -503,4 +503,138 @@ TEST_F(DataEntry, TheSaveSaysWhatIsReallyWrongWithTheMaterial) {
     });
 }
 
+// ---- The demo's story ----------------------------------------------------------------------
+
+// Every requester of the story with every material his company stocks: the requester's own
+// cost object and a commitment the material's lookup offers pass the cost object's exit step
+// and the save rules' commitment, permission, block, type and registration checks, through
+// the statements the windows send. What is refused is the story's own, listed in
+// suite/README.md: the blocked breaker.
+TEST_F(DataEntry, EveryRequesterIssuesEveryMaterialOfHisCompanyWithHisDefaults) {
+    struct Par {
+        long long requisitante;
+        long long objeto;
+        long long material;
+        long long almoxarifado;
+    };
+    std::vector<Par> pares;
+    {
+        db::Query q;
+        q.sql().setText(QStringLiteral(
+            "SELECT F.CODIGO_FUNCIONARIO, F.CODIGO_OBJETO_CUSTO, E.CODIGO_MATERIAL, "
+            "MIN(E.CODIGO_ALMOXARIFADO) ALMOXARIFADO FROM TAVRO_RH.FUNCIONARIO F, "
+            "TAVRO_MAT.ALMOXARIFADO A, TAVRO_MAT.ESTOQUE E WHERE A.CODIGO_EMPRESA = "
+            "F.CODIGO_EMPRESA AND A.ATIVO = 1 AND E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO "
+            "AND E.CODIGO_MATERIAL < 1100 GROUP BY F.CODIGO_FUNCIONARIO, F.CODIGO_OBJETO_CUSTO, "
+            "E.CODIGO_MATERIAL ORDER BY 1, 3"));
+        for (q.open(); !q.eof(); q.next())
+            pares.push_back({q.field(0).asInteger(), q.field(1).asInteger(), q.field(2).asInteger(),
+                             q.field(3).asInteger()});
+    }
+    ASSERT_GT(pares.size(), 150u);
+    // The refusals the story keeps, by material: the message each shows.
+    const QHash<long long, QString> deProposito{
+        {1011,
+         QString::fromUtf8("Não é possível realizar esta operação com um material bloqueado !")},
+    };
+    auto linhas = [](const QStringList& sql, const std::function<void(db::Query&)>& liga) {
+        db::Query q;
+        q.sql().setLines(sql);
+        liga(q);
+        q.open();
+        return q.isEmpty() ? 0 : 1;
+    };
+    QStringList recusas;
+    for (const Par& p : pares) {
+        const QString par = QStringLiteral("%1 x %2").arg(p.requisitante).arg(p.material);
+        // The commitments the material's lookup offers; the first the cost object passes with.
+        QList<double> empenhos;
+        {
+            db::Query q;
+            q.sql().setLines(Item::sqlEmpenhosPermitidos(false));
+            q.paramByName(QStringLiteral("material")).setAsFloat(double(p.material));
+            for (q.open(); !q.eof(); q.next())
+                empenhos << q.fieldByName(QString::fromUtf8("Código")).asFloat();
+        }
+        double empenho = 0;
+        for (double e : empenhos)
+            if (linhas(Item::sqlObjetoCusto(false, false, false), [&](db::Query& q) {
+                    q.paramByName(QStringLiteral("CODIGO_OBJETO_CUSTO"))
+                        .setAsFloat(double(p.objeto));
+                    q.paramByName(QStringLiteral("CODIGO_FUNCIONARIO"))
+                        .setAsFloat(double(p.requisitante));
+                    q.paramByName(QStringLiteral("codigo_material")).setAsFloat(double(p.material));
+                    q.paramByName(QStringLiteral("codigo_empenho")).setAsFloat(e);
+                })) {
+                empenho = e;
+                break;
+            }
+        QString recusa;
+        auto checa = [&](const QStringList& sql, const std::function<void(db::Query&)>& liga,
+                         const char* texto) {
+            if (recusa.isEmpty() && linhas(sql, liga) == 0)
+                recusa = QString::fromUtf8(texto);
+        };
+        if (empenho == 0)
+            recusa = QString::fromUtf8(
+                "Objeto de Custo não localizado ou não Ativo Grupo Objeto Empenho Material");
+        checa(
+            Detalhe::sqlRegraEmpenhoAtivo(),
+            [&](db::Query& q) { q.paramByName(QStringLiteral("empenho")).setAsFloat(empenho); },
+            "Empenho inválido !");
+        checa(
+            Detalhe::sqlRegraPermissao(),
+            [&](db::Query& q) {
+                q.paramByName(QStringLiteral("codigo_material")).setAsFloat(double(p.material));
+            },
+            "Operação não permitida. O usuário atual não possui permissão de requisitar este "
+            "produto !");
+        {
+            db::Query grupo;
+            grupo.sql().setLines(Detalhe::sqlRegraEmpenhoGrupo());
+            grupo.paramByName(QStringLiteral("material")).setAsFloat(double(p.material));
+            grupo.open();
+            if (grupo.isEmpty() || grupo.fieldByName(QStringLiteral("codigo_empenho")).isNull())
+                checa(
+                    Detalhe::sqlRegraEmpenhoObjetoCusto(true),
+                    [&](db::Query& q) {
+                        q.paramByName(QStringLiteral("codigo_material"))
+                            .setAsFloat(double(p.material));
+                        q.paramByName(QStringLiteral("codigo_empenho")).setAsFloat(empenho);
+                        q.paramByName(QStringLiteral("codigo_objeto_custo"))
+                            .setAsFloat(double(p.objeto));
+                    },
+                    "Empenho inválido para o material e objeto de custo informado !");
+        }
+        if (recusa.isEmpty()) {
+            db::Query q;
+            q.sql().setLines(Detalhe::sqlRegraBloqueio());
+            q.paramByName(QStringLiteral("codigo_material")).setAsFloat(double(p.material));
+            q.open();
+            if (!q.isEmpty() && q.fieldByName(QStringLiteral("tipo")).asString() == u"B")
+                recusa = QString::fromUtf8(
+                    "Não é possível realizar esta operação com um material bloqueado !");
+        }
+        checa(
+            Detalhe::sqlRegraTipoMaterial(),
+            [&](db::Query& q) {
+                q.paramByName(QStringLiteral("codigo_material")).setAsFloat(double(p.material));
+            },
+            "Código do Material inválido! ");
+        checa(
+            Detalhe::sqlRegraEstoqueAlmoxarifado(),
+            [&](db::Query& q) {
+                q.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsFloat(double(p.material));
+                q.paramByName(QStringLiteral("CODIGO_ALMOXARIFADO"))
+                    .setAsFloat(double(p.almoxarifado));
+            },
+            "ATENÇÃO: O almoxarifado informado não está cadastrado para este material, "
+            "verifique o cadastro de Materiais. !");
+        if (recusa != deProposito.value(p.material))
+            recusas << par + QStringLiteral(": ") +
+                           (recusa.isEmpty() ? QStringLiteral("passed") : recusa);
+    }
+    EXPECT_EQ(recusas, QStringList()) << recusas.join(u'\n').toStdString();
+}
+
 } // namespace
