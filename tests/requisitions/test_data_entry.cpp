@@ -8,10 +8,16 @@
 #include "platform/lang/LangDispatcher.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QHash>
+#include <QKeySequence>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QTimer>
 
 namespace {
 
@@ -635,6 +641,147 @@ TEST_F(DataEntry, EveryRequesterIssuesEveryMaterialOfHisCompanyWithHisDefaults) 
                            (recusa.isEmpty() ? QStringLiteral("passed") : recusa);
     }
     EXPECT_EQ(recusas, QStringList()) << recusas.join(u'\n').toStdString();
+}
+
+// ---- The typical issue, typed ahead ----------------------------------------------------------
+
+// Keys typed ahead: each goes to whatever has the focus when its turn comes, the next one
+// queued before it is delivered, so a window it opens receives the following keys in its
+// own modal loop, as a storekeeper's keys wait in the window system's queue. Nothing waits
+// for a window to appear.
+class Digitacao : public QObject {
+public:
+    Digitacao& tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        passos_.push_back({k, m, QString()});
+        return *this;
+    }
+    // One key per character, each in its turn.
+    Digitacao& texto(const QString& t) {
+        for (const QChar c : t)
+            passos_.push_back({Qt::Key_unknown, Qt::NoModifier, QString(c)});
+        return *this;
+    }
+    void executa() {
+        QEventLoop fim;
+        fim_ = &fim;
+        agenda();
+        fim.exec();
+    }
+    // Each step with the control that received it.
+    QStringList trilha;
+
+private:
+    struct Passo {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QString texto;
+    };
+    void agenda() {
+        QTimer::singleShot(0, this, [this] { proximo(); });
+    }
+    void proximo() {
+        if (indice_ >= passos_.size()) {
+            if (fim_)
+                fim_->quit();
+            return;
+        }
+        // A window closing (its close runs after the key that closed it) or none active yet:
+        // the key waits for the window system to hand it to the next one, as it would.
+        QWidget* alvo = QApplication::focusWidget();
+        auto* modal = qobject_cast<ui::Form*>(QApplication::activeModalWidget());
+        if (!alvo || (modal && modal->modalResult() != ui::ModalResult::None)) {
+            agenda();
+            return;
+        }
+        const Passo p = passos_[indice_++];
+        agenda();
+        const QString passo = p.texto.isEmpty() ? QKeySequence(p.key | p.mods).toString() : p.texto;
+        auto* linha = qobject_cast<QLineEdit*>(alvo);
+        trilha << passo + QStringLiteral(" -> ") +
+                      (alvo ? alvo->window()->objectName() + u'.' + alvo->objectName()
+                            : QStringLiteral("(nothing)")) +
+                      (linha ? QStringLiteral(" [") + linha->text() + u']' : QString());
+        if (!alvo)
+            return;
+        if (p.texto.isEmpty())
+            uitest::pressKey(p.key, p.mods, alvo);
+        else
+            uitest::typeText(p.texto, alvo);
+    }
+    std::vector<Passo> passos_;
+    std::size_t indice_ = 0;
+    QEventLoop* fim_ = nullptr;
+};
+
+// The typical issue by keyboard only, from the browser: "Novo", the header with Enter, "Adiciona",
+// an item typed with Enter, "Novo" for a second one found with F3, "Grava" twice. The keys
+// are typed ahead; the stored rows are what was typed.
+TEST_F(DataEntry, TheTypicalIssueTypedAheadByKeyboardOnly) {
+    abreBrowser();
+    // The windows run their own modal loops: no scripted actions stand in for them.
+    const ui::ModalHook roteiro = ui::setModalHook({});
+    const auto devolve = qScopeGuard([&roteiro] { ui::setModalHook(roteiro); });
+    browser->DBGrid1->setFocus();
+    uitest::settle();
+    const Qt::Key enter = Qt::Key_Return;
+    Digitacao d;
+    d.tecla(Qt::Key_N, Qt::AltModifier) // browser: "Novo"
+        .tecla(enter)                   // the date as proposed
+        .texto(QStringLiteral("4"))
+        .tecla(enter) // requester
+        .texto(QStringLiteral("OS-TECLADO"))
+        .tecla(enter) // document
+        .tecla(enter) // remarks
+        .texto(QStringLiteral("10"))
+        .tecla(enter)                      // movement type
+        .tecla(Qt::Key_A, Qt::AltModifier) // "Adiciona"
+        .texto(QStringLiteral("1004"))
+        .tecla(enter) // material
+        .tecla(enter) // warehouse as proposed
+        .texto(QStringLiteral("3101"))
+        .tecla(enter) // commitment
+        .tecla(enter) // the requester's cost object
+        .texto(QStringLiteral("5"))
+        .tecla(enter)                      // quantity
+        .tecla(Qt::Key_N, Qt::AltModifier) // item "Novo"
+        .tecla(Qt::Key_F3)                 // material lookup
+        .texto(QStringLiteral("6205"))
+        .tecla(enter) // word, search
+        .tecla(enter) // the one found
+        .tecla(enter) // on from the material
+        .tecla(enter) // warehouse as proposed
+        .texto(QStringLiteral("3101"))
+        .tecla(enter) // commitment
+        .tecla(enter) // cost object
+        .texto(QStringLiteral("2"))
+        .tecla(enter)                       // quantity
+        .tecla(Qt::Key_G, Qt::AltModifier)  // item "Grava"
+        .tecla(Qt::Key_G, Qt::AltModifier); // requisition "Grava"
+    d.executa();
+    const std::string trilha = d.trilha.join(u'\n').toStdString();
+    EXPECT_EQ(mensagens(), QString()) << trilha;
+    const QString numero =
+        valor(QStringLiteral("SELECT NUMERO_REQUISICAO FROM TAVRO_MAT.REQUISICAO WHERE "
+                             "DOCUMENTO = 'OS-TECLADO' AND CODIGO_FUNCIONARIO = 4 AND "
+                             "CODIGO_TIPO_MOVIMENTACAO = 10 AND ATENDIDA = 1"))
+            .toString();
+    ASSERT_FALSE(numero.isEmpty()) << trilha;
+    auto item = [&](int material) {
+        return valor(QStringLiteral("SELECT CODIGO_ALMOXARIFADO || ' ' || QUANTIDADE_DIGITADA_RET "
+                                    "|| ' ' || CODIGO_UNIDADE_DIGITADA_RET || ' ' || "
+                                    "CODIGO_EMPENHO || ' ' || CODIGO_OBJETO_CUSTO FROM "
+                                    "TAVRO_MAT.ITEM_REQUISICAO WHERE NUMERO_REQUISICAO = %1 AND "
+                                    "CODIGO_MATERIAL = %2")
+                         .arg(numero)
+                         .arg(material))
+            .toString();
+    };
+    EXPECT_EQ(item(1004), QStringLiteral("1 5 UN 3101 12")) << trilha;
+    // "Novo" carries the warehouse over to the next item.
+    EXPECT_EQ(item(1001), QStringLiteral("1 2 UN 3101 12")) << trilha;
+    EXPECT_FALSE(F_Requisicao_Material_Novo_Detalhe &&
+                 F_Requisicao_Material_Novo_Detalhe->isVisible());
+    livroConfere();
 }
 
 } // namespace
