@@ -320,7 +320,7 @@ TF_Requisicao_Material_Novo::TF_Requisicao_Material_Novo(QWidget* owner) : TF_En
 void TF_Requisicao_Material_Novo::retranslateUi() {
     TF_EntryGrid2::retranslateUi();
     setCaption(tr("Saída de Materiais"));
-    b_executa->setHint(tr("Busca requisições solicitadas") + QStringLiteral(" (F5)"));
+    b_executa->setHint(tr("Busca requisições solicitadas (F5)"));
     Label1->setCaption(tr("Situação"));
     CheckBox1->setText(tr("Atendidas"));
     CheckBox2->setText(tr("Não Atendidas"));

@@ -212,8 +212,8 @@
         <translation>Material Issue</translation>
     </message>
     <message>
-        <source>Busca requisições solicitadas</source>
-        <translation>Searches the requested requisitions</translation>
+        <source>Busca requisições solicitadas (F5)</source>
+        <translation>Searches the requested requisitions (F5)</translation>
     </message>
     <message>
         <source>Situação</source>

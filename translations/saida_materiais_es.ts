@@ -212,8 +212,8 @@
         <translation>Salida de Materiales</translation>
     </message>
     <message>
-        <source>Busca requisições solicitadas</source>
-        <translation>Busca las requisiciones solicitadas</translation>
+        <source>Busca requisições solicitadas (F5)</source>
+        <translation>Busca las requisiciones solicitadas (F5)</translation>
     </message>
     <message>
         <source>Situação</source>
