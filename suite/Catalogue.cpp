@@ -96,6 +96,11 @@ std::shared_ptr<sql::Catalogue> build(Engine engine) {
     for (const auto& [name, overloads] : routineNames())
         for (const auto& [argc, fn] : overloads)
             cat->routines[name][argc] = engineRoutine(engine, name, fn);
+    // On the server SET ROLE takes the role alone: the password never leaves the client.
+    if (engine == Engine::Postgres) {
+        auto& setRole = cat->routines.at("TAVRO.SET_ROLE");
+        setRole = {{1, setRole.at(2)}};
+    }
     for (const auto& seq : sequenceNames())
         cat->sequences[seq] = seq;
     cat->nextvalFunction = engineRoutine(engine, "TAVRO.NEXTVAL", nextvalFunctionName());

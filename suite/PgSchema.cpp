@@ -14,6 +14,9 @@
 
 #include <QString>
 
+#include <libpq-fe.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,9 +36,9 @@ const char* const kSearchedNames[][2] = {
 };
 
 // The tables the module writes; the ledger and the balances are written by the triggers
-// only, with the owner's rights.
-const char* const kWrittenByTheModule[] = {"TAVRO_MAT.REQUISICAO", "TAVRO_MAT.ITEM_REQUISICAO",
-                                           "TAVRO_MAT.REQUISICAO_RESERVADO"};
+// only, with the owner's rights, and the reservations by the automatic requisitions (the module
+// reads them).
+const char* const kWrittenByTheModule[] = {"TAVRO_MAT.REQUISICAO", "TAVRO_MAT.ITEM_REQUISICAO"};
 
 std::string quoted(const std::string& name) {
     return "\"" + name + "\"";
@@ -49,25 +52,55 @@ std::string ensureRoleSql(const std::string& role, const std::string& attributes
            "; END IF; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $role$;";
 }
 
+// Functions a login calls before it enables the suite's role, granted to every role of the
+// cluster (PUBLIC), each with its reason; nothing else of the suite is PUBLIC's.
+const char* const kPublicFunctions[][2] = {
+    // The statement SET ROLE runs: the server itself lets only a member of the role enable it.
+    {"\"TAVRO\".tavro__set_role(text)", "SET ROLE"},
+    // The connection's user and clock, as a session reads them before the role (USER, SYSDATE);
+    // they read nothing of the suite's tables.
+    {"\"TAVRO\".tavro__user()", "USER"},
+    {"\"TAVRO\".tavro__sysdate()", "SYSDATE"},
+    {"\"TAVRO\".tavro__sessao_privilegiada()", "USER"},
+    {"\"TAVRO\".tavro__role_habilitada(text)", "ROLE_HABILITADA"},
+    // The connection's `empresa` option sets the company when it connects; it checks the
+    // caller's permission.
+    {"\"TAVRO\".tavro__set_empresa(text)", "SET_EMPRESA"},
+};
+
+// Functions that write with the owner's rights: the triggers call them, nobody else.
+const char* const kInternalFunctions[] = {
+    "\"TAVRO_MAT\".tavro_mat__posta_item(numeric, numeric, numeric, numeric, numeric, timestamp, "
+    "numeric)",
+    "\"TAVRO_MAT\".tavro_mat__estorna_item(numeric, numeric, numeric)",
+    "\"TAVRO_MAT\".tavro_mat__trava_requisicao(numeric, numeric)",
+    "\"TAVRO_FIS\".tavro_fis__falha_ctb_online(numeric, timestamp, numeric, numeric, numeric, "
+    "numeric)",
+};
+
 std::string grantsSql() {
     const std::string user = quoted(kPgUserRole);
     std::string sql;
-    // Schema TAVRO holds the functions a session calls before it enables the role (SET_ROLE
-    // itself); its tables still need the role's grants.
+    // Schema TAVRO holds the functions a session calls before it enables the role; its tables
+    // still need the role's grants. DUAL answers `select USER from dual` before the role.
     sql += "GRANT USAGE ON SCHEMA \"TAVRO\" TO PUBLIC;\n";
     sql += "GRANT SELECT ON \"TAVRO\".\"DUAL\" TO PUBLIC;\n";
     for (const char* schema : kSchemas) {
         sql += "GRANT USAGE ON SCHEMA " + quoted(schema) + " TO " + user + ";\n";
         sql += "GRANT SELECT ON ALL TABLES IN SCHEMA " + quoted(schema) + " TO " + user + ";\n";
+        // The server grants EXECUTE on a new function to PUBLIC: the suite's go to the role.
+        sql += "REVOKE EXECUTE ON ALL FUNCTIONS IN SCHEMA " + quoted(schema) + " FROM PUBLIC;\n";
+        sql += "GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA " + quoted(schema) + " TO " + user + ";\n";
     }
-    // The role passwords are read by the password check alone.
+    for (const auto& [function, reason] : kPublicFunctions)
+        sql += "GRANT EXECUTE ON FUNCTION " + std::string(function) + " TO PUBLIC; -- " + reason +
+               "\n";
+    for (const char* function : kInternalFunctions)
+        sql += "REVOKE EXECUTE ON FUNCTION " + std::string(function) + " FROM " + user + ";\n";
+    // The role passwords are read by nobody but the owner.
     sql += "REVOKE ALL ON \"TAVRO\".\"ROLE_SENHA\" FROM " + user + ";\n";
     for (const char* table : kWrittenByTheModule)
         sql += "GRANT INSERT, UPDATE, DELETE ON " + pg::engineName(table) + " TO " + user + ";\n";
-    // The postings write with the owner's rights: only the triggers may call them.
-    sql += "REVOKE EXECUTE ON FUNCTION \"TAVRO_MAT\".tavro_mat__posta_item(numeric, numeric, "
-           "numeric, numeric, numeric, timestamp, numeric), \"TAVRO_MAT\".tavro_mat__estorna_item("
-           "numeric, numeric, numeric) FROM PUBLIC;\n";
     return sql;
 }
 
@@ -118,6 +151,7 @@ void createPgDatabase(db::PgConnection& c) {
         pg::run(c, trigramIndexesSql());
         pg::run(c, pg::serverFunctionsSql());
         pg::run(c, pg::ledgerSql());
+        pg::run(c, pg::rulesSql());
         for (const std::string& st : pg::translateDdl(viewDefinitions(), pg::Names::Schemas))
             pg::run(c, st);
         pg::run(c, "COMMENT ON SCHEMA \"TAVRO\" IS " +
@@ -140,7 +174,8 @@ void createPgDatabase(db::PgConnection& c) {
     attachPg(c);
 }
 
-void createPgUser(db::PgConnection& c, const std::string& user) {
+void createPgUser(db::PgConnection& c, const std::string& user,
+                  const std::optional<std::string>& password) {
     const std::string name = QString::fromStdString(user).trimmed().toUpper().toStdString();
     if (name.empty())
         throw SuiteError("a suite user needs a name");
@@ -148,16 +183,23 @@ void createPgUser(db::PgConnection& c, const std::string& user) {
     pg::run(c, ensureRoleSql(name, "LOGIN NOINHERIT"));
     pg::run(c, "DO $grant$ BEGIN GRANT " + quoted(kPgUserRole) + " TO " + quoted(name) +
                    "; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $grant$");
+    if (password)
+        setPgLoginPassword(c, name, *password);
 }
 
-void setPgRolePassword(db::PgConnection& c, const std::string& role, const std::string& password) {
-    checkRolePassword(password);
-    const std::string name = QString::fromStdString(role).trimmed().toUpper().toStdString();
-    pg::query(c,
-              "INSERT INTO \"TAVRO\".\"ROLE_SENHA\" (\"ROLE\", \"SALT\", \"HASH\") VALUES ($1, "
-              "'bcrypt', public.crypt($2, public.gen_salt('bf', 10))) ON CONFLICT (\"ROLE\") DO "
-              "UPDATE SET \"SALT\" = EXCLUDED.\"SALT\", \"HASH\" = EXCLUDED.\"HASH\" RETURNING 1",
-              {name, password});
+void setPgLoginPassword(db::PgConnection& c, const std::string& user, const std::string& password) {
+    if (password.empty())
+        throw SuiteError("a login's password may not be empty");
+    const std::string name = QString::fromStdString(user).trimmed().toUpper().toStdString();
+    // The client computes the SCRAM verifier (salted, iterated): the statement, which the
+    // server may log, holds the verifier and never the password.
+    char* verifier =
+        PQencryptPasswordConn(c.handle(), password.c_str(), name.c_str(), "scram-sha-256");
+    if (verifier == nullptr)
+        throw SuiteError(std::string("cannot encrypt the password: ") + PQerrorMessage(c.handle()));
+    const std::string text = verifier;
+    PQfreemem(verifier);
+    pg::run(c, "ALTER ROLE " + quoted(name) + " PASSWORD " + pg::literal(text));
 }
 
 } // namespace suite

@@ -18,17 +18,27 @@ CREATE EXTENSION IF NOT EXISTS pgcrypto;
 
 -- Session values ------------------------------------------------------------------------
 
+-- A session of the owner or of a superuser: the tools that load data and administrators. Every
+-- other session is a storekeeper's login, whatever client it uses, and the suite's rules hold
+-- for it. Reads only the server's catalogue of roles.
+CREATE FUNCTION "TAVRO".tavro__sessao_privilegiada() RETURNS boolean LANGUAGE sql STABLE
+    SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+    SELECT coalesce((SELECT r.rolsuper OR pg_has_role(session_user, 'TAVRO_OWNER', 'MEMBER')
+                       FROM pg_catalog.pg_roles r WHERE r.rolname = session_user), false) $$;
+
+-- The clock offset is a setting of the session: only a privileged session may move its clock
+-- (tests, demos); a storekeeper's dates are the server's.
 CREATE FUNCTION "TAVRO".tavro__sysdate() RETURNS timestamp(0) LANGUAGE sql STABLE AS $$
     SELECT (date_trunc('second', statement_timestamp()::timestamp)
-            + make_interval(secs => coalesce(nullif(current_setting('tavro.clock_offset', true), ''),
-                                              '0')::double precision))::timestamp(0) $$;
+            + make_interval(secs => CASE WHEN "TAVRO".tavro__sessao_privilegiada()
+                THEN coalesce(nullif(current_setting('tavro.clock_offset', true), ''), '0')::double precision
+                ELSE 0 END))::timestamp(0) $$;
 
 -- A session of the owner or of a superuser may act for a user (the tools that load data);
 -- any other session is its login.
 CREATE FUNCTION "TAVRO".tavro__user() RETURNS text LANGUAGE sql STABLE AS $$
     SELECT CASE WHEN coalesce(nullif(current_setting('tavro.user', true), ''), '') <> ''
-                 AND (SELECT r.rolsuper OR pg_has_role(session_user, 'TAVRO_OWNER', 'MEMBER')
-                        FROM pg_catalog.pg_roles r WHERE r.rolname = session_user)
+                 AND "TAVRO".tavro__sessao_privilegiada()
                 THEN current_setting('tavro.user', true)
                 ELSE upper(session_user::text) END $$;
 
@@ -46,6 +56,16 @@ END $$;
 CREATE FUNCTION "TAVRO".tavro__numero(x numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE WHEN x IS NULL THEN '' ELSE trim_scale(x)::text END $$;
 
+-- The companies the session may see and write: every one for a privileged session, else those
+-- of the user's rows in USUARIO_EMPRESA. The row-level policies and the rules read it once per
+-- statement.
+CREATE FUNCTION "TAVRO".tavro__empresas_permitidas() RETURNS numeric[] LANGUAGE sql STABLE
+    SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+    SELECT CASE WHEN "TAVRO".tavro__sessao_privilegiada()
+                THEN (SELECT coalesce(array_agg("CODIGO_EMPRESA"), '{}') FROM "TAVRO_FIS"."EMPRESA")
+                ELSE (SELECT coalesce(array_agg("CODIGO_EMPRESA"), '{}') FROM "TAVRO"."USUARIO_EMPRESA"
+                       WHERE "USERNAME" = "TAVRO".tavro__user()) END $$;
+
 CREATE FUNCTION "TAVRO".tavro__set_empresa(e text) RETURNS void LANGUAGE plpgsql
     SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE codigo numeric;
@@ -58,24 +78,45 @@ BEGIN
     IF codigo <> 0 AND NOT EXISTS (SELECT 1 FROM "TAVRO_FIS"."EMPRESA" WHERE "CODIGO_EMPRESA" = codigo) THEN
         RAISE EXCEPTION 'TAVRO-20004: empresa % não cadastrada', "TAVRO".tavro__numero(codigo);
     END IF;
+    -- The caller's permission decides: 0 (every company) shows only the permitted ones.
+    IF codigo <> 0 AND NOT codigo = ANY ("TAVRO".tavro__empresas_permitidas()) THEN
+        RAISE EXCEPTION 'TAVRO-20011: EMPRESA_NAO_PERMITIDA: usuário %, empresa %',
+            "TAVRO".tavro__user(), "TAVRO".tavro__numero(codigo)
+            USING ERRCODE = 'TV011', CONSTRAINT = 'TAVRO_EMPRESA_PERMITIDA';
+    END IF;
     PERFORM set_config('tavro.empresa', trim_scale(codigo)::text, false);
 END $$;
 
+-- The session's company. A storekeeper can write the setting himself (SET tavro.empresa): a
+-- company he may not see is refused here as SET_EMPRESA refuses it.
 CREATE FUNCTION "TAVRO".tavro__get_empresa() RETURNS numeric LANGUAGE plpgsql
     SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE v text := current_setting('tavro.empresa', true); e numeric;
 BEGIN
-    IF v IS NOT NULL AND v <> '' THEN RETURN v::numeric; END IF;
+    IF v IS NOT NULL AND v <> '' THEN
+        e := "TAVRO".tavro__numero_de(v);
+        IF e <> 0 AND NOT e = ANY ("TAVRO".tavro__empresas_permitidas()) THEN
+            RAISE EXCEPTION 'TAVRO-20011: EMPRESA_NAO_PERMITIDA: usuário %, empresa %',
+                "TAVRO".tavro__user(), "TAVRO".tavro__numero(e)
+                USING ERRCODE = 'TV011', CONSTRAINT = 'TAVRO_EMPRESA_PERMITIDA';
+        END IF;
+        RETURN e;
+    END IF;
     -- Until the session chooses one, the user's own company is current.
     SELECT "CODIGO_EMPRESA" INTO e FROM "TAVRO"."USUARIO" WHERE "USERNAME" = "TAVRO".tavro__user();
     IF e IS NOT NULL THEN PERFORM set_config('tavro.empresa', trim_scale(e)::text, false); END IF;
     RETURN e;
 END $$;
 
+-- One of the user's own right flags; the column is one of the three, never a name the caller
+-- makes up.
 CREATE FUNCTION "TAVRO".tavro__usuario_flag(coluna text) RETURNS numeric LANGUAGE plpgsql STABLE
     SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE v numeric;
 BEGIN
+    IF coluna IS NULL OR coluna NOT IN ('NO_INSERT', 'NO_UPDATE', 'NO_DELETE') THEN
+        RAISE EXCEPTION 'TAVRO-20003: direito desconhecido' USING ERRCODE = '22023';
+    END IF;
     EXECUTE format('SELECT %I FROM "TAVRO"."USUARIO" WHERE "USERNAME" = $1', coluna)
         INTO v USING "TAVRO".tavro__user();
     RETURN v;
@@ -97,26 +138,13 @@ CREATE FUNCTION "TAVRO".tavro__get_nls_parameter(nome text) RETURNS text LANGUAG
                                             'NLS_LANGUAGE', 'NLS_TERRITORY')
                 THEN nullif(current_setting('tavro.' || lower(btrim(nome)), true), '') END $$;
 
--- The role password: checked with the owner's rights (a storekeeper cannot read the hashes),
--- then the role is enabled in the caller's session, which the server allows only to a member
--- of the role.
-CREATE FUNCTION "TAVRO".tavro__confere_senha_role(papel text, senha text) RETURNS void
-    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-DECLARE guardado text;
+-- SET ROLE r IDENTIFIED BY x: the server makes the role the session's current role, which it
+-- allows only to a member of the role. The password stays with the client (the translator
+-- sends the role alone): on the server the login's own password authenticates the storekeeper,
+-- and the rights and rules below hold for the login with or without the role.
+CREATE FUNCTION "TAVRO".tavro__set_role(papel text) RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
-    SELECT "HASH" INTO guardado FROM "TAVRO"."ROLE_SENHA" WHERE "ROLE" = papel;
-    IF NOT FOUND THEN
-        RAISE EXCEPTION 'TAVRO-01919: a role % não existe ou não tem senha', papel;
-    END IF;
-    IF senha IS NULL OR public.crypt(senha, guardado) <> guardado THEN
-        RAISE EXCEPTION 'TAVRO-01979: senha ausente ou inválida para a role %', papel;
-    END IF;
-END $$;
-CREATE FUNCTION "TAVRO".tavro__set_role(papel text, senha text) RETURNS void LANGUAGE plpgsql AS $$
-DECLARE nome text := upper(btrim(papel));
-BEGIN
-    PERFORM "TAVRO".tavro__confere_senha_role(nome, senha);
-    PERFORM set_config('role', nome, false);
+    PERFORM set_config('role', upper(btrim(papel)), false);
 END $$;
 CREATE FUNCTION "TAVRO".tavro__role_habilitada(papel text) RETURNS integer LANGUAGE sql STABLE AS $$
     SELECT CASE WHEN current_user::text = upper(btrim(papel)) THEN 1 ELSE 0 END $$;
@@ -250,11 +278,17 @@ CREATE FUNCTION "TAVRO_MAT".tavro_mat__consumo_medio(material numeric, data text
     SELECT "TAVRO_MAT".tavro_mat__consumo_medio(material, "TAVRO".tavro__dia(data)) $$;
 
 -- Sequences: drawn outside the caller's transaction by the server itself (a rollback leaves a
--- gap, two sessions never draw the same number).
+-- gap, two sessions never draw the same number). The suite's sequences number new
+-- requisitions: a user who may not insert draws none.
 CREATE FUNCTION "TAVRO".tavro__nextval(sequencia text) RETURNS bigint LANGUAGE plpgsql
     SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE nome text := upper(btrim(sequencia)); ponto integer := strpos(nome, '.');
 BEGIN
+    IF NOT "TAVRO".tavro__sessao_privilegiada()
+       AND coalesce("TAVRO".tavro__usuario_flag('NO_INSERT'), 0) = 1 THEN
+        RAISE EXCEPTION 'TAVRO-20012: SEM_DIREITO_INCLUIR: usuário %', "TAVRO".tavro__user()
+            USING ERRCODE = 'TV012', CONSTRAINT = 'TAVRO_DIREITO_INCLUIR';
+    END IF;
     IF ponto = 0 OR NOT EXISTS (
         SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
          WHERE c.relkind = 'S' AND n.nspname = left(nome, ponto - 1)
@@ -419,6 +453,10 @@ BEGIN
     IF bruto LIKE '%database is locked%' OR bruto LIKE '%database is busy%'
        OR bruto ~ '^SQLSTATE (55P03|40P01|40001|57014)' THEN
         RETURN 'O banco de dados está ocupado por outro usuário. Aguarde um momento e tente novamente.';
+    END IF;
+    m := regexp_match(bruto, 'TAVRO-200(1[0-9]): ([A-Z_]+)(?:: (.*))?$');
+    IF m IS NOT NULL THEN
+        RETURN "TAVRO".tavro__mensagem_regra(m[2], m[3]);
     END IF;
     IF bruto LIKE '%TAVRO-01979%' THEN
         RETURN 'Senha inválida para habilitar o perfil de acesso ao sistema.';

@@ -9,5 +9,8 @@ namespace suite::pg {
 const char* serverFunctionsSql();
 // The stock-ledger functions and triggers.
 const char* ledgerSql();
+// The module's rules for every storekeeper's login: row-level security, the rules' triggers, the
+// requisition's lock taken by every item write.
+const char* rulesSql();
 
 } // namespace suite::pg

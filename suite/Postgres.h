@@ -6,6 +6,7 @@
 // server, per connection; suite::install() equips every PostgreSQL connection with it.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace sql {
@@ -35,13 +36,14 @@ bool hasPgSchema(db::PgConnection& c);
 void createPgDatabase(db::PgConnection& c);
 
 // Makes a login role for a suite user (upper-case name as USER returns it) that reaches the
-// suite only through the grants of the suite's role; idempotent; roles are cluster-wide.
-void createPgUser(db::PgConnection& c, const std::string& user);
+// suite only through the grants of the suite's role; idempotent; roles are cluster-wide. With
+// a password, the login gets it (setPgLoginPassword).
+void createPgUser(db::PgConnection& c, const std::string& user,
+                  const std::optional<std::string>& password = std::nullopt);
 
-// Stores the password the module gives with SET ROLE for `role` (salted, slow hash computed by
-// the server; the password travels as a bound parameter, never in a statement's text). Refuses
-// the passwords the module could not send, as the embedded database does.
-void setPgRolePassword(db::PgConnection& c, const std::string& role, const std::string& password);
+// Sets a login's password as a SCRAM-SHA-256 verifier computed by the client: neither the
+// statement nor the server's log holds the password.
+void setPgLoginPassword(db::PgConnection& c, const std::string& user, const std::string& password);
 
 // The catalogue the translator resolves names with on PostgreSQL.
 std::shared_ptr<const sql::Catalogue> pgCatalogue();

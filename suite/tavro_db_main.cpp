@@ -14,7 +14,11 @@
 // module reads it: the environment variable TAVRO_ROLE_PASSWORD or role_password in the
 // [database] section of the settings file (TAVRO_CONFIG, else
 // ~/.config/tavro/saida_materiais.conf). Never from the command line, which every local user
-// can read in the process list. It is never printed.
+// can read in the process list. It is never printed. On PostgreSQL the server needs no role
+// password (SET ROLE is decided by membership, the rules by the server): none is stored there,
+// and demo gives each storekeeper's login a password of its own (SCRAM), taken with
+// --login-passwords-stdin from the lines "NAME PASSWORD" of standard input, else generated and
+// printed once, one "NAME<TAB>PASSWORD" line per login.
 
 #include "suite/Demo.h"
 #include "suite/PgSql.h"
@@ -37,6 +41,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRandomGenerator>
 #include <QString>
 #include <QUrl>
 #include <QUrlQuery>
@@ -48,6 +53,7 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,7 +93,11 @@ const char* const kHelp =
     "Options:\n"
     "  --user NAME            the session's user; on PostgreSQL the login role\n"
     "  --role-password-stdin  read the role password from the first line of standard\n"
-    "                         input (else TAVRO_ROLE_PASSWORD or the settings file)\n"
+    "                         input (else TAVRO_ROLE_PASSWORD or the settings file);\n"
+    "                         a PostgreSQL server stores none\n"
+    "  --login-passwords-stdin  demo on PostgreSQL: the storekeepers' login passwords\n"
+    "                         from the lines NAME PASSWORD of standard input (else each\n"
+    "                         gets a new one, printed once as NAME<TAB>PASSWORD)\n"
     "  -h, --help             show this help and exit\n"
     "  -v, --version          show the version and exit\n";
 
@@ -239,11 +249,54 @@ void printRate(const suite::BulkResult& result) {
               << " rows/s)\n";
 }
 
+// A password of 20 letters and digits from the system's random source.
+std::string randomPassword() {
+    static const char kChars[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    std::string out;
+    for (int i = 0; i < 20; ++i)
+        out += kChars[QRandomGenerator::system()->bounded(static_cast<int>(sizeof kChars - 1))];
+    return out;
+}
+
+// Each storekeeper's login of the story gets its password: the one given for it, else a new one
+// printed once. A name given that is no storekeeper of the story is an error.
+void setLoginPasswords(db::PgConnection& c,
+                       const std::optional<std::map<std::string, std::string>>& given) {
+    const std::optional<std::string> list = suite::pg::query(
+        c,
+        "SELECT string_agg(u.\"USERNAME\", ',' ORDER BY u.\"USERNAME\") FROM \"TAVRO\".\"USUARIO\" "
+        "u "
+        "WHERE EXISTS (SELECT 1 FROM pg_catalog.pg_roles r WHERE r.rolname = u.\"USERNAME\" AND "
+        "r.rolcanlogin)",
+        {});
+    std::vector<std::string> names;
+    for (const QString& name :
+         QString::fromStdString(list.value_or("")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        names.push_back(name.toStdString());
+    if (given)
+        for (const auto& [name, password] : *given)
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                throw UsageError("--login-passwords-stdin: " + name +
+                                 " is no storekeeper of the demo");
+    for (const std::string& name : names) {
+        if (given) {
+            const auto found = given->find(name);
+            if (found != given->end())
+                suite::setPgLoginPassword(c, name, found->second);
+            continue;
+        }
+        const std::string password = randomPassword();
+        suite::setPgLoginPassword(c, name, password);
+        std::cout << name << '\t' << password << '\n';
+    }
+}
+
 // init, demo and bulk on a PostgreSQL server, each in one transaction: a failure leaves the
 // database as it was. init and demo refuse a database that holds the suite; bulk adds to the
 // suite (creating it first in a database without it).
 void fillServer(const std::string& command, const QString& connection, const std::string& user,
-                const suite::BulkSizes& sizes, const std::optional<std::string>& rolePassword) {
+                const suite::BulkSizes& sizes,
+                const std::optional<std::map<std::string, std::string>>& loginPasswords) {
     auto opened = db::Connection::open(connection);
     auto& c = dynamic_cast<db::PgConnection&>(*opened);
     const bool present = suite::hasPgSchema(c);
@@ -260,10 +313,10 @@ void fillServer(const std::string& command, const QString& connection, const std
             printRate(result);
             return;
         }
-        if (rolePassword)
-            suite::setPgRolePassword(c, suite::kPgUserRole, *rolePassword);
-        if (command == "demo")
+        if (command == "demo") {
             suite::loadDemo(c, QDate::currentDate(), user);
+            setLoginPasswords(c, loginPasswords);
+        }
         c.commit();
     } catch (...) {
         if (c.inTransaction())
@@ -285,6 +338,7 @@ long long sizeArg(const std::vector<std::string>& args, size_t i, long long fall
 int run(const std::vector<std::string>& all) {
     std::string user;
     std::optional<std::string> rolePassword; // from standard input
+    bool loginPasswordsFromStdin = false;
     std::vector<std::string> args;
     for (size_t i = 0; i < all.size(); ++i) {
         if (all[i] == "--user") {
@@ -303,6 +357,8 @@ int run(const std::vector<std::string>& all) {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
             rolePassword = std::move(line);
+        } else if (all[i] == "--login-passwords-stdin") {
+            loginPasswordsFromStdin = true;
         } else if (all[i] == "--help" || all[i] == "-h") {
             std::cout << kUsage << kHelp;
             return 0;
@@ -348,8 +404,24 @@ int run(const std::vector<std::string>& all) {
         if (!bulk && !rolePassword)
             rolePassword = configuredRolePassword();
         if (isPostgres(dbArg)) {
-            fillServer(command, connectionString(dbArg, user), user, sizes, rolePassword);
-            warnWithoutRolePassword(bulk, rolePassword);
+            std::optional<std::map<std::string, std::string>> loginPasswords;
+            if (loginPasswordsFromStdin) {
+                loginPasswords.emplace();
+                std::string line;
+                while (std::getline(std::cin, line)) {
+                    if (!line.empty() && line.back() == '\r')
+                        line.pop_back();
+                    if (line.empty())
+                        continue;
+                    const auto space = line.find_first_of(" \t");
+                    if (space == std::string::npos || space == 0 || space + 1 >= line.size())
+                        throw UsageError("--login-passwords-stdin: a line is not NAME PASSWORD");
+                    (*loginPasswords)
+                        [QString::fromStdString(line.substr(0, space)).toUpper().toStdString()] =
+                            line.substr(space + 1);
+                }
+            }
+            fillServer(command, connectionString(dbArg, user), user, sizes, loginPasswords);
             return 0;
         }
         const std::string login = user.empty() && command == "demo" ? std::string("ALMOX1") : user;

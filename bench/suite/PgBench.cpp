@@ -95,8 +95,8 @@ db::Connection& sessao() {
         auto& pg = dynamic_cast<db::PgConnection&>(*admin);
         pg.begin();
         suite::createPgDatabase(pg);
-        suite::setPgRolePassword(pg, suite::kPgUserRole, kSenha);
         suite::loadDemo(pg, QDate::currentDate());
+        suite::setPgLoginPassword(pg, "ALMOX1", kSenha);
         pg.commit();
         suite::BulkSizes tamanhos;
         tamanhos.materials = 1000000;
@@ -105,7 +105,8 @@ db::Connection& sessao() {
         tamanhos.items = 250000;
         suite::generateBulk(pg, tamanhos);
     }
-    c = db::Connection::open(url + QStringLiteral("&user=ALMOX1"));
+    c = db::Connection::open(url + QStringLiteral("&user=ALMOX1&password=") +
+                             QString::fromLatin1(kSenha));
     c->execute(QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY ") + QString::fromLatin1(kSenha));
     return *c;
 }

@@ -97,12 +97,21 @@ std::vector<EngineStatement> EmitterBase::emitAll(const Statement& statement, Re
                                                   const Catalogue& catalogue) {
     std::vector<EngineStatement> out;
     if (statement.kind == Statement::Kind::SetRole) {
-        // The password reaches the engine bound, never in the statement text.
+        // The password reaches the engine bound, never in the statement text; an engine whose
+        // SET_ROLE takes the role alone (the server decides by membership) never receives it.
         std::string fn;
+        bool withSecret = true;
         for (const std::string& schema : catalogue.searchPath) {
             auto hit = catalogue.routines.find(schema + ".SET_ROLE");
-            if (hit != catalogue.routines.end() && hit->second.count(2)) {
+            if (hit == catalogue.routines.end())
+                continue;
+            if (hit->second.count(2)) {
                 fn = hit->second.at(2);
+                break;
+            }
+            if (hit->second.count(1)) {
+                fn = hit->second.at(1);
+                withSecret = false;
                 break;
             }
         }
@@ -114,11 +123,17 @@ std::vector<EngineStatement> EmitterBase::emitAll(const Statement& statement, Re
         st.text += fn;
         st.text += '(';
         st.text += placeholderMark();
-        st.text += "1, ";
-        st.text += placeholderMark();
-        st.text += "2)";
-        st.parameters = {"#ROLE", "#PASSWORD"};
-        st.hiddenValues = {{"#ROLE", statement.role}, {"#PASSWORD", statement.secret}};
+        st.text += '1';
+        st.parameters = {"#ROLE"};
+        st.hiddenValues = {{"#ROLE", statement.role}};
+        if (withSecret) {
+            st.text += ", ";
+            st.text += placeholderMark();
+            st.text += '2';
+            st.parameters.emplace_back("#PASSWORD");
+            st.hiddenValues.emplace("#PASSWORD", statement.secret);
+        }
+        st.text += ')';
         out.push_back(std::move(st));
         return out;
     }

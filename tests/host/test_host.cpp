@@ -447,7 +447,8 @@ protected:
 // name the server without a password and the user as USER returns it.
 TEST_F(HostOnPostgres, OpensTheSuiteAsTheStorekeeper) {
     host::Options options;
-    options.connection = database->connectionString() + "&password=Segredo5";
+    options.connection = database->connectionString() +
+                         "&password=" + QString::fromLatin1(suite_test::kTestLoginPassword);
     options.user = "ALMOX2";
     options.company = 1;
     auto connection = host::openDatabase(options);
@@ -463,7 +464,7 @@ TEST_F(HostOnPostgres, OpensTheSuiteAsTheStorekeeper) {
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[3], "*BDE*USER NAME=ALMOX2");
     EXPECT_TRUE(lines[2].startsWith("*BDE*SERVER NAME=postgresql://")) << lines[2].toStdString();
-    EXPECT_FALSE(lines.join('\n').contains("Segredo5"));
+    EXPECT_FALSE(lines.join('\n').contains(QString::fromLatin1(suite_test::kTestLoginPassword)));
     EXPECT_EQ(tavro_test::scalar(*connection, "select USER from dual").toString(), "ALMOX2");
     EXPECT_GT(tavro_test::countRows(*connection, "select numero_requisicao from "
                                                  "tavro_mat.requisicao where codigo_empresa = 1"),

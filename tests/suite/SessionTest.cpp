@@ -127,35 +127,36 @@ TEST_P(TwoConnections, CompanyIsCheckedHoweverItIsChosen) {
 }
 
 TEST_P(TwoConnections, RolePasswordIsCheckedAgainstItsSaltedHash) {
-    std::string salt, hash;
+    const QString enabled = QStringLiteral("select TAVRO.PKG_TAVRO.ROLE_HABILITADA('TAVRO_USER') "
+                                           "from dual");
     if (onPg()) {
-        // The test database holds the password already; the server hashes it with bcrypt.
+        // The server decides SET ROLE by membership and holds no role password: the secret
+        // stays with the client and the role is enabled for this session only.
         auto& pg = dynamic_cast<db::PgConnection&>(*a);
-        salt = *suite::pg::query(pg, "SELECT \"SALT\" FROM \"TAVRO\".\"ROLE_SENHA\"", {});
-        hash = *suite::pg::query(pg, "SELECT \"HASH\" FROM \"TAVRO\".\"ROLE_SENHA\"", {});
-        EXPECT_EQ(hash.rfind("$2a$10$", 0), 0u) << hash;
-    } else {
-        suite::setRolePassword(handle(*a), "TAVRO_USER", "PedraAzul42");
-        suite::Statement stored(handle(*a), "SELECT SALT, HASH FROM \"TAVRO.ROLE_SENHA\"");
-        ASSERT_TRUE(stored.step());
-        salt = stored.text(0);
-        hash = stored.text(1);
-        EXPECT_EQ(hash.size(), 64u);
-        // A slow hash with its count, not one round of salted SHA-256.
-        EXPECT_EQ(salt.rfind("pbkdf2-sha256:600000:", 0), 0u) << salt;
-        EXPECT_NE(hash, QCryptographicHash::hash(QByteArray::fromStdString(salt + "PedraAzul42"),
-                                                 QCryptographicHash::Sha256)
-                            .toHex()
-                            .toStdString());
+        EXPECT_FALSE(suite::pg::query(pg, "SELECT 1 FROM \"TAVRO\".\"ROLE_SENHA\"", {}));
+        EXPECT_EQ(errorOf(*b, QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY PedraAzul42")), "");
+        EXPECT_EQ(scalar(*b, enabled).toInt(), 1);
+        EXPECT_EQ(scalar(*a, enabled).toInt(), 0);
+        return;
     }
+    suite::setRolePassword(handle(*a), "TAVRO_USER", "PedraAzul42");
+    suite::Statement stored(handle(*a), "SELECT SALT, HASH FROM \"TAVRO.ROLE_SENHA\"");
+    ASSERT_TRUE(stored.step());
+    const std::string salt = stored.text(0);
+    const std::string hash = stored.text(1);
+    EXPECT_EQ(hash.size(), 64u);
+    // A slow hash with its count, not one round of salted SHA-256.
+    EXPECT_EQ(salt.rfind("pbkdf2-sha256:600000:", 0), 0u) << salt;
+    EXPECT_NE(hash, QCryptographicHash::hash(QByteArray::fromStdString(salt + "PedraAzul42"),
+                                             QCryptographicHash::Sha256)
+                        .toHex()
+                        .toStdString());
     EXPECT_EQ(hash.find("PedraAzul42"), std::string::npos);
 
     const std::string wrong =
         errorOf(*b, QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY PedraAzul41"));
     EXPECT_NE(wrong.find("01979"), std::string::npos) << wrong;
     EXPECT_EQ(wrong.find("PedraAzul"), std::string::npos);
-    const QString enabled = QStringLiteral("select TAVRO.PKG_TAVRO.ROLE_HABILITADA('TAVRO_USER') "
-                                           "from dual");
     EXPECT_EQ(scalar(*b, enabled).toInt(), 0);
 
     EXPECT_EQ(errorOf(*b, QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY PedraAzul42")), "");
@@ -163,16 +164,10 @@ TEST_P(TwoConnections, RolePasswordIsCheckedAgainstItsSaltedHash) {
     EXPECT_EQ(scalar(*a, enabled).toInt(), 0);
 
     // Setting the password again draws a new salt.
-    if (onPg()) {
-        auto& pg = dynamic_cast<db::PgConnection&>(*a);
-        suite::setPgRolePassword(pg, "TAVRO_USER", "PedraAzul42");
-        EXPECT_NE(*suite::pg::query(pg, "SELECT \"HASH\" FROM \"TAVRO\".\"ROLE_SENHA\"", {}), hash);
-    } else {
-        suite::setRolePassword(handle(*a), "TAVRO_USER", "PedraAzul42");
-        suite::Statement again(handle(*a), "SELECT SALT FROM \"TAVRO.ROLE_SENHA\"");
-        ASSERT_TRUE(again.step());
-        EXPECT_NE(again.text(0), salt);
-    }
+    suite::setRolePassword(handle(*a), "TAVRO_USER", "PedraAzul42");
+    suite::Statement again(handle(*a), "SELECT SALT FROM \"TAVRO.ROLE_SENHA\"");
+    ASSERT_TRUE(again.step());
+    EXPECT_NE(again.text(0), salt);
 }
 
 TEST_P(TwoConnections, SessionFormatsAreSetByTheServerProcedure) {
@@ -185,8 +180,8 @@ TEST_P(TwoConnections, SessionFormatsAreSetByTheServerProcedure) {
 }
 
 // On PostgreSQL the rights are the server's: a storekeeper's login reaches the suite's tables
-// only after enabling the suite's role with its password, and even then never writes the
-// ledger, the balances or the role passwords directly, nor acts for another user.
+// only after enabling the suite's role, and even then never writes the ledger, the balances or
+// the role passwords directly, nor acts for another user.
 class PgRights : public EngineTest {};
 INSTANTIATE_TEST_SUITE_P(Engines, PgRights, ::testing::Values(Engine::PostgreSQL), engineLabel);
 
@@ -201,11 +196,6 @@ TEST_P(PgRights, AStorekeeperReachesTheSuiteOnlyThroughTheRole) {
                                   QStringLiteral(")")),
               "");
     EXPECT_THROW(rows(*almox, read), std::exception);
-    const std::string wrong =
-        errorOf(*almox, QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY PedraAzul41"));
-    EXPECT_NE(wrong.find("TAVRO-01979"), std::string::npos) << wrong;
-    EXPECT_THROW(rows(*almox, read), std::exception);
-
     ASSERT_EQ(errorOf(*almox, QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY ") +
                                   QString::fromLatin1(kTestRolePassword)),
               "");

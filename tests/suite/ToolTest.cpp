@@ -193,11 +193,23 @@ TEST(ToolOnPostgres, InitDemoAndQueryAnswerAsOnSqlite) {
     PgScratchDatabase server;
     QTemporaryDir dir;
     const QString file = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("demo.db"));
-    for (const QString& db : {file, server.url()}) {
-        const ToolRun demo = tool(
-            {QStringLiteral("--role-password-stdin"), QStringLiteral("demo"), db}, "PedraAzul42\n");
-        ASSERT_EQ(demo.code, 0) << db.toStdString() << ": " << demo.err.toStdString();
-    }
+    const ToolRun onFile = tool(
+        {QStringLiteral("--role-password-stdin"), QStringLiteral("demo"), file}, "PedraAzul42\n");
+    ASSERT_EQ(onFile.code, 0) << onFile.err.toStdString();
+    // On the server each storekeeper's login gets its password (the logins are the cluster's:
+    // the test logins keep theirs); a name that is no storekeeper of the story is refused.
+    QByteArray logins;
+    for (const char* name : {"ALMOX1", "ALMOX2", "ALMOX3", "ANAPAULA"})
+        logins += QByteArray(name) + ' ' + suite_test::kTestLoginPassword + '\n';
+    EXPECT_NE(
+        tool({QStringLiteral("--login-passwords-stdin"), QStringLiteral("demo"), server.url()},
+             logins + "NINGUEM x\n")
+            .code,
+        0);
+    const ToolRun onServer = tool(
+        {QStringLiteral("--login-passwords-stdin"), QStringLiteral("demo"), server.url()}, logins);
+    ASSERT_EQ(onServer.code, 0) << onServer.err.toStdString();
+    EXPECT_FALSE(onServer.out.contains(QString::fromLatin1(suite_test::kTestLoginPassword)));
     const QString statements[] = {
         QStringLiteral("SELECT CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, CNPJ FROM "
                        "TAVRO_FIS.EMPRESA ORDER BY 1"),
@@ -224,7 +236,7 @@ TEST(ToolOnPostgres, InitDemoAndQueryAnswerAsOnSqlite) {
 
     // A storekeeper of the story logs in with the name USER returns and acts as the module
     // does: the suite's role enabled with its password (where the module reads it), so he
-    // reads the suite's tables as on SQLite; a wrong password is refused.
+    // reads the suite's tables as on SQLite.
     QProcessEnvironment withPassword = QProcessEnvironment::systemEnvironment();
     withPassword.insert(QStringLiteral("TAVRO_ROLE_PASSWORD"), QStringLiteral("PedraAzul42"));
     const ToolRun who =
@@ -243,7 +255,8 @@ TEST(ToolOnPostgres, InitDemoAndQueryAnswerAsOnSqlite) {
                                      .out);
     QProcessEnvironment wrongPassword = withPassword;
     wrongPassword.insert(QStringLiteral("TAVRO_ROLE_PASSWORD"), QStringLiteral("PedraAzul41"));
-    EXPECT_NE(tool({QStringLiteral("--user"), QStringLiteral("ALMOX2"), QStringLiteral("query"),
+    // The server decides SET ROLE by membership: it holds no role password to compare.
+    EXPECT_EQ(tool({QStringLiteral("--user"), QStringLiteral("ALMOX2"), QStringLiteral("query"),
                     server.url(), materials},
                    {}, wrongPassword)
                   .code,

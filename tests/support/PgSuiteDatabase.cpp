@@ -47,6 +47,12 @@ QString withDatabase(const std::string& database, const QString& options) {
     if (!database.empty())
         pairs << QStringLiteral("dbname=") + QString::fromStdString(database);
     pairs << extra;
+    // A storekeeper's login signs in with its password (the test logins share one).
+    const bool password = std::any_of(extra.begin(), extra.end(), [](const QString& p) {
+        return p.startsWith(QStringLiteral("password="));
+    });
+    if (login && !password)
+        pairs << QStringLiteral("password=") + QString::fromLatin1(kTestLoginPassword);
     return (q >= 0 ? s.left(q) : s) + QLatin1Char('?') + pairs.join(QLatin1Char('&'));
 }
 
@@ -59,7 +65,8 @@ std::unique_ptr<db::PgConnection> open(const std::string& database) {
 // The template of this build's schema, as the server is given it: a changed schema makes a
 // new one.
 std::string templateName() {
-    std::string ddl = std::string(suite::pg::serverFunctionsSql()) + suite::pg::ledgerSql();
+    std::string ddl = std::string(suite::pg::serverFunctionsSql()) + suite::pg::ledgerSql() +
+                      suite::pg::rulesSql();
     for (const char* text : {suite::tableDefinitions(), suite::viewDefinitions()})
         for (const std::string& st : suite::pg::translateDdl(text, suite::pg::Names::Schemas))
             ddl += st;
@@ -90,12 +97,15 @@ void ensureTemplate(db::PgConnection& admin) {
                 auto c = open(building);
                 suite::createPgDatabase(*c);
                 for (const char* user : {"ALMOX1", "ALMOX2", "ALMOX3"})
-                    suite::createPgUser(*c, user);
-                suite::setPgRolePassword(*c, "TAVRO_USER", kTestRolePassword);
+                    suite::createPgUser(*c, user, std::string(kTestLoginPassword));
             }
             admin.executeNative("ALTER DATABASE " + quoted(building) + " RENAME TO " +
                                 quoted(name));
         }
+        // The logins belong to the cluster, and a demo loaded meanwhile may have given them
+        // other passwords: the tests' own is set again.
+        for (const char* user : {"ALMOX1", "ALMOX2", "ALMOX3"})
+            suite::setPgLoginPassword(admin, user, kTestLoginPassword);
     } catch (...) {
         admin.executeNative("SELECT pg_advisory_unlock(74171)");
         throw;

@@ -15,8 +15,11 @@
 
 namespace suite_test {
 
-// The password of TAVRO_USER in the test template (a test setting, never a product's).
+// The password the module sends with SET ROLE in the tests (a test setting, never a
+// product's). The server needs none: it decides SET ROLE by membership.
 inline constexpr const char* kTestRolePassword = "PedraAzul42";
+// The password of the template's logins ALMOX1, ALMOX2 and ALMOX3 (SCRAM; a test setting).
+inline constexpr const char* kTestLoginPassword = "Serra.Azul-2026";
 
 class PgSuiteDatabase {
 public:
