@@ -454,7 +454,7 @@ BEGIN
        OR bruto ~ '^SQLSTATE (55P03|40P01|40001|57014)' THEN
         RETURN 'O banco de dados está ocupado por outro usuário. Aguarde um momento e tente novamente.';
     END IF;
-    m := regexp_match(bruto, 'TAVRO-200(1[0-9]): ([A-Z_]+)(?:: (.*))?$');
+    m := regexp_match(bruto, 'TAVRO-200(1[0-9]): ([A-Z_]+)(?:: ([^\n]*))?');
     IF m IS NOT NULL THEN
         RETURN "TAVRO".tavro__mensagem_regra(m[2], m[3]);
     END IF;

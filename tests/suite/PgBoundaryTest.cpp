@@ -4,14 +4,18 @@
 // two storekeepers' sessions on one requisition in every order, the ledger compared with the
 // served items after each.
 
+#include "tests/suite/PgScratchDatabase.h"
+#include "tests/suite/SuiteFixture.h"
 #include "tests/support/PgSuiteDatabase.h"
 
 #include "platform/db/PgConnection.h"
 #include "suite/Demo.h"
 #include "suite/PgSql.h"
 #include "suite/Postgres.h"
+#include "suite/Suite.h"
 
 #include <QDate>
+#include <QFile>
 #include <QString>
 
 #include <libpq-fe.h>
@@ -135,33 +139,42 @@ TEST_F(PgBoundary, EveryBypassOfTheModuleIsRefusedByTheServer) {
         const char* user;
         std::string before; // run first in the session (its outcome does not matter)
         std::string bypass;
-        const char* refusal; // in the server's text when the role is enabled; "" = any
-        bool readsNothing;   // a read: allowed, but it returns nothing of another company
+        const char* refusal;   // in the server's text when the role is enabled; "" = any
+        bool readsNothing;     // a read: allowed, but it returns nothing of another company
+        const char* says = ""; // what tavro.pkg_erro.mensagem_erro tells the storekeeper
     };
     const std::vector<Case> cases = {
         {"a blocked material into a served requisition", "ALMOX1", "",
-         issue(empty, 1011, stockOf + "1011)"), "MATERIAL_BLOQUEADO", false},
+         issue(empty, 1011, stockOf + "1011)"), "MATERIAL_BLOQUEADO", false,
+         "Não é possível realizar esta operação com um material bloqueado !"},
         {"a material outside the user's groups", "ALMOX2", "",
-         issue(empty, 1005, stockOf + "1005)"), "GRUPO_NAO_PERMITIDO", false},
+         issue(empty, 1005, stockOf + "1005)"), "GRUPO_NAO_PERMITIDO", false,
+         "Operação não permitida. O usuário atual não possui permissão de requisitar este produto "
+         "!"},
         {"an insert without the insert right", "ANAPAULA", "",
-         issue(empty, 1009, stockOf + "1009)"), "SEM_DIREITO_INCLUIR", false},
+         issue(empty, 1009, stockOf + "1009)"), "SEM_DIREITO_INCLUIR", false,
+         "não tem permissão para incluir registros."},
         {"a served requisition deleted without the delete right", "ALMOX2", "",
-         "DELETE FROM \"TAVRO_MAT\".\"REQUISICAO\" WHERE " + key, "SEM_DIREITO_EXCLUIR", false},
+         "DELETE FROM \"TAVRO_MAT\".\"REQUISICAO\" WHERE " + key, "SEM_DIREITO_EXCLUIR", false,
+         "não tem permissão para excluir registros."},
         {"issued quantities zeroed without the update right", "ALMOX2", "",
          "UPDATE \"TAVRO_MAT\".\"ITEM_REQUISICAO\" SET \"QUANTIDADE_RETIRADA\" = 0",
-         "SEM_DIREITO_ALTERAR", false},
+         "SEM_DIREITO_ALTERAR", false, "não tem permissão para alterar registros."},
         {"the requisitions of a company not permitted", "ALMOX3", "",
          "SELECT count(*) FROM \"TAVRO_MAT\".\"REQUISICAO\" WHERE \"CODIGO_EMPRESA\" = 1", "",
          true},
         {"an issue from a warehouse of a company not permitted", "ALMOX3", "",
-         issue(ofCompany3, 1014, warehouseOf1), "EMPRESA_NAO_PERMITIDA", false},
+         issue(ofCompany3, 1014, warehouseOf1), "EMPRESA_NAO_PERMITIDA", false,
+         "não tem permissão na empresa 1."},
         {"SET_EMPRESA to a company not permitted", "ALMOX3", "",
-         "SELECT \"TAVRO\".tavro__set_empresa('1')", "EMPRESA_NAO_PERMITIDA", false},
+         "SELECT \"TAVRO\".tavro__set_empresa('1')", "EMPRESA_NAO_PERMITIDA", false,
+         "não tem permissão na empresa 1."},
         {"the company setting written by hand", "ALMOX3", "SET tavro.empresa = '1'",
-         "SELECT \"TAVRO\".tavro__get_empresa()", "EMPRESA_NAO_PERMITIDA", false},
+         "SELECT \"TAVRO\".tavro__get_empresa()", "EMPRESA_NAO_PERMITIDA", false,
+         "não tem permissão na empresa 1."},
         {"a served requisition made unserved", "ALMOX1", "",
          "UPDATE \"TAVRO_MAT\".\"REQUISICAO\" SET \"ATENDIDA\" = 0 WHERE " + key,
-         "REQUISICAO_ATENDIDA", false},
+         "REQUISICAO_ATENDIDA", false, "uma requisição atendida não volta a ser não atendida."},
         {"the ledger written directly", "ALMOX1", "",
          "UPDATE \"TAVRO_MAT\".\"ESTOQUE\" SET \"QUANTIDADE\" = 1000", "permission denied", false},
         {"the posting called directly", "ALMOX1", "",
@@ -194,6 +207,9 @@ TEST_F(PgBoundary, EveryBypassOfTheModuleIsRefusedByTheServer) {
                 EXPECT_NE(error, "") << "the server allowed it";
                 if (withRole) {
                     EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+                    const std::string said = value("SELECT \"TAVRO\".tavro__mensagem_erro(" +
+                                                   suite::pg::literal(error) + ")");
+                    EXPECT_NE(said.find(c.says), std::string::npos) << said;
                 }
             }
             // Nothing of the user's own row comes back in an error.
@@ -330,6 +346,59 @@ TEST_F(PgBoundary, ServingAndItemWritesSerialiseInEveryOrder) {
                       "i.\"NUMERO_REQUISICAO\" = " +
                       std::to_string(number)));
         }
+    }
+}
+
+// With every statement logged, neither a session that enables the role as the host does nor
+// tavro-db demo leaves a password in the server's log: the role password never leaves the
+// client, the logins' passwords reach the server as SCRAM verifiers.
+TEST(PgLog, NoPasswordReachesTheServerLog) {
+    PG_SKIP_WITHOUT_SERVER();
+    suite_test::PgScratchDatabase scratch;
+    RawSession admin(suite_test::pgTestServer());
+    std::string dataDirectory;
+    ASSERT_EQ(admin.run("SHOW data_directory", &dataDirectory), "");
+    // scripts/pg-cluster logs beside the data folder.
+    QFile log(QString::fromStdString(dataDirectory) + QStringLiteral("/../server.log"));
+    if (!log.exists())
+        GTEST_SKIP() << "the server's log is not where scripts/pg-cluster writes it";
+    const std::string database =
+        scratch.url().section(QLatin1Char('/'), 3).section(QLatin1Char('?'), 0, 0).toStdString();
+    ASSERT_EQ(admin.run("ALTER DATABASE \"" + database + "\" SET log_statement = 'all'"), "");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    log.seek(log.size());
+
+    const QByteArray rolePassword = "Cofre.Fechado-77";
+    const QByteArray anaPassword = "Ana.Paula-Login-91";
+    QByteArray input = rolePassword + '\n';
+    for (const char* name : {"ALMOX1", "ALMOX2", "ALMOX3"})
+        input += QByteArray(name) + ' ' + suite_test::kTestLoginPassword + '\n';
+    input += "ANAPAULA " + anaPassword + '\n';
+    const suite_test::ToolRun demo = suite_test::tool({QStringLiteral("--role-password-stdin"),
+                                                       QStringLiteral("--login-passwords-stdin"),
+                                                       QStringLiteral("demo"), scratch.url()},
+                                                      input);
+    ASSERT_EQ(demo.code, 0) << demo.err.toStdString();
+
+    // The host's session: the login's password, then SET ROLE with the role password.
+    suite::install();
+    const QString url = scratch.url() + QStringLiteral("&user=ANAPAULA&password=") +
+                        QString::fromLatin1(anaPassword);
+    {
+        auto c = db::Connection::open(url);
+        c->execute(QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY \"") +
+                   QString::fromLatin1(rolePassword) + QStringLiteral("\""));
+        auto cursor = c->query(QStringLiteral("SELECT USER FROM DUAL"));
+        std::vector<QVariant> row;
+        ASSERT_TRUE(cursor->fetch(row));
+        EXPECT_EQ(row.at(0).toString(), QStringLiteral("ANAPAULA"));
+    }
+    // The statements were logged (the log is the one the server writes to).
+    const QByteArray written = log.readAll();
+    EXPECT_TRUE(written.contains("tavro__set_role")) << "no statement of the session was logged";
+    for (const QByteArray& secret :
+         {rolePassword, anaPassword, QByteArray(suite_test::kTestLoginPassword)}) {
+        EXPECT_FALSE(written.contains(secret)) << secret.toStdString();
     }
 }
 
