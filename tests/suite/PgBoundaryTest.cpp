@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,8 +79,6 @@ protected:
         db = std::make_unique<PgSuiteDatabase>();
         admin = db->connect();
         suite::loadDemo(pg(), QDate::currentDate());
-        // ANAPAULA's login comes with the demo; the test's logins share one password.
-        suite::setPgLoginPassword(pg(), "ANAPAULA", suite_test::kTestLoginPassword);
     }
     db::PgConnection& pg() { return dynamic_cast<db::PgConnection&>(*admin); }
     std::string value(const std::string& sql) {
@@ -369,21 +368,22 @@ TEST(PgLog, NoPasswordReachesTheServerLog) {
     log.seek(log.size());
 
     const QByteArray rolePassword = "Cofre.Fechado-77";
-    const QByteArray anaPassword = "Ana.Paula-Login-91";
     QByteArray input = rolePassword + '\n';
-    for (const char* name : {"ALMOX1", "ALMOX2", "ALMOX3"})
+    for (const char* name : suite_test::kTestLogins)
         input += QByteArray(name) + ' ' + suite_test::kTestLoginPassword + '\n';
-    input += "ANAPAULA " + anaPassword + '\n';
-    const suite_test::ToolRun demo = suite_test::tool({QStringLiteral("--role-password-stdin"),
-                                                       QStringLiteral("--login-passwords-stdin"),
-                                                       QStringLiteral("demo"), scratch.url()},
-                                                      input);
+    suite_test::ToolRun demo{};
+    PgSuiteDatabase::withLoginsLocked([&] {
+        demo = suite_test::tool({QStringLiteral("--role-password-stdin"),
+                                 QStringLiteral("--login-passwords-stdin"), QStringLiteral("demo"),
+                                 scratch.url()},
+                                input);
+    });
     ASSERT_EQ(demo.code, 0) << demo.err.toStdString();
 
     // The host's session: the login's password, then SET ROLE with the role password.
     suite::install();
     const QString url = scratch.url() + QStringLiteral("&user=ANAPAULA&password=") +
-                        QString::fromLatin1(anaPassword);
+                        QString::fromLatin1(suite_test::kTestLoginPassword);
     {
         auto c = db::Connection::open(url);
         c->execute(QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY \"") +
@@ -396,9 +396,10 @@ TEST(PgLog, NoPasswordReachesTheServerLog) {
     // The statements were logged (the log is the one the server writes to).
     const QByteArray written = log.readAll();
     EXPECT_TRUE(written.contains("tavro__set_role")) << "no statement of the session was logged";
-    for (const QByteArray& secret :
-         {rolePassword, anaPassword, QByteArray(suite_test::kTestLoginPassword)}) {
-        EXPECT_FALSE(written.contains(secret)) << secret.toStdString();
+    for (const QByteArray& secret : {rolePassword, QByteArray(suite_test::kTestLoginPassword)}) {
+        const qsizetype at = written.indexOf(secret);
+        EXPECT_EQ(at, -1) << secret.toStdString() << " in: "
+                          << written.mid(std::max<qsizetype>(0, at - 200), 400).toStdString();
     }
 }
 

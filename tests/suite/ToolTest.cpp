@@ -199,15 +199,19 @@ TEST(ToolOnPostgres, InitDemoAndQueryAnswerAsOnSqlite) {
     // On the server each storekeeper's login gets its password (the logins are the cluster's:
     // the test logins keep theirs); a name that is no storekeeper of the story is refused.
     QByteArray logins;
-    for (const char* name : {"ALMOX1", "ALMOX2", "ALMOX3", "ANAPAULA"})
+    for (const char* name : suite_test::kTestLogins)
         logins += QByteArray(name) + ' ' + suite_test::kTestLoginPassword + '\n';
     EXPECT_NE(
         tool({QStringLiteral("--login-passwords-stdin"), QStringLiteral("demo"), server.url()},
              logins + "NINGUEM x\n")
             .code,
         0);
-    const ToolRun onServer = tool(
-        {QStringLiteral("--login-passwords-stdin"), QStringLiteral("demo"), server.url()}, logins);
+    ToolRun onServer{};
+    suite_test::PgSuiteDatabase::withLoginsLocked([&] {
+        onServer =
+            tool({QStringLiteral("--login-passwords-stdin"), QStringLiteral("demo"), server.url()},
+                 logins);
+    });
     ASSERT_EQ(onServer.code, 0) << onServer.err.toStdString();
     EXPECT_FALSE(onServer.out.contains(QString::fromLatin1(suite_test::kTestLoginPassword)));
     const QString statements[] = {

@@ -96,7 +96,7 @@ void ensureTemplate(db::PgConnection& admin) {
             {
                 auto c = open(building);
                 suite::createPgDatabase(*c);
-                for (const char* user : {"ALMOX1", "ALMOX2", "ALMOX3"})
+                for (const char* user : kTestLogins)
                     suite::createPgUser(*c, user, std::string(kTestLoginPassword));
             }
             admin.executeNative("ALTER DATABASE " + quoted(building) + " RENAME TO " +
@@ -104,8 +104,8 @@ void ensureTemplate(db::PgConnection& admin) {
         }
         // The logins belong to the cluster, and a demo loaded meanwhile may have given them
         // other passwords: the tests' own is set again.
-        for (const char* user : {"ALMOX1", "ALMOX2", "ALMOX3"})
-            suite::setPgLoginPassword(admin, user, kTestLoginPassword);
+        for (const char* user : kTestLogins)
+            suite::createPgUser(admin, user, std::string(kTestLoginPassword));
     } catch (...) {
         admin.executeNative("SELECT pg_advisory_unlock(74171)");
         throw;
@@ -114,6 +114,18 @@ void ensureTemplate(db::PgConnection& admin) {
 }
 
 } // namespace
+
+void PgSuiteDatabase::withLoginsLocked(const std::function<void()>& body) {
+    auto admin = open({});
+    admin->executeNative("SELECT pg_advisory_lock(74171)");
+    try {
+        body();
+    } catch (...) {
+        admin->executeNative("SELECT pg_advisory_unlock(74171)");
+        throw;
+    }
+    admin->executeNative("SELECT pg_advisory_unlock(74171)");
+}
 
 bool PgSuiteDatabase::available() {
     return !server().isEmpty();

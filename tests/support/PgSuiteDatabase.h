@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,8 +19,11 @@ namespace suite_test {
 // The password the module sends with SET ROLE in the tests (a test setting, never a
 // product's). The server needs none: it decides SET ROLE by membership.
 inline constexpr const char* kTestRolePassword = "PedraAzul42";
-// The password of the template's logins ALMOX1, ALMOX2 and ALMOX3 (SCRAM; a test setting).
+// The password of the template's logins (SCRAM; a test setting). Logins are the cluster's, shared
+// by every test database: a test that sets their passwords otherwise (tavro-db demo) does it
+// inside withLoginsLocked, with this password.
 inline constexpr const char* kTestLoginPassword = "Serra.Azul-2026";
+inline constexpr const char* kTestLogins[] = {"ALMOX1", "ALMOX2", "ALMOX3", "ANAPAULA"};
 
 class PgSuiteDatabase {
 public:
@@ -42,6 +46,10 @@ public:
     QString connectionString(const QString& options = {}) const;
     // Opens a connection (the suite installed) with those options.
     std::unique_ptr<db::Connection> connect(const QString& options = {}) const;
+
+    // Runs `body` while no other test process changes the logins' passwords (the server
+    // refuses two concurrent changes of one role).
+    static void withLoginsLocked(const std::function<void()>& body);
 
 private:
     std::string name_;
