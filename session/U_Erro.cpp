@@ -202,6 +202,11 @@ void TF_Erro::Translate(QObject*, const std::exception& E) {
             mostra(texto);
             return;
         }
+        // A rule of the module the server refused by its own code: the module says it.
+        if (const QString texto = regraDoServidor(erro->sqlState()); !texto.isEmpty()) {
+            mostra(texto);
+            return;
+        }
     }
     QString exibida;
     try {
@@ -250,6 +255,33 @@ QString TF_Erro::falhaDoArquivo(db::FileFault falha) {
     case db::FileFault::None:
         break;
     }
+    return {};
+}
+
+QString TF_Erro::regraDoServidor(const std::string& sqlState) {
+    if (sqlState == "TV011")
+        return tr("Operação não permitida: o usuário atual não tem permissão na empresa desta "
+                  "requisição ou do almoxarifado.");
+    if (sqlState == "TV012")
+        return tr("Operação não permitida: o usuário atual não tem permissão para incluir "
+                  "registros.");
+    if (sqlState == "TV013")
+        return tr("Operação não permitida: o usuário atual não tem permissão para alterar "
+                  "registros.");
+    if (sqlState == "TV014")
+        return tr("Operação não permitida: o usuário atual não tem permissão para excluir "
+                  "registros.");
+    if (sqlState == "TV015")
+        return tr("Operação não permitida. O usuário atual não possui permissão de requisitar "
+                  "este produto !");
+    if (sqlState == "TV016")
+        return tr("Não é possível realizar esta operação com um material bloqueado !");
+    if (sqlState == "TV017")
+        return tr("Operação não permitida: uma requisição atendida não volta a ser não "
+                  "atendida.");
+    if (sqlState == "TV019")
+        return tr("A quantidade não pode ser convertida para a unidade do material: a unidade "
+                  "informada não é a do material nem tem conversão para ela.");
     return {};
 }
 

@@ -46,6 +46,10 @@ public:
     // What the storekeeper is told when the database file itself stopped an operation, in
     // the session's language (empty for db::FileFault::None).
     static QString falhaDoArquivo(db::FileFault falha);
+    // The sentence for a rule the PostgreSQL server enforced for the storekeeper's login
+    // (SQLSTATE TV011 to TV019: rights, company, material group, block, served state, unit), in
+    // the session's language; empty for any other error.
+    static QString regraDoServidor(const std::string& sqlState);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -51,6 +51,38 @@
         <source>Fechar</source>
         <translation>Close</translation>
     </message>
+    <message>
+        <source>Operação não permitida: o usuário atual não tem permissão na empresa desta requisição ou do almoxarifado.</source>
+        <translation>Operation not allowed: the current user has no permission in the company of this requisition or of the warehouse.</translation>
+    </message>
+    <message>
+        <source>Operação não permitida: o usuário atual não tem permissão para incluir registros.</source>
+        <translation>Operation not allowed: the current user has no permission to insert records.</translation>
+    </message>
+    <message>
+        <source>Operação não permitida: o usuário atual não tem permissão para alterar registros.</source>
+        <translation>Operation not allowed: the current user has no permission to change records.</translation>
+    </message>
+    <message>
+        <source>Operação não permitida: o usuário atual não tem permissão para excluir registros.</source>
+        <translation>Operation not allowed: the current user has no permission to delete records.</translation>
+    </message>
+    <message>
+        <source>Operação não permitida. O usuário atual não possui permissão de requisitar este produto !</source>
+        <translation>Operation not allowed. The current user may not requisition this product!</translation>
+    </message>
+    <message>
+        <source>Não é possível realizar esta operação com um material bloqueado !</source>
+        <translation>This operation is not possible with a blocked material!</translation>
+    </message>
+    <message>
+        <source>Operação não permitida: uma requisição atendida não volta a ser não atendida.</source>
+        <translation>Operation not allowed: a served requisition cannot become unserved again.</translation>
+    </message>
+    <message>
+        <source>A quantidade não pode ser convertida para a unidade do material: a unidade informada não é a do material nem tem conversão para ela.</source>
+        <translation>The quantity cannot be converted to the material's unit: the unit given is not the material's and has no conversion to it.</translation>
+    </message>
 </context>
 <context>
     <name>TF_ProcessarContabilizacaoInconsistencia</name>

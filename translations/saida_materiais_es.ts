@@ -51,6 +51,38 @@
         <source>Fechar</source>
         <translation>Cerrar</translation>
     </message>
+    <message>
+        <source>Operação não permitida: o usuário atual não tem permissão na empresa desta requisição ou do almoxarifado.</source>
+        <translation>Operación no permitida: el usuario actual no tiene permiso en la empresa de esta requisición o del almacén.</translation>
+    </message>
+    <message>
+        <source>Operação não permitida: o usuário atual não tem permissão para incluir registros.</source>
+        <translation>Operación no permitida: el usuario actual no tiene permiso para incluir registros.</translation>
+    </message>
+    <message>
+        <source>Operação não permitida: o usuário atual não tem permissão para alterar registros.</source>
+        <translation>Operación no permitida: el usuario actual no tiene permiso para modificar registros.</translation>
+    </message>
+    <message>
+        <source>Operação não permitida: o usuário atual não tem permissão para excluir registros.</source>
+        <translation>Operación no permitida: el usuario actual no tiene permiso para eliminar registros.</translation>
+    </message>
+    <message>
+        <source>Operação não permitida. O usuário atual não possui permissão de requisitar este produto !</source>
+        <translation>Operación no permitida. ¡El usuario actual no tiene permiso para requisar este producto!</translation>
+    </message>
+    <message>
+        <source>Não é possível realizar esta operação com um material bloqueado !</source>
+        <translation>¡No es posible realizar esta operación con un material bloqueado!</translation>
+    </message>
+    <message>
+        <source>Operação não permitida: uma requisição atendida não volta a ser não atendida.</source>
+        <translation>Operación no permitida: una requisición atendida no vuelve a ser no atendida.</translation>
+    </message>
+    <message>
+        <source>A quantidade não pode ser convertida para a unidade do material: a unidade informada não é a do material nem tem conversão para ela.</source>
+        <translation>La cantidad no puede convertirse a la unidad del material: la unidad informada no es la del material ni tiene conversión a ella.</translation>
+    </message>
 </context>
 <context>
     <name>TF_ProcessarContabilizacaoInconsistencia</name>

@@ -259,3 +259,36 @@ TEST_F(ErroTest, AFileFaultIsSaidInTheSessionsLanguageWithoutAskingTheServer) {
     EXPECT_EQ(db::fileFault(db::DatabaseError("disk full", SQLITE_FULL, "53100")),
               db::FileFault::None);
 }
+
+// A rule the PostgreSQL server refused for the storekeeper's login (by its own SQLSTATE): the
+// module's sentence in the session's language, without asking the server for a text.
+TEST_F(ErroTest, AServerRuleRefusalIsSaidInTheSessionsLanguage) {
+    QString shown;
+    tavro_test::ModalHook hook([&](ui::Form&) {
+        shown = erro->Memo1->text();
+        erro->SpeedButton1->click();
+    });
+    const db::DatabaseError blocked(
+        std::string("ERROR:  TAVRO-20016: MATERIAL_BLOQUEADO: material 1011"), 1, "TV016");
+    db::StatementRecorder recorder;
+    erro->Translate(nullptr, blocked);
+    EXPECT_EQ(shown, QString::fromUtf8(
+                         "Não é possível realizar esta operação com um material bloqueado !"));
+    EXPECT_TRUE(recorder.statements().empty());
+    EXPECT_EQ(erro->mensagemTecnica(), QString::fromUtf8(blocked.what()));
+
+    lang::LangDispatcher dispatcher;
+    dispatcher.setActiveLanguage(lang::LangDispatcher::English);
+    erro->Translate(nullptr,
+                    db::DatabaseError(std::string("TAVRO-20015: GRUPO_NAO_PERMITIDO"), 1, "TV015"));
+    EXPECT_EQ(shown, QStringLiteral("Operation not allowed. The current user may not requisition "
+                                    "this product!"));
+    dispatcher.setActiveLanguage(lang::LangDispatcher::Spanish);
+    erro->Translate(nullptr,
+                    db::DatabaseError(std::string("TAVRO-20014: SEM_DIREITO_EXCLUIR"), 1, "TV014"));
+    EXPECT_EQ(shown, QString::fromUtf8("Operación no permitida: el usuario actual no tiene permiso "
+                                       "para eliminar registros."));
+    dispatcher.setActiveLanguage(lang::LangDispatcher::Portuguese);
+    // The stock guard's code is not one of these: it keeps its own path.
+    EXPECT_TRUE(TF_Erro::regraDoServidor(db::kStockRefusedSqlState).isEmpty());
+}
