@@ -518,7 +518,11 @@ TEST_F(HostOnPostgres, AFullServerIsSaidInTheSessionsLanguage) {
     auto admin = database->connect();
     auto& server = dynamic_cast<db::PgConnection&>(*admin);
     const std::string login = "CHEIO_" + std::to_string(::getpid());
-    server.executeNative("CREATE ROLE \"" + login + "\" LOGIN CONNECTION LIMIT 0");
+    // A storekeeper's login (the test cluster lets those in by their password), so that the
+    // server reaches its connection limit rather than refusing the sign-in.
+    server.executeNative("CREATE ROLE \"" + login + "\" LOGIN CONNECTION LIMIT 0 IN ROLE \"" +
+                         suite::kPgUserRole + "\"");
+    suite::setPgLoginPassword(server, login, suite_test::kTestLoginPassword);
     const struct {
         int language;
         const char* says;
