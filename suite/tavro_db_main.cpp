@@ -38,28 +38,35 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QString>
 #include <QUrl>
 #include <QUrlQuery>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace {
@@ -153,15 +160,88 @@ sqlite3* handleOf(db::Connection& c) {
     return sqlite->handle();
 }
 
+// The files of the database being built aside, as the signal handler removes them: the names
+// are made before the handler can need them, since it may do nothing but unlink and die.
+constexpr const char* kPartialSuffixes[] = {"", "-wal", "-shm", "-journal"};
+constexpr std::size_t kPartialFiles = std::size(kPartialSuffixes);
+char partialFiles[kPartialFiles][PATH_MAX];
+volatile std::sig_atomic_t partialArmed = 0;
+
+extern "C" void removePartialAndDie(int signal) {
+    if (partialArmed != 0)
+        for (const auto& name : partialFiles)
+            ::unlink(name);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// While it lives, being stopped (SIGTERM, Ctrl+C, a closed terminal) removes the partial
+// files first. A kill -9 cannot be caught: the next build beside the same target removes what
+// it left (removeStalePartials).
+class PartialGuard {
+public:
+    explicit PartialGuard(const QByteArray& partialName) {
+        for (std::size_t i = 0; i < kPartialFiles; ++i) {
+            const QByteArray name = partialName + kPartialSuffixes[i];
+            if (name.size() >= PATH_MAX)
+                throw std::runtime_error("path too long: " + name.toStdString());
+            std::memcpy(partialFiles[i], name.constData(), static_cast<std::size_t>(name.size()));
+            partialFiles[i][name.size()] = '\0';
+        }
+        partialArmed = 1;
+        struct sigaction action{};
+        action.sa_handler = removePartialAndDie;
+        sigemptyset(&action.sa_mask);
+        for (int i = 0; i < kSignals; ++i)
+            sigaction(kStopSignals[i], &action, &previous_[i]);
+    }
+    ~PartialGuard() {
+        for (int i = 0; i < kSignals; ++i)
+            sigaction(kStopSignals[i], &previous_[i], nullptr);
+        partialArmed = 0;
+    }
+    PartialGuard(const PartialGuard&) = delete;
+    PartialGuard& operator=(const PartialGuard&) = delete;
+
+private:
+    static constexpr int kSignals = 4;
+    static constexpr int kStopSignals[kSignals] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+    struct sigaction previous_[kSignals]{};
+};
+
+// Removes what builds beside `target` that were killed outright left behind:
+// TARGET.PID.criando and its journal files, for a PID that no longer runs. A build still
+// running (another tavro-db) keeps its files.
+void removeStalePartials(const QString& target) {
+    const QFileInfo info(target);
+    const QDir dir = info.absoluteDir();
+    const QString prefix = info.fileName() + QLatin1Char('.');
+    static const QRegularExpression partial(QStringLiteral("^(\\d+)\\.criando(-wal|-shm|-journal)?$"));
+    for (const QString& name : dir.entryList({prefix + QStringLiteral("*")}, QDir::Files)) {
+        const QRegularExpressionMatch m = partial.match(name.mid(prefix.size()));
+        if (!m.hasMatch())
+            continue;
+        bool ok = false;
+        const long pid = m.captured(1).toLong(&ok);
+        if (!ok || pid <= 0 || pid == QCoreApplication::applicationPid())
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        QFile::remove(dir.filePath(name));
+    }
+}
+
 // A new database file is built beside its target and moved into place only when complete
 // (without replacing a file that appeared meanwhile): a failure leaves no half-made file.
 void buildAside(const QString& connection, const QString& target,
                 const std::function<void(sqlite3*, bool)>& fill) {
+    removeStalePartials(target);
     const QString partial =
         target + QStringLiteral(".%1.criando").arg(QCoreApplication::applicationPid());
     const QByteArray partialName = QFile::encodeName(partial);
+    const PartialGuard guard(partialName);
     const auto removePartial = [&partialName] {
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        for (const char* suffix : kPartialSuffixes)
             ::unlink((partialName + suffix).constData());
     };
     const qsizetype query = connection.indexOf(QLatin1Char('?'));

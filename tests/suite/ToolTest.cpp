@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +173,44 @@ TEST(Tool, BulkFillsAConsistentDatabase) {
     const ToolRun items = tool({QStringLiteral("query"), db,
                                 QStringLiteral("SELECT COUNT(1) FROM TAVRO_MAT.ITEM_REQUISICAO")});
     EXPECT_EQ(items.out.split(QLatin1Char('\n')).value(1), QStringLiteral("700"));
+}
+
+// A build stopped part-way leaves no half-made file beside its target: stopped (SIGTERM) it
+// removes its files itself; killed outright (SIGKILL) it cannot, and the next build beside the
+// same target removes what it left.
+TEST(Tool, AStoppedBuildLeavesNothingBehind) {
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("novo.db"));
+    const auto partials = [&] {
+        return QDir(dir.path()).entryList({QStringLiteral("novo.db.*")}, QDir::Files);
+    };
+    for (const bool outright : {false, true}) {
+        SCOPED_TRACE(outright ? "SIGKILL" : "SIGTERM");
+        QProcess p;
+        p.start(QStringLiteral(TAVRO_DB_TOOL),
+                {QStringLiteral("bulk"), db, QStringLiteral("20000"), QStringLiteral("60000"),
+                 QStringLiteral("20000"), QStringLiteral("60000")});
+        ASSERT_TRUE(p.waitForStarted());
+        // Stopped once it has started writing the new file.
+        while (partials().isEmpty() && p.state() == QProcess::Running)
+            QThread::msleep(1);
+        ASSERT_FALSE(partials().isEmpty()) << p.readAllStandardError().toStdString();
+        if (outright)
+            p.kill();
+        else
+            p.terminate();
+        ASSERT_TRUE(p.waitForFinished(-1));
+        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+        EXPECT_FALSE(QFileInfo::exists(db));
+        if (outright)
+            EXPECT_FALSE(partials().isEmpty()) << "a killed build cannot clean up";
+        else
+            EXPECT_EQ(partials(), QStringList{});
+    }
+    const ToolRun init = tool({QStringLiteral("init"), db});
+    ASSERT_EQ(init.code, 0) << init.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(db));
+    EXPECT_EQ(partials(), QStringList{});
 }
 
 // The same tool on a PostgreSQL server: init refuses a database that holds the suite, the
