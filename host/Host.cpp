@@ -28,6 +28,7 @@
 #include <sqlite3.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace host {
 
@@ -239,6 +240,20 @@ std::string quickCheck(db::SqliteConnection& connection) {
     return verdict;
 }
 
+// The session's user must be one of the suite's: any other would find no company, no rights
+// and an empty list, and could not tell why.
+void requireSuiteUser(db::Connection& connection) {
+    auto cursor = connection.query(QStringLiteral(
+        "SELECT USER, (SELECT COUNT(1) FROM TAVRO.USUARIO WHERE USERNAME = USER) FROM DUAL"));
+    std::vector<QVariant> row;
+    if (!cursor->fetch(row) || row.size() < 2)
+        throw failure(QStringLiteral("Não foi possível saber o usuário da sessão"));
+    if (row[1].toLongLong() == 0)
+        throw failure(QStringLiteral("O usuário %1 não está cadastrado na suíte (TAVRO.USUARIO): "
+                                     "informe um usuário cadastrado com --user")
+                          .arg(row[0].toString()));
+}
+
 bool anyWindowVisible() {
     for (const QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible())
@@ -322,7 +337,12 @@ Command parseArguments(const QStringList& arguments) {
 
     Options options;
     options.connection = parser.value(db);
-    options.user = parser.value(user);
+    options.user = parser.value(user).trimmed();
+    if (parser.isSet(user) && options.user.isEmpty()) {
+        command.message = QStringLiteral("--user precisa do nome de um usuário da suíte");
+        command.exitCode = 2;
+        return command;
+    }
     options.modeless = parser.isSet(modeless);
     if (parser.isSet(language)) {
         bool ok = false;
@@ -363,8 +383,11 @@ std::unique_ptr<db::Connection> openDatabase(const Options& options) {
         if (user.isEmpty())
             user = QStringLiteral("ALMOX1");
     }
-    if (isPostgres(connection))
-        return openServer(withUser(connection, user), options.language);
+    if (isPostgres(connection)) {
+        auto opened = openServer(withUser(connection, user), options.language);
+        requireSuiteUser(*opened);
+        return opened;
+    }
     std::unique_ptr<db::Connection> opened;
     try {
         opened = db::Connection::open(withUser(connection, user));
@@ -398,6 +421,7 @@ std::unique_ptr<db::Connection> openDatabase(const Options& options) {
                                           withoutPassword(connection)));
         }
     }
+    requireSuiteUser(*opened);
     return opened;
 }
 

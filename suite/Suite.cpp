@@ -12,6 +12,7 @@
 #include "platform/db/SqliteConnection.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 
 #include <cstdlib>
@@ -45,6 +46,25 @@ long long optionNumber(const db::Connection& c, const char* key) {
     return value;
 }
 
+// The connection options the suite reads (README, "Connection options"). One it does not
+// read is refused, naming it: a misspelt `usr=ALMOX2` ignored would run the session as
+// another user (the operating-system login) without a word.
+void checkOptions(const db::Connection& c, bool server) {
+    static const QStringList kSqlite = {QStringLiteral("user"), QStringLiteral("clock_offset"),
+                                        QStringLiteral("empresa")};
+    static const QStringList kServer =
+        kSqlite + QStringList{QStringLiteral("suite_user"), QStringLiteral("lock_timeout")};
+    const QStringList& known = server ? kServer : kSqlite;
+    for (auto it = c.options().cbegin(); it != c.options().cend(); ++it) {
+        if (known.contains(it.key()) || (server && db::PgConnection::libpqOption(it.key())))
+            continue;
+        throw db::DatabaseError(
+            QStringLiteral("unknown connection option \"%1\" (the suite reads %2%3)")
+                .arg(it.key(), known.join(QStringLiteral(", ")),
+                     server ? QStringLiteral(" and libpq's own") : QString()));
+    }
+}
+
 } // namespace
 
 std::shared_ptr<Session> attach(sqlite3* db, const std::string& user,
@@ -56,6 +76,7 @@ std::shared_ptr<Session> attach(sqlite3* db, const std::string& user,
 }
 
 void attachPg(db::PgConnection& c) {
+    checkOptions(c, true);
     // A suite database of a newer version is refused before anything uses it.
     if (const auto identity =
             pg::query(c,
@@ -106,9 +127,13 @@ void attachPg(db::PgConnection& c) {
 }
 
 void install() {
-    db::SqliteConnection::setFileGuard(
-        [](db::SqliteConnection& c) { guardFile(c.handle(), c.path(), c.createdFile()); });
+    db::SqliteConnection::setFileGuard([](db::SqliteConnection& c) {
+        // Before anything looks at the file, let alone upgrades it.
+        checkOptions(c, false);
+        guardFile(c.handle(), c.path(), c.createdFile());
+    });
     db::SqliteConnection::setInitializer([](db::SqliteConnection& c) {
+        checkOptions(c, false);
         auto session =
             attach(c.handle(), c.userName().toStdString(), optionNumber(c, "clock_offset"));
         if (!c.option(QStringLiteral("empresa")).isEmpty())

@@ -189,7 +189,7 @@ public:
             partialFiles[i][name.size()] = '\0';
         }
         partialArmed = 1;
-        struct sigaction action{};
+        struct sigaction action {};
         action.sa_handler = removePartialAndDie;
         sigemptyset(&action.sa_mask);
         for (int i = 0; i < kSignals; ++i)
@@ -206,7 +206,7 @@ public:
 private:
     static constexpr int kSignals = 4;
     static constexpr int kStopSignals[kSignals] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
-    struct sigaction previous_[kSignals]{};
+    struct sigaction previous_[kSignals] {};
 };
 
 // Removes what builds beside `target` that were killed outright left behind:
@@ -216,7 +216,8 @@ void removeStalePartials(const QString& target) {
     const QFileInfo info(target);
     const QDir dir = info.absoluteDir();
     const QString prefix = info.fileName() + QLatin1Char('.');
-    static const QRegularExpression partial(QStringLiteral("^(\\d+)\\.criando(-wal|-shm|-journal)?$"));
+    static const QRegularExpression partial(
+        QStringLiteral("^(\\d+)\\.criando(-wal|-shm|-journal)?$"));
     for (const QString& name : dir.entryList({prefix + QStringLiteral("*")}, QDir::Files)) {
         const QRegularExpressionMatch m = partial.match(name.mid(prefix.size()));
         if (!m.hasMatch())

@@ -326,6 +326,10 @@ private:
     std::size_t bufferNext_ = 0;
 };
 
+bool PgConnection::libpqOption(const QString& key) {
+    return pg::libpqKeyword(key);
+}
+
 void PgConnection::setInitializer(std::function<void(PgConnection&)> init) {
     hooks::setPgInitializer(std::move(init));
 }

@@ -54,6 +54,9 @@ public:
     PgConnection(const QString& connectionString, QMap<QString, QString> options);
     ~PgConnection() override;
 
+    // Whether libpq reads the connection-string option `key` (sslmode, connect_timeout, ...).
+    static bool libpqOption(const QString& key);
+
     // The libpq connection, with no answer left unread (for the suite's bulk copy and tests).
     pg_conn* handle();
 

@@ -13,8 +13,6 @@
 
 namespace db::pg {
 
-namespace {
-
 // Options of the connection string that libpq reads; the others are the caller's.
 bool libpqKeyword(const QString& key) {
     static const std::set<QString> keywords = [] {
@@ -27,8 +25,6 @@ bool libpqKeyword(const QString& key) {
     }();
     return keywords.count(key) != 0;
 }
-
-} // namespace
 
 Target readTarget(const QString& connectionString, QMap<QString, QString> options) {
     Target t{connectionString, std::move(options), {}, {}};

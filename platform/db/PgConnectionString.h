@@ -19,6 +19,9 @@ struct Target {
     std::vector<std::string> secrets;
 };
 
+// Whether libpq reads the option `key`.
+bool libpqKeyword(const QString& key);
+
 // Reads `connectionString`; one libpq cannot read raises DatabaseError without its password.
 Target readTarget(const QString& connectionString, QMap<QString, QString> options);
 

@@ -83,7 +83,8 @@ TEST(HostArguments, OptionsAndDefaults) {
     for (const QStringList& bad :
          {QStringList{"tavro-host", "--language", "abc"},
           QStringList{"tavro-host", "--language", "4"}, QStringList{"tavro-host", "--company", "x"},
-          QStringList{"tavro-host", "--bogus"}, QStringList{"tavro-host", "extra"}}) {
+          QStringList{"tavro-host", "--bogus"}, QStringList{"tavro-host", "extra"},
+          QStringList{"tavro-host", "--user", ""}, QStringList{"tavro-host", "--user", "  "}}) {
         const auto command = host::parseArguments(bad);
         EXPECT_FALSE(command.options) << bad.join(' ').toStdString();
         EXPECT_EQ(command.exitCode, 2);
@@ -128,7 +129,17 @@ TEST(HostSession, NoSecretReachesTheSessionTableOrTheTrace) {
     const QString secret = QStringLiteral("Segredo4");
     db::StatementRecorder trace;
     host::Options options;
+    // SQLite reads no password: the option is refused as any the suite does not read is, and
+    // the refusal does not repeat its value.
     options.connection = "sqlite:" + file + "?password=" + secret + "1&user=ALMOX1";
+    try {
+        host::openDatabase(options);
+        ADD_FAILURE() << "a password option was taken on SQLite";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("\"password\"")) << e.what();
+        EXPECT_FALSE(QString::fromUtf8(e.what()).contains(secret)) << e.what();
+    }
+    options.connection = "sqlite:" + file + "?user=ALMOX1";
     std::vector<std::unique_ptr<db::Connection>> connections;
     connections.push_back(host::openDatabase(options));
     // The user:password@ form of a server's connection string, on the same file.
@@ -154,6 +165,43 @@ TEST(HostSession, NoSecretReachesTheSessionTableOrTheTrace) {
         for (const db::BoundParam& p : statement.params)
             EXPECT_FALSE(p.value.toString().contains(secret)) << p.name.toStdString();
     }
+}
+
+// A session that would run as nobody the suite knows says so instead of opening an empty list:
+// a user without a row in TAVRO.USUARIO (named, or the operating-system login when none is),
+// and a misspelt connection option, which would otherwise be ignored.
+TEST(HostSession, RefusesToRunAsAUserTheSuiteDoesNotKnow) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("suite.db");
+    {
+        suite::install();
+        auto creator = db::Connection::open("sqlite:" + file);
+        auto* handle = dynamic_cast<db::SqliteConnection&>(*creator).handle();
+        suite::createDatabase(handle);
+        suite::loadDemo(handle, QDate::currentDate());
+    }
+    const std::tuple<QString, QString, QString> cases[] = {
+        {"sqlite:" + file, "NOBODYXX", "O usuário NOBODYXX não está cadastrado na suíte"},
+        {"sqlite:" + file + "?usr=ALMOX2", "", "unknown connection option \"usr\""},
+        {"sqlite:" + file + "?user=ALMOX2&Clock_Ofset=5", "", "\"clock_ofset\""},
+    };
+    for (const auto& [connection, user, text] : cases) {
+        SCOPED_TRACE(connection.toStdString());
+        host::Options options;
+        options.connection = connection;
+        options.user = user;
+        try {
+            host::openDatabase(options);
+            ADD_FAILURE() << "opened";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(text)) << e.what();
+        }
+    }
+    host::Options known;
+    known.connection = "sqlite:" + file;
+    known.user = "almox2";
+    EXPECT_EQ(host::openDatabase(known)->userName(), "almox2");
 }
 
 // A database named with --db must exist: a mistyped path is refused and leaves no file.
@@ -422,6 +470,7 @@ TEST(HostModule, ALibraryThatCannotBeLoadedIsReported) {
         suite::createDatabase(handle);
         suite::loadDemo(handle, QDate::currentDate());
     }
+    options.user = "ALMOX1";
     options.library = "/nonexistent/libsaida_materiais.so";
     QString reported;
     EXPECT_EQ(host::run(options, [&](const QString& m) { reported = m; }), 1);
