@@ -152,6 +152,13 @@ private:
             }
             t.kind = TokenKind::QuotedIdentifier;
             t.text = std::string(s_.substr(i_ + 1, close - i_ - 1));
+            if (const std::size_t nul = t.text.find('\0'); nul != std::string::npos) {
+                if (lenient_) {
+                    i_ = close + 1;
+                    return false;
+                }
+                fail("NUL character inside a quoted identifier", i_ + 1 + nul, "\"");
+            }
             i_ = close + 1;
         } else if (c == ':') {
             std::size_t k = i_ + 1;
@@ -246,6 +253,15 @@ private:
                     continue;
                 }
                 break;
+            }
+            // A server reads a text to its first NUL and the engine keeps it whole: the two
+            // would disagree about the value, so no NUL goes into a literal.
+            if (s_[k] == '\0') {
+                if (lenient_) {
+                    i_ = k + 1;
+                    return false;
+                }
+                fail("NUL character inside a quoted string", k, "'");
             }
             value += s_[k];
             ++k;

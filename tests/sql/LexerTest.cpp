@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 namespace {
 
 using sql::TokenKind;
@@ -103,6 +106,24 @@ TEST(SqlLexer, RejectsWhatAServerWouldNotLexNamingThePositionAndToken) {
             EXPECT_EQ(e.position(), c.position) << c.text;
             EXPECT_EQ(e.token(), c.token) << c.text;
             EXPECT_STREQ(e.what(), c.message) << c.text;
+        }
+    }
+    // A NUL byte inside a literal or a quoted name: the engine would keep it, a server reads
+    // the text only up to it, so the value would depend on the engine.
+    using namespace std::string_literals;
+    const std::tuple<std::string, std::size_t, const char*> nuls[] = {
+        {"SELECT 'a\0b' FROM DUAL"s, 10,
+         "SQL error at position 10 near \"'\": NUL character inside a quoted string"},
+        {"SELECT \"A\0B\" FROM T"s, 10,
+         "SQL error at position 10 near \"\"\": NUL character inside a quoted identifier"},
+    };
+    for (const auto& [text, position, message] : nuls) {
+        try {
+            sql::tokenize(text);
+            ADD_FAILURE() << "accepted a NUL";
+        } catch (const sql::SqlError& e) {
+            EXPECT_EQ(e.position(), position);
+            EXPECT_STREQ(e.what(), message);
         }
     }
 }
