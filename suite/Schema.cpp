@@ -786,6 +786,39 @@ void createSchema(sqlite3* db) {
     }
 }
 
+void requireTextsFit(sqlite3* db) {
+    std::vector<std::string> tables;
+    {
+        Statement st(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name LIKE "
+                         "'TAVRO%' ORDER BY name");
+        while (st.step())
+            tables.push_back(st.text(0));
+    }
+    for (const std::string& table : tables) {
+        std::vector<std::pair<std::string, int>> sized;
+        {
+            Statement info(db, "SELECT name, type FROM pragma_table_info(?1)");
+            info.bind(1, table);
+            while (info.step())
+                if (const int size = declaredLength(info.text(1)); size > 0)
+                    sized.emplace_back(info.text(0), size);
+        }
+        for (const auto& [column, size] : sized) {
+            const std::string limit = std::to_string(size);
+            Statement longer(db, concat("SELECT COUNT(*) FROM \"", table, "\" WHERE length(\"",
+                                        column, "\") > ", limit)
+                                     .c_str());
+            const long long rows = longer.step() ? longer.integer(0) : 0;
+            if (rows > 0)
+                throw SuiteError(concat(std::to_string(rows), rows == 1 ? " row" : " rows", " of ",
+                                        table, " hold", rows == 1 ? "s" : "",
+                                        " a text longer than ", column, "'s ", limit,
+                                        " characters, which no change of the row would pass; "
+                                        "shorten it with the program that wrote it"));
+        }
+    }
+}
+
 void createProgramObjects(sqlite3* db) {
     exec(db, viewDefinitions());
     exec(db, triggerDefinitions());

@@ -31,6 +31,10 @@ void createSessionTables(sqlite3* db);
 // Creates the views, the stock-ledger triggers and the column-size guards over the tables
 // already there (which carry no data of their own and can always be made again).
 void createProgramObjects(sqlite3* db);
+// Raises SuiteError naming the first text column of the suite's tables that holds a text
+// longer than its declared size, and how many rows do: the column-size guards would refuse
+// every later change of such a row.
+void requireTextsFit(sqlite3* db);
 // Brings a suite database of an older schema version (`path` names it in messages) up to the
 // current one in one transaction: tables created or rebuilt to their current declaration with
 // their rows, missing indexes, views and triggers made again, the identity stamped. On

@@ -5,8 +5,9 @@
 // with its rows, a missing index is created, and views and triggers, which hold no data, are
 // made again. What each version added:
 //   0 -> 1  files without an identity: the requisition list's index, the served-requisition
-//           triggers, the column-size guards, the quantity and value range checks of the
-//           stock tables, and balances moved in exact thousandths by the stock triggers.
+//           triggers, the column-size guards (refused while a row holds a longer text), the
+//           quantity and value range checks of the stock tables, and balances moved in exact
+//           thousandths by the stock triggers.
 //   1 -> 2  the stock ledger's covering indexes for the balance (widened), the average cost
 //           and the weekly consumption.
 //   2 -> 3  the requisition list's index carries the served flag.
@@ -165,6 +166,10 @@ void bringUpToDate(sqlite3* db) {
         }
         exec(db, d.sql.c_str());
     }
+    // A file made before the column-size guards may hold texts longer than their columns:
+    // the guards would refuse every later change of those rows (ORA-12899 on a save that
+    // never touched the text), so such a file is left as it was, saying which.
+    requireTextsFit(db);
     createProgramObjects(db);
     stampIdentity(db);
 }

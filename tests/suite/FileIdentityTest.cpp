@@ -140,6 +140,15 @@ TEST(FileIdentity, AnythingButASuiteDatabaseIsRefusedAndLeftUnchanged) {
          [](const QString& p) { firstRelease(p, "-1e999"); },
          "could not be brought up to date (CHECK constraint failed: "
          "TAVRO_MAT.ESTOQUE.QUANTIDADE NUMBER(15,3))"},
+        {"an older suite database holding a text longer than its column",
+         [](const QString& p) {
+             firstRelease(p);
+             raw(p, "INSERT INTO \"TAVRO_MAT.REQUISICAO\" (ANO_REQUISICAO, NUMERO_REQUISICAO, "
+                    "DATA, DOCUMENTO, CODIGO_EMPRESA) VALUES (2026, 1, '2026-01-05 08:00:00', '" +
+                        std::string(40, 'D') + "', 1)");
+         },
+         "could not be brought up to date (1 row of TAVRO_MAT.REQUISICAO holds a text longer "
+         "than DOCUMENTO's 30 characters"},
     };
     for (const Refused& file : files) {
         SCOPED_TRACE(file.what);
