@@ -57,8 +57,8 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
-#include <map>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
