@@ -5,6 +5,9 @@
 
 #include "tests/requisitions/EditorFixture.h"
 
+#include <QLocale>
+#include <QTemporaryDir>
+
 #include <functional>
 
 namespace reqtest {
@@ -97,6 +100,44 @@ protected:
                       .toLongLong(),
                   0);
     }
+};
+
+// The item rules on a demo another storekeeper can reach at the same time: on SQLite a file of
+// its own (`url`, options after "?"), which another connection or process opens; on PostgreSQL
+// the test's server database.
+class SharedDemo : public ItemRules {
+protected:
+    void SetUp() override {
+        if (motor == reqtest::Motor::PostgreSQL) {
+            abre();
+        } else {
+            ASSERT_TRUE(dir.isValid());
+            const QString arquivo = dir.filePath(QStringLiteral("suite.db"));
+            suite::install();
+            {
+                auto c = db::Connection::open(QStringLiteral("sqlite:") + arquivo +
+                                              QStringLiteral("?user=ALMOX1"));
+                auto* sqlite = dynamic_cast<db::SqliteConnection*>(c.get());
+                ASSERT_TRUE(sqlite);
+                suite::createDatabase(sqlite->handle());
+                suite::loadDemo(sqlite->handle(), QDate::currentDate());
+            }
+            url = QStringLiteral("sqlite:") + arquivo;
+            connection = db::Connection::open(url + QStringLiteral("?user=ALMOX1"));
+            database = std::make_unique<db::Database>();
+            database->adopt(connection.get());
+        }
+        F_PesquisaGlobal = ui::Form::create<TF_PesquisaGlobal>(nullptr);
+        F_PesquisaGlobal5 = ui::Form::create<TF_PesquisaGlobal5>(nullptr);
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    }
+    void TearDown() override {
+        ItemRules::TearDown();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    QTemporaryDir dir;
+    QString url;
 };
 
 } // namespace reqtest

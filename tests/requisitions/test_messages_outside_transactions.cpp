@@ -5,9 +5,7 @@
 
 #include "tests/requisitions/ItemFixture.h"
 
-#include <QLocale>
 #include <QProcess>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -15,38 +13,8 @@ using reqtest::Detalhe;
 using reqtest::Item;
 using reqtest::Valores;
 
-class RefusedSave : public reqtest::ItemRules {
+class RefusedSave : public reqtest::SharedDemo {
 protected:
-    void SetUp() override {
-        if (motor == reqtest::Motor::PostgreSQL) {
-            abre();
-        } else {
-            // A file, so that another process can open it.
-            ASSERT_TRUE(dir.isValid());
-            const QString arquivo = dir.filePath(QStringLiteral("suite.db"));
-            suite::install();
-            {
-                auto c = db::Connection::open(QStringLiteral("sqlite:") + arquivo +
-                                              QStringLiteral("?user=ALMOX1"));
-                auto* sqlite = dynamic_cast<db::SqliteConnection*>(c.get());
-                ASSERT_TRUE(sqlite);
-                suite::createDatabase(sqlite->handle());
-                suite::loadDemo(sqlite->handle(), QDate::currentDate());
-            }
-            url = QStringLiteral("sqlite:") + arquivo;
-            connection = db::Connection::open(url + QStringLiteral("?user=ALMOX1"));
-            database = std::make_unique<db::Database>();
-            database->adopt(connection.get());
-        }
-        F_PesquisaGlobal = ui::Form::create<TF_PesquisaGlobal>(nullptr);
-        F_PesquisaGlobal5 = ui::Form::create<TF_PesquisaGlobal5>(nullptr);
-        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    }
-    void TearDown() override {
-        ItemRules::TearDown();
-        QLocale::setDefault(QLocale::c());
-    }
-
     // The other storekeeper's program writes `statement` at once (no wait for a lock) and
     // answers "OK" or "ERRO" with the error.
     QString outroProcessoGrava(const QString& statement) {
@@ -75,8 +43,6 @@ protected:
         };
     }
 
-    QTemporaryDir dir;
-    QString url;
     QStringList respostas;
 };
 using RefusedSaveOnBothEngines = reqtest::OnBothEngines<RefusedSave>;

@@ -9,7 +9,6 @@
 #include "platform/db/StatementObserver.h"
 
 #include <QLocale>
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <thread>
@@ -346,37 +345,8 @@ TEST_F(ItemRules, AChangedItemRunsTheStockAndWarehouseChecksOnlyForWhatChanged) 
 // Two storekeepers on one database (a SQLite file, or the PostgreSQL server's): the test's
 // connection drives the item editor, a second one, on a thread of its own, writes as the
 // other storekeeper.
-class TwoStorekeepers : public ItemRules {
+class TwoStorekeepers : public reqtest::SharedDemo {
 protected:
-    void SetUp() override {
-        if (motor == reqtest::Motor::PostgreSQL) {
-            abre();
-        } else {
-            ASSERT_TRUE(dir.isValid());
-            const QString arquivo = dir.filePath(QStringLiteral("suite.db"));
-            suite::install();
-            {
-                auto c = db::Connection::open(QStringLiteral("sqlite:") + arquivo +
-                                              QStringLiteral("?user=ALMOX1"));
-                auto* sqlite = dynamic_cast<db::SqliteConnection*>(c.get());
-                ASSERT_TRUE(sqlite);
-                suite::createDatabase(sqlite->handle());
-                suite::loadDemo(sqlite->handle(), QDate::currentDate());
-            }
-            url = QStringLiteral("sqlite:") + arquivo;
-            connection = db::Connection::open(url + QStringLiteral("?user=ALMOX1"));
-            database = std::make_unique<db::Database>();
-            database->adopt(connection.get());
-        }
-        F_PesquisaGlobal = ui::Form::create<TF_PesquisaGlobal>(nullptr);
-        F_PesquisaGlobal5 = ui::Form::create<TF_PesquisaGlobal5>(nullptr);
-        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    }
-    void TearDown() override {
-        ItemRules::TearDown();
-        QLocale::setDefault(QLocale::c());
-    }
-
     // A connection of the other storekeeper to the same database.
     std::unique_ptr<db::Connection> outraConexao(const QString& usuario) {
         const QString opcoes = QStringLiteral("user=") + usuario;
@@ -412,9 +382,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         c->commit();
     }
-
-    QTemporaryDir dir;
-    QString url;
 };
 using TwoStorekeepersOnBothEngines = reqtest::OnBothEngines<TwoStorekeepers>;
 ON_BOTH_ENGINES(TwoStorekeepersOnBothEngines);
