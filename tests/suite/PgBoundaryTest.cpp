@@ -66,6 +66,11 @@ public:
         }
         return error;
     }
+    // Whether what send() started has its outcome, so that finish() would not wait.
+    bool done() {
+        PQconsumeInput(conn_);
+        return PQisBusy(conn_) == 0;
+    }
     int pid() const { return PQbackendPID(conn_); }
 
 private:
@@ -315,10 +320,10 @@ TEST_F(PgBoundary, ServingAndItemWritesSerialiseInEveryOrder) {
             const std::string waits = "SELECT count(*) FROM pg_stat_activity WHERE pid = " +
                                       std::to_string(waiting.pid()) +
                                       " AND wait_event_type = 'Lock'";
-            const std::string state =
-                "SELECT state FROM pg_stat_activity WHERE pid = " + std::to_string(waiting.pid());
+            // Until the server shows the wait or the statement has ended without one: right
+            // after the send the server may not have started it yet.
             bool waited = false;
-            while (!(waited = value(waits) == "1") && value(state) == "active") {
+            while (!(waited = value(waits) == "1") && !waiting.done()) {
             }
             EXPECT_TRUE(waited) << "the second session did not wait for the first";
             ASSERT_EQ(firstSession.run("COMMIT"), "");
