@@ -57,6 +57,15 @@ private:
     std::map<QByteArray, std::optional<QByteArray>> saved_;
 };
 
+// Creates the suite with the demo data in the SQLite file `file`, for a host to open.
+void createDemoFile(const QString& file) {
+    suite::install();
+    auto connection = db::Connection::open("sqlite:" + file);
+    auto* handle = dynamic_cast<db::SqliteConnection&>(*connection).handle();
+    suite::createDatabase(handle);
+    suite::loadDemo(handle, QDate::currentDate());
+}
+
 TEST(HostArguments, OptionsAndDefaults) {
     const auto none = host::parseArguments({"tavro-host"});
     ASSERT_TRUE(none.options);
@@ -119,13 +128,7 @@ TEST(HostSession, NoSecretReachesTheSessionTableOrTheTrace) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.filePath("suite.db");
-    {
-        suite::install();
-        auto creator = db::Connection::open("sqlite:" + file);
-        auto* handle = dynamic_cast<db::SqliteConnection&>(*creator).handle();
-        suite::createDatabase(handle);
-        suite::loadDemo(handle, QDate::currentDate());
-    }
+    createDemoFile(file);
     const QString secret = QStringLiteral("Segredo4");
     db::StatementRecorder trace;
     host::Options options;
@@ -174,13 +177,7 @@ TEST(HostSession, RefusesToRunAsAUserTheSuiteDoesNotKnow) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.filePath("suite.db");
-    {
-        suite::install();
-        auto creator = db::Connection::open("sqlite:" + file);
-        auto* handle = dynamic_cast<db::SqliteConnection&>(*creator).handle();
-        suite::createDatabase(handle);
-        suite::loadDemo(handle, QDate::currentDate());
-    }
+    createDemoFile(file);
     const std::tuple<QString, QString, QString> cases[] = {
         {"sqlite:" + file, "NOBODYXX", "O usuário NOBODYXX não está cadastrado na suíte"},
         {"sqlite:" + file + "?usr=ALMOX2", "", "unknown connection option \"usr\""},
@@ -427,13 +424,7 @@ TEST(HostModule, AnErrorInsideTheModuleIsToldThereAndTheHostSurvivesIt) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString arquivo = dir.filePath("suite.db");
-    {
-        suite::install();
-        auto connection = db::Connection::open("sqlite:" + arquivo);
-        auto* handle = dynamic_cast<db::SqliteConnection&>(*connection).handle();
-        suite::createDatabase(handle);
-        suite::loadDemo(handle, QDate::currentDate());
-    }
+    createDemoFile(arquivo);
     const std::tuple<const char*, int, const char*> casos[] = {
         {"-99999999999", 1,
          "está fora do intervalo de datas que o sistema trata (de 01/01/1900 a 31/12/9998)"},
@@ -463,13 +454,7 @@ TEST(HostModule, ALibraryThatCannotBeLoadedIsReported) {
     ASSERT_TRUE(dir.isValid());
     host::Options options;
     options.connection = "sqlite:" + dir.filePath("suite.db");
-    {
-        suite::install();
-        auto connection = db::Connection::open(options.connection);
-        auto* handle = dynamic_cast<db::SqliteConnection&>(*connection).handle();
-        suite::createDatabase(handle);
-        suite::loadDemo(handle, QDate::currentDate());
-    }
+    createDemoFile(dir.filePath("suite.db"));
     options.user = "ALMOX1";
     options.library = "/nonexistent/libsaida_materiais.so";
     QString reported;
