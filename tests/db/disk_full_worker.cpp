@@ -7,7 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/SqliteConnection.h"
 #include "platform/db/SqliteFileLocks.h"
-#include "tests/db/catalogue.h"
+#include "tests/db/Catalogue.h"
 
 #include <QByteArray>
 #include <QDir>

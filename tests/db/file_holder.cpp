@@ -8,7 +8,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/SqliteConnection.h"
-#include "tests/db/catalogue.h"
+#include "tests/db/Catalogue.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "db_fixture.h"
+#include "DbFixture.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // working files removed under a connection. Each fault is a FileFault the messages key on,
 // nothing is written over the fault, and the file is consistent afterwards.
 
-#include "db_fixture.h"
+#include "DbFixture.h"
 
 #include "platform/db/SqliteFileLocks.h"
 

@@ -1,7 +1,7 @@
 // The PostgreSQL driver on the throwaway server of the test command: values as the SQLite
 // driver gives them, lazy batches, transactions, errors and connection strings.
-#include "tests/db/db_fixture.h"
-#include "tests/db/pg_fixture.h"
+#include "tests/db/DbFixture.h"
+#include "tests/db/PgFixture.h"
 
 #include "platform/db/SqliteConnection.h"
 

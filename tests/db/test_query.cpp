@@ -1,5 +1,5 @@
-#include "db_fixture.h"
-#include "pg_fixture.h"
+#include "DbFixture.h"
+#include "PgFixture.h"
 
 #include "platform/db/DisplayFormat.h"
 #include "platform/db/StatementObserver.h"

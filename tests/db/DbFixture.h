@@ -5,7 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqliteConnection.h"
-#include "tests/db/catalogue.h"
+#include "tests/db/Catalogue.h"
 
 #include <gtest/gtest.h>
 
