@@ -159,7 +159,8 @@ TF_Requisicao_Material_Novo_Detalhe::TF_Requisicao_Material_Novo_Detalhe(
     QWidget* owner, TF_Requisicao_Material_Novo* browser)
     : TF_DetailGrid2(owner), browser_(browser) {
     setObjectName(QStringLiteral("F_Requisicao_Material_Novo_Detalhe"));
-    resize(800, 560);
+    // Wide enough for the item list's columns, the value among them.
+    resize(1040, 560);
 
     // The items.
     Q_Item_Requisicao.setName(QStringLiteral("Q_Item_Requisicao"));
@@ -395,6 +396,10 @@ TF_Requisicao_Material_Novo_Detalhe::TF_Requisicao_Material_Novo_Detalhe(
         {"ENDERECO_ALMOXARIFADO", 130, false, false},
         {"CODIGO_OBJETO_CUSTO", 92, true, false},
         {"CODIGO_EMPENHO", 84, true, false},
+        // What each line issues in the material's own unit and what it is worth.
+        {"QUANTIDADE_RETIRADA", 110, true, false},
+        {"CODIGO_UNIDADE_MEDIDA", 40, false, false},
+        {"VALOR_SAIDA", 96, true, false},
     };
     for (const Coluna& c : colunas) {
         ui::GridColumn* col =
@@ -406,8 +411,26 @@ TF_Requisicao_Material_Novo_Detalhe::TF_Requisicao_Material_Novo_Detalhe(
             col->color = QColor(255, 255, 225); // the info background
     }
     DBGrid1->columnsChanged();
-    ui::setAlign(DBGrid1, ui::Align::Client);
     ui::setPopupMenu(DBGrid1, PopupMenu2);
+
+    // The requisition's value under the list, summed over the items it shows; it is made
+    // after the grid, so that the grid has its rows before the sum reads them all.
+    PnlTotal = new ui::Panel(PnlItens, QStringLiteral("PnlTotal"));
+    PnlTotal->setBevelOuter(ui::BevelCut::None);
+    PnlTotal->resize(width(), 26);
+    ui::setAlign(PnlTotal, ui::Align::Bottom);
+    Label_ValorTotal = rotulo(PnlTotal, "Label_ValorTotal", 0, 5);
+    Label_ValorTotal->setAutoSize(false);
+    ui::setFontBold(Label_ValorTotal);
+    DBValorTotal = new ui::DBSumText(PnlTotal, QStringLiteral("DBValorTotal"));
+    DBValorTotal->setDataSource(DS_Item_Requisicao);
+    DBValorTotal->setFormat(QStringLiteral("###,###,##0.00"));
+    DBValorTotal->setDataField(QStringLiteral("VALOR_SAIDA"));
+    ui::setFontBold(DBValorTotal);
+    DBValorTotal->setGeometry(width() - 140, 5, 120, 17);
+    Label_ValorTotal->setGeometry(DBValorTotal->x() - 160, 5, 154, 17);
+    Label_ValorTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui::setAlign(DBGrid1, ui::Align::Client);
 
     // Tab order: the header block, the fleet, industrial and production panels, the item
     // list, then the integration document.
@@ -493,11 +516,13 @@ void TF_Requisicao_Material_Novo_Detalhe::retranslateUi() {
     SpeedButton5->setCaption(tr("Es&toque"));
     b_altera->setCaption(tr("&Modifica"));
     SpeedButton4->setCaption(tr("&Exclui"));
+    Label_ValorTotal->setCaption(tr("Valor Total"));
 
     const char* const titulos[] = {
         QT_TR_NOOP("Material"),     QT_TR_NOOP("Nome"),         QT_TR_NOOP("Quantidade"),
         QT_TR_NOOP("Und"),          QT_TR_NOOP("Almoxarifado"), QT_TR_NOOP("Endereço"),
-        QT_TR_NOOP("Objeto Custo"), QT_TR_NOOP("Empenho"),
+        QT_TR_NOOP("Objeto Custo"), QT_TR_NOOP("Empenho"),      QT_TR_NOOP("Quantidade Principal"),
+        QT_TR_NOOP("Und"),          QT_TR_NOOP("Valor"),
     };
     for (int i = 0; i < DBGrid1->columnCount(); ++i)
         DBGrid1->column(i)->title = tr(titulos[i]);

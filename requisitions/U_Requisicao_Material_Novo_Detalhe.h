@@ -87,6 +87,10 @@ public:
     ui::SpeedButton* b_altera;
     ui::SpeedButton* SpeedButton4;
     ui::DBGrid* DBGrid1;
+    // The requisition's total value: the items' values summed as the list shows them.
+    ui::Panel* PnlTotal;
+    ui::Label* Label_ValorTotal;
+    ui::DBSumText* DBValorTotal;
 
     void retranslateUi() override;
     void FormCreate(QObject* Sender) override;

@@ -701,6 +701,18 @@
         <translation>Ledger Account</translation>
     </message>
     <message>
+        <source>Quantidade Principal</source>
+        <translation>Main Quantity</translation>
+    </message>
+    <message>
+        <source>Valor</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Valor Total</source>
+        <translation>Total Value</translation>
+    </message>
+    <message>
         <source>Atenção! Quantidade não informada!</source>
         <translation>Attention! Quantity not entered!</translation>
     </message>

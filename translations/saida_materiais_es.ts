@@ -701,6 +701,18 @@
         <translation>Cuenta Contable</translation>
     </message>
     <message>
+        <source>Quantidade Principal</source>
+        <translation>Cantidad Principal</translation>
+    </message>
+    <message>
+        <source>Valor</source>
+        <translation>Valor</translation>
+    </message>
+    <message>
+        <source>Valor Total</source>
+        <translation>Valor Total</translation>
+    </message>
+    <message>
         <source>Atenção! Quantidade não informada!</source>
         <translation>¡Atención! ¡Cantidad no informada!</translation>
     </message>

@@ -333,6 +333,59 @@ void DBText::dataChanged(db::Query&, const db::DatasetChange& change) {
     showField();
 }
 
+// ---- DBSumText -------------------------------------------------------------------------
+
+DBSumText::DBSumText(QWidget* parent, const QString& name)
+    : QLabel(parent), Control(this, parent, name, "TDBSumText") {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void DBSumText::setDataField(const QString& field) {
+    dataField_ = field;
+    recalculate();
+}
+
+void DBSumText::setFormat(const QString& mask) {
+    format_ = mask;
+    recalculate();
+}
+
+void DBSumText::recalculate() {
+    db::Query* q = dataset();
+    db::Field* f = q && q->active() ? q->findField(dataField_) : nullptr;
+    total_ = 0;
+    if (f) {
+        if (!q->unidirectional())
+            q->fetchAll();
+        const int column = f->index();
+        for (int row = 0; row < q->fetchedRowCount(); ++row) {
+            const QVariant v = q->rowValue(row, column);
+            if (v.isValid() && !v.isNull())
+                total_ += v.toDouble();
+        }
+    }
+    const QString mask = !format_.isEmpty() ? format_ : f ? f->displayFormat() : QString();
+    setText(f ? db::formatNumber(total_, mask) : QString());
+}
+
+void DBSumText::dataChanged(db::Query& query, const db::DatasetChange& change) {
+    switch (change.event) {
+    case db::DatasetEvent::Opened:
+    case db::DatasetEvent::Closed:
+    case db::DatasetEvent::RecordChanged:
+    case db::DatasetEvent::RowsRemoved:
+    case db::DatasetEvent::DataReset:
+        break;
+    default:
+        // Rows read later (RowsFetched) cannot be: the sum reads every row.
+        return;
+    }
+    if (query.state() == db::DatasetState::Edit || query.state() == db::DatasetState::Insert)
+        return;
+    recalculate();
+}
+
 // ---- DBDateEdit ------------------------------------------------------------------------
 
 DBDateEdit::DBDateEdit(QWidget* parent, const QString& name) : DBEdit(parent, name) {

@@ -110,6 +110,33 @@ private:
     QString dataField_;
 };
 
+// The sum of a number field over the rows of a dataset, shown with the field's display
+// format (or `format` when set). It follows the rows the dataset holds in browse state: a
+// row posted, deleted, cancelled or read is counted at once; while a record is being edited
+// or inserted the last sum stays, so figures typed but not posted never show as a total.
+// Every row is read for it (a short list: the items of one document).
+class DBSumText : public QLabel, public Control, public DataLink {
+    Q_OBJECT
+public:
+    explicit DBSumText(QWidget* parent, const QString& name = {});
+    const QString& dataField() const { return dataField_; }
+    void setDataField(const QString& field);
+    // Number mask of the text; empty: the field's display format.
+    void setFormat(const QString& mask);
+    // The sum shown (0 without rows or an open dataset).
+    double total() const { return total_; }
+    // Sums again and shows it.
+    void recalculate();
+
+protected:
+    void dataChanged(db::Query& query, const db::DatasetChange& change) override;
+
+private:
+    QString dataField_;
+    QString format_;
+    double total_ = 0;
+};
+
 // A date edit bound to a field: typed as day/month/year in a mask, no time. An empty mask
 // writes NULL; a date that does not exist is refused with a message and keeps the focus.
 class DBDateEdit : public DBEdit {

@@ -1,12 +1,15 @@
 // The requisition editor's item list and its commands, its show step and its saving order,
 // driven through its widgets on the demo database.
 
-#include "tests/requisitions/EditorFixture.h"
+#include "tests/requisitions/ItemFixture.h"
 
+#include "platform/db/DisplayFormat.h"
 #include "platform/db/StatementObserver.h"
 #include "platform/lang/LangDispatcher.h"
 
 #include <QCoreApplication>
+#include <QLocale>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -37,7 +40,7 @@ TEST_F(Editor, ShowsTheItemsOfTheRequisitionWithTheirFormats) {
                   QStringLiteral("###,###,##0.00"));
         EXPECT_EQ(itens.fieldByName(QStringLiteral("ENDERECO_ALMOXARIFADO")).asString(),
                   QString::fromUtf8("ARMÁRIO DE ROLAMENTOS"));
-        EXPECT_EQ(ed.DBGrid1->columnCount(), 8);
+        EXPECT_EQ(ed.DBGrid1->columnCount(), 11);
         EXPECT_EQ(ed.DBGrid1->column(7)->title, QStringLiteral("Empenho"));
         // The industrial order of the header shows in its panel; the others stay hidden.
         EXPECT_FALSE(ed.PnlOrdemServicoManutencaoIndustrial->isHidden());
@@ -391,6 +394,101 @@ TEST_F(Editor, NewOnAChangedRequisitionSavesItAndStartsTheNextOne) {
                         .arg(primeiro.toLongLong()))
                   .toString(),
               QStringLiteral("458/ALMOX1"));
+}
+
+// The list shows what each item issues in the material's own unit and what it is worth, and
+// the requisition's value under it follows every item saved and deleted: the sum of what the
+// database holds for the requisition, the same once the requisition is opened again.
+using ItemTotals = reqtest::OnBothEngines<reqtest::ItemRules>;
+ON_BOTH_ENGINES(ItemTotals);
+
+TEST_P(ItemTotals, TheTotalValueFollowsTheItemsSavedAndDeleted) {
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const auto restaura = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+    const QString mascara = QStringLiteral("###,###,##0.00");
+    QVariant numero;
+    auto noBanco = [&] {
+        return valor(QStringLiteral("SELECT SUM(VALOR_UNITARIO * QUANTIDADE_RETIRADA) FROM "
+                                    "TAVRO_MAT.ITEM_REQUISICAO WHERE ANO_REQUISICAO = %1 AND "
+                                    "NUMERO_REQUISICAO = %2")
+                         .arg(ano())
+                         .arg(numero.toLongLong()))
+            .toDouble();
+    };
+    // An item typed as a storekeeper types it, each field left so that its exit step runs.
+    auto adiciona = [&](const char* material, const char* quantidade, const char* unidade) {
+        modal.then(QStringLiteral("F_Item_Requisicao_Novo"), [=](ui::Form& f) {
+            auto& item = static_cast<reqtest::Item&>(f);
+            preenche(item.DBEdit1, QString::fromLatin1(material));
+            preenche(item.DBEdit4, QStringLiteral("1"));
+            preenche(item.DBEdit6, QStringLiteral("3101"));
+            preenche(item.DBEdit2, QString::fromLatin1(quantidade));
+            preenche(item.DBEdit11, QString::fromLatin1(unidade));
+            uitest::click(item.B_Grava);
+        });
+    };
+    // The grid's text of `campo` on the line of `material`.
+    auto celula = [](Detalhe& ed, int material, const char* campo) {
+        db::Query& q = ed.Q_Item_Requisicao;
+        const int col = q.fieldByName(QStringLiteral("CODIGO_MATERIAL")).index();
+        for (int row = 0; row < q.fetchedRowCount(); ++row)
+            if (q.rowValue(row, col).toInt() == material)
+                return ed.DBGrid1->datasetModel()->cellText(
+                    row, ed.DBGrid1->columnByField(QString::fromLatin1(campo))->index());
+        return QStringLiteral("(no line of %1)").arg(material);
+    };
+    QString depoisDeGravar;
+    novo([&](Detalhe& ed) {
+        preenche(ed.DBEdit4, QStringLiteral("4"));
+        preenche(ed.DBEdit6, QStringLiteral("10"));
+        EXPECT_EQ(ed.DBValorTotal->text(), QStringLiteral("0,00"));
+        EXPECT_EQ(ed.Label_ValorTotal->caption(), QStringLiteral("Valor Total"));
+
+        adiciona("1004", "1", "cx"); // one box of 100 bolts
+        uitest::click(ed.SpeedButton2);
+        adiciona("1001", "3", "un");
+        uitest::click(ed.SpeedButton2);
+        ASSERT_EQ(dialogs.texts(), QStringList());
+        numero = cabecalho(ed, "NUMERO_REQUISICAO");
+
+        struct Coluna {
+            const char* campo;
+            const char* titulo;
+        };
+        for (const Coluna c :
+             {Coluna{"QUANTIDADE_RETIRADA", "Quantidade Principal"},
+              Coluna{"CODIGO_UNIDADE_MEDIDA", "Und"}, Coluna{"VALOR_SAIDA", "Valor"}})
+            EXPECT_EQ(ed.DBGrid1->columnByField(QString::fromLatin1(c.campo))->title,
+                      QString::fromUtf8(c.titulo));
+        EXPECT_EQ(celula(ed, 1004, "QUANTIDADE_DIGITADA_RET"), QStringLiteral("1"));
+        EXPECT_EQ(celula(ed, 1004, "QUANTIDADE_RETIRADA"), QStringLiteral("100,00000"));
+        EXPECT_EQ(celula(ed, 1004, "CODIGO_UNIDADE_MEDIDA"),
+                  valor(QStringLiteral("SELECT CODIGO_UNIDADE_MEDIDA FROM TAVRO_MAT.MATERIAL "
+                                       "WHERE CODIGO_MATERIAL = 1004"))
+                      .toString());
+        const double doisItens = noBanco();
+        EXPECT_GT(doisItens, 0);
+        EXPECT_NEAR(ed.DBValorTotal->total(), doisItens, 0.005);
+        EXPECT_EQ(ed.DBValorTotal->text(), db::formatNumber(doisItens, mascara));
+
+        // The box deleted: the total is the bolts' alone.
+        ASSERT_TRUE(ed.Q_Item_Requisicao.locate(QStringLiteral("CODIGO_MATERIAL"), 1004));
+        const QString valorDaCaixa = celula(ed, 1004, "VALOR_SAIDA");
+        dialogs.answer(ui::mrYes);
+        uitest::click(ed.SpeedButton4);
+        const double umItem = noBanco();
+        EXPECT_LT(umItem, doisItens);
+        EXPECT_EQ(db::formatNumber(doisItens - umItem, mascara), valorDaCaixa);
+        EXPECT_NEAR(ed.DBValorTotal->total(), umItem, 0.005);
+        EXPECT_EQ(ed.DBValorTotal->text(), db::formatNumber(umItem, mascara));
+        depoisDeGravar = ed.DBValorTotal->text();
+        uitest::click(ed.B_Grava);
+    });
+    altera(numero.toInt(), [&](Detalhe& ed) {
+        EXPECT_EQ(ed.DBValorTotal->text(), depoisDeGravar);
+        ed.close();
+    });
+    EXPECT_EQ(modal.pending(), 0u);
 }
 
 // "Novo" from a requisition opened for a change: the next one is new all the same.

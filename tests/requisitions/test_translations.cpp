@@ -194,7 +194,8 @@ protected:
         const QList<QWidget*> filhos = janela->findChildren<QWidget*>();
         for (QWidget* w : filhos) {
             const QString classe = ui::componentClass(w);
-            if (classe == QLatin1String("TDBText") || classe == QLatin1String("TDBEdit") ||
+            if (classe == QLatin1String("TDBText") || classe == QLatin1String("TDBSumText") ||
+                classe == QLatin1String("TDBEdit") ||
                 classe == QLatin1String("TDBLookupComboBox") || qobject_cast<QLineEdit*>(w))
                 continue;
             if (!w->toolTip().isEmpty())
