@@ -4,6 +4,7 @@
 #include "forms/C_Form.h"
 #include "forms/C_Global_Form.h"
 #include "platform/db/Database.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/Dialogs.h"
@@ -12,6 +13,7 @@
 
 #include <QColor>
 #include <QEvent>
+#include <QScopeGuard>
 
 namespace {
 
@@ -180,22 +182,18 @@ void TF_DetailGrid2::ExcluiRegistro(db::Query* DataSet) {
         ui::mrYes)
         return;
     MainTable = DataSet;
-    db::Database& database = MainTable->database();
     // Whatever the delete has to say waits until its transaction is over.
     ui::HeldMessages avisos;
-    if (!database.inTransaction())
-        database.startTransaction();
     try {
+        db::Transaction transacao(MainTable->database());
         MainTable->remove();
         MainTable->applyUpdates();
         if (OnCommit)
             OnCommit(true);
-        if (database.inTransaction())
-            database.commit();
+        transacao.commit();
     } catch (...) {
-        if (database.inTransaction())
-            database.rollback();
-        Cancela(); // the deleted row comes back
+        // Rolled back on leaving the block; now the deleted row comes back.
+        Cancela();
         avisos.show();
         throw;
     }
@@ -209,19 +207,13 @@ void TF_DetailGrid2::ConsultaRegistro(db::Query* DataSet) {
     B_Novo->setEnabled(false);
     Grava1->setEnabled(false);
     Novo1->setEnabled(false);
-    auto libera = [this] {
+    const auto libera = qScopeGuard([this] {
         B_Grava->setEnabled(true);
         B_Novo->setEnabled(true);
         Grava1->setEnabled(true);
         Novo1->setEnabled(true);
-    };
-    try {
-        showModal();
-    } catch (...) {
-        libera();
-        throw;
-    }
-    libera();
+    });
+    showModal();
 }
 
 void TF_DetailGrid2::Novo() {
@@ -235,26 +227,21 @@ void TF_DetailGrid2::Altera() {
 
 void TF_DetailGrid2::Grava() {
     ExecutaOnExit();
-    db::Database& database = MainTable->database();
     // The save rules run inside the transaction: their refusals and notices wait until it is
     // rolled back or committed, so that no message on screen holds the database's locks and
     // stops every other storekeeper's save.
     ui::HeldMessages avisos;
-    if (!database.inTransaction())
-        database.startTransaction();
     try {
+        db::Transaction transacao(MainTable->database());
         if (emEdicao(MainTable))
             MainTable->post();
         MainTable->applyUpdates();
         if (OnCommit)
             OnCommit(false);
-        if (database.inTransaction())
-            database.commit();
+        transacao.commit();
     } catch (...) {
-        if (database.inTransaction())
-            database.rollback();
-        // The record goes back to edit state with the user's input; the save's own error is
-        // the one to report.
+        // Rolled back on leaving the block. The record goes back to edit state with the
+        // user's input; the save's own error is the one to report.
         try {
             Altera();
         } catch (...) {

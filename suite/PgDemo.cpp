@@ -12,6 +12,7 @@
 #include "suite/Suite.h"
 
 #include "platform/db/PgConnection.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/Types.h"
 
 #include <libpq-fe.h>
@@ -226,25 +227,9 @@ void setSequences(sqlite3* scratch, pg_conn* conn, const std::vector<Table>& tab
 
 // Runs `body` inside the caller's transaction, or in one of its own that commits at the end.
 void inTransaction(db::PgConnection& c, const std::function<void()>& body) {
-    if (c.inTransaction()) {
-        c.savepoint(QStringLiteral("suite_copy"));
-        try {
-            body();
-        } catch (...) {
-            c.rollbackToSavepoint(QStringLiteral("suite_copy"));
-            throw;
-        }
-        c.releaseSavepoint(QStringLiteral("suite_copy"));
-        return;
-    }
-    c.begin();
-    try {
-        body();
-    } catch (...) {
-        c.rollback();
-        throw;
-    }
-    c.commit();
+    db::Transaction transaction(c, QStringLiteral("suite_copy"));
+    body();
+    transaction.commit();
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/PgConnection.h"
 #include "platform/db/SqliteConnection.h"
+#include "platform/db/Transaction.h"
 #include "platform/sql/Translator.h"
 #include "session/ModuleConfig.h"
 
@@ -384,26 +385,20 @@ void fillServer(const std::string& command, const QString& connection, const std
     if (present && command != "bulk")
         throw UsageError("the database holds the suite already: " +
                          db::Connection::withoutSecrets(connection).toStdString());
-    c.begin();
-    try {
-        if (!present)
-            suite::createPgDatabase(c);
-        if (command == "bulk") {
-            const suite::BulkResult result = suite::generateBulk(c, sizes);
-            c.commit();
-            printRate(result);
-            return;
-        }
-        if (command == "demo") {
-            suite::loadDemo(c, QDate::currentDate(), user);
-            setLoginPasswords(c, loginPasswords);
-        }
-        c.commit();
-    } catch (...) {
-        if (c.inTransaction())
-            c.rollback();
-        throw;
+    db::Transaction transaction(c);
+    if (!present)
+        suite::createPgDatabase(c);
+    if (command == "bulk") {
+        const suite::BulkResult result = suite::generateBulk(c, sizes);
+        transaction.commit();
+        printRate(result);
+        return;
     }
+    if (command == "demo") {
+        suite::loadDemo(c, QDate::currentDate(), user);
+        setLoginPasswords(c, loginPasswords);
+    }
+    transaction.commit();
 }
 
 long long sizeArg(const std::vector<std::string>& args, size_t i, long long fallback) {

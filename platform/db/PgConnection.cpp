@@ -4,6 +4,7 @@
 #include "platform/db/PgConnectionString.h"
 #include "platform/db/PgResult.h"
 #include "platform/db/PgValues.h"
+#include "platform/db/Transaction.h"
 #include "platform/sql/PgFunctions.h"
 #include "platform/sql/Translator.h"
 
@@ -922,32 +923,14 @@ long long PgConnection::runExecute(const QString& statement, const BoundParams& 
         settleCursors();
         endReadingIfIdle();
     }
-    const bool block = statements.size() > 1;
-    if (!block)
+    if (statements.size() <= 1)
         return statements.empty() ? 0 : executeOne(statements.front(), params);
     // An anonymous block is all or nothing.
-    const bool own = impl_->state != Impl::State::Transaction;
-    if (own)
-        begin();
-    else
-        executeNative("SAVEPOINT tavro_block");
+    Transaction block(*this, QStringLiteral("tavro_block"));
     long long changed = 0;
-    try {
-        for (const sql::EngineStatement& es : statements)
-            changed += executeOne(es, params);
-    } catch (...) {
-        if (own) {
-            impl_->state = Impl::State::Idle;
-            undo("ROLLBACK");
-        } else {
-            undo("ROLLBACK TO SAVEPOINT tavro_block; RELEASE SAVEPOINT tavro_block");
-        }
-        throw;
-    }
-    if (own)
-        commit();
-    else
-        executeNative("RELEASE SAVEPOINT tavro_block");
+    for (const sql::EngineStatement& es : statements)
+        changed += executeOne(es, params);
+    block.commit();
     return changed;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/db/Hooks.h"
 
 #include "platform/db/SqliteFileLocks.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/TranslatedColumns.h"
 #include "platform/sql/SqliteFunctions.h"
 #include "platform/sql/Translator.h"
@@ -1140,22 +1141,14 @@ long long SqliteConnection::executeOne(const sql::EngineStatement& es, const Bou
 long long SqliteConnection::runExecute(const QString& statement, const BoundParams& params) {
     auto translation = translate(*impl_->translator, statement);
     const auto& statements = translation->statements;
-    const bool block = statements.size() > 1;
-    if (block)
-        savepoint(QStringLiteral("tavro_block"));
+    if (statements.size() <= 1)
+        return statements.empty() ? 0 : executeOne(statements.front(), params);
+    // An anonymous block is all or nothing.
+    Transaction block(*this, QStringLiteral("tavro_block"), Transaction::SavepointOnly{});
     long long changed = 0;
-    try {
-        for (const sql::EngineStatement& es : statements)
-            changed += executeOne(es, params);
-    } catch (...) {
-        if (block) {
-            sqlite3_exec(db_, "ROLLBACK TO SAVEPOINT \"tavro_block\"", nullptr, nullptr, nullptr);
-            sqlite3_exec(db_, "RELEASE SAVEPOINT \"tavro_block\"", nullptr, nullptr, nullptr);
-        }
-        throw;
-    }
-    if (block)
-        releaseSavepoint(QStringLiteral("tavro_block"));
+    for (const sql::EngineStatement& es : statements)
+        changed += executeOne(es, params);
+    block.commit();
     return changed;
 }
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <libpq-fe.h>
+
 #include <QString>
 
 #include <unistd.h>
@@ -34,6 +36,31 @@ inline QString pgTestServer() {
 
 inline db::PgConnection& pg(db::Connection& c) {
     return dynamic_cast<db::PgConnection&>(c);
+}
+
+// One value of the server's own SQL, read on a connection of its own.
+inline std::string serverScalar(const std::string& sql) {
+    PGconn* c = PQconnectdb(pgTestServer().toUtf8().constData());
+    PGresult* r = PQexec(c, sql.c_str());
+    std::string out = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
+                          ? PQgetvalue(r, 0, 0)
+                          : "<" + std::string(PQresultErrorMessage(r)) + ">";
+    PQclear(r);
+    PQfinish(c);
+    return out;
+}
+
+// Ends the backend of `c` from another session, as an administrator or a crash would, and
+// waits until it is gone.
+inline void killBackend(db::Connection& c) {
+    const std::string pid = std::to_string(PQbackendPID(pg(c).handle()));
+    EXPECT_EQ(serverScalar("SELECT pg_terminate_backend(" + pid + ")"), "t");
+    for (int i = 0; i < 200; ++i) {
+        if (serverScalar("SELECT count(*) FROM pg_stat_activity WHERE pid = " + pid) == "0")
+            return;
+        ::usleep(10'000);
+    }
+    ADD_FAILURE() << "backend " << pid << " still running";
 }
 
 class PgTest : public ::testing::Test {

@@ -9,8 +9,10 @@
 
 #include <unistd.h>
 
+using dbtest::killBackend;
 using dbtest::pg;
 using dbtest::PgTest;
+using dbtest::serverScalar;
 
 namespace {
 
@@ -36,18 +38,6 @@ std::vector<std::vector<QVariant>> rowsOf(db::Connection& c, const QString& sql,
     while (cursor->fetch(row))
         rows.push_back(row);
     return rows;
-}
-
-// One value of the server's own SQL, read on a connection of its own.
-std::string serverScalar(const std::string& sql) {
-    PGconn* c = PQconnectdb(dbtest::pgTestServer().toUtf8().constData());
-    PGresult* r = PQexec(c, sql.c_str());
-    std::string out = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
-                          ? PQgetvalue(r, 0, 0)
-                          : "<" + std::string(PQresultErrorMessage(r)) + ">";
-    PQclear(r);
-    PQfinish(c);
-    return out;
 }
 
 db::BoundParam param(const char* name, db::DataType type, QVariant value) {
@@ -412,19 +402,6 @@ TEST_F(PgTest, AQueryReadWholeTurnsBackToACursorWhenItOutgrowsABatch) {
 }
 
 namespace {
-
-// Ends the backend of `c` from another session, as an administrator or a crash would, and
-// waits until it is gone.
-void killBackend(db::Connection& c) {
-    const std::string pid = std::to_string(PQbackendPID(pg(c).handle()));
-    EXPECT_EQ(serverScalar("SELECT pg_terminate_backend(" + pid + ")"), "t");
-    for (int i = 0; i < 200; ++i) {
-        if (serverScalar("SELECT count(*) FROM pg_stat_activity WHERE pid = " + pid) == "0")
-            return;
-        ::usleep(10'000);
-    }
-    ADD_FAILURE() << "backend " << pid << " still running";
-}
 
 void expectLost(const std::function<void()>& f) {
     std::string state;
