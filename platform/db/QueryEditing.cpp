@@ -1,9 +1,11 @@
 #include "platform/db/Query.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
 #include "platform/sql/Translator.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace db {
 
@@ -294,9 +296,10 @@ void Query::applyUpdates() {
     checkBrowseMode();
     if (changed_.empty())
         return;
-    Connection& conn = connection();
-    static const QString savepoint = QStringLiteral("tavro_apply_updates");
-    conn.savepoint(savepoint);
+    // All or nothing.
+    std::optional<Transaction> savepoint(std::in_place, connection(),
+                                         QStringLiteral("tavro_apply_updates"),
+                                         Transaction::SavepointOnly{});
     try {
         for (const Row* row : changed_) {
             switch (row->status) {
@@ -313,24 +316,13 @@ void Query::applyUpdates() {
                 break;
             }
         }
-    } catch (...) {
-        try {
-            conn.rollbackToSavepoint(savepoint);
-            conn.releaseSavepoint(savepoint);
-        } catch (...) {
-            // The statement's own error is the one to report.
-        }
-        if (events.onApplyError) {
-            try {
-                throw;
-            } catch (const DatabaseError& e) {
-                events.onApplyError(*this, e);
-            } catch (...) {
-            }
-        }
+    } catch (const DatabaseError& e) {
+        savepoint.reset(); // undone before the handler tells the refusal
+        if (events.onApplyError)
+            events.onApplyError(*this, e);
         throw;
     }
-    conn.releaseSavepoint(savepoint);
+    savepoint->commit();
 }
 
 void Query::commitUpdates() {
