@@ -1,6 +1,7 @@
 #include "suite/Demo.h"
 
 #include "suite/PgCopy.h"
+#include "suite/PgServerObjects.h"
 #include "suite/Schema.h"
 #include "suite/Sqlite.h"
 
@@ -467,9 +468,14 @@ BulkResult generateBulk(sqlite3* db, const BulkSizes& sizes) {
                  "DROP TRIGGER \"TAVRO_MAT.TRG_ITEM_REQUISICAO_AU\";"
                  "DROP TRIGGER \"TAVRO_MAT.TRG_ITEM_REQUISICAO_AD\";"
                  "DROP TRIGGER \"TAVRO_MAT.TRG_REQUISICAO_ATENDIDA\";"
-                 "DROP TRIGGER \"TAVRO_MAT.TRG_REQUISICAO_NAO_ATENDIDA\"");
+                 "DROP TRIGGER \"TAVRO_MAT.TRG_REQUISICAO_NAO_ATENDIDA\";"
+                 // The balances are summed once from the finished ledger, not row by row.
+                 "DROP TRIGGER \"TAVRO_MAT.TRG_MOVIMENTO_ESTOQUE_AI\";"
+                 "DROP TRIGGER \"TAVRO_MAT.TRG_MOVIMENTO_ESTOQUE_AU\";"
+                 "DROP TRIGGER \"TAVRO_MAT.TRG_MOVIMENTO_ESTOQUE_AD\"");
         SqliteTarget target(db);
         result = generate(target, sizes);
+        exec(db, balanceRebuildDefinitions());
         exec(db, triggerDefinitions());
         exec(db, "COMMIT");
     } catch (...) {
@@ -510,6 +516,8 @@ BulkResult generateBulk(db::PgConnection& c, const BulkSizes& sizes) {
             for (const char* table : posting)
                 c.executeNative("ALTER TABLE " + pgName(table) + " DISABLE TRIGGER USER");
         result = generate(target, sizes);
+        // The ledger's balances, whose trigger was off with the others, summed from it.
+        c.executeNative(pg::balanceRebuildSql());
         if (superuser)
             c.executeNative("SET LOCAL session_replication_role = " + replication);
         else
@@ -523,6 +531,7 @@ BulkResult generateBulk(db::PgConnection& c, const BulkSizes& sizes) {
             analyse += ", " + pgName(table);
             tables += ", '" + pgName(table) + "'::regclass";
         }
+        analyse += ", " + pgName("TAVRO_MAT.SALDO_ESTOQUE");
         c.executeNative(analyse);
         // The word-search (trigram) indexes took the new names into their pending lists,
         // which every search reads through until they are merged: merged now.

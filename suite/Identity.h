@@ -14,8 +14,10 @@ namespace suite {
 // "TAVR": the suite's mark in the header of its database files.
 constexpr std::int32_t kApplicationId = 0x54415652;
 // The version of the schema this program creates. 1: the first file with an identity (files
-// without one are version 0). 2: the stock ledger's covering indexes.
-constexpr int kSchemaVersion = 3;
+// without one are version 0). 2: the stock ledger's covering indexes. 3: the requisition
+// list's index with the served flag. 4: the ledger's balances per material, warehouse and
+// company.
+constexpr int kSchemaVersion = 4;
 
 // Writes the suite's identity and the current schema version (inside the caller's
 // transaction).

@@ -11,8 +11,54 @@
 
 namespace suite::pg {
 
+// What one ledger row adds to its balance: the signed quantity, and the receipt that makes the
+// average cost (quantity and value; not the reversals of issues).
+#define TAVRO_PG_SALDO_Q(R)                                                                        \
+    "CASE " R ".\"OPERACAO\" WHEN 'E' THEN 1 ELSE -1 END * round(" R ".\"QUANTIDADE\", 3)"
+#define TAVRO_PG_ENTRADA(R) R ".\"OPERACAO\" = 'E' AND " R ".\"ORIGEM\" <> 'REQUISICAO'"
+#define TAVRO_PG_SALDO_E(R)                                                                        \
+    "CASE WHEN " TAVRO_PG_ENTRADA(R) " THEN round(" R ".\"QUANTIDADE\", 3) ELSE 0 END"
+#define TAVRO_PG_SALDO_V(R)                                                                        \
+    "CASE WHEN " TAVRO_PG_ENTRADA(R) " THEN " R ".\"QUANTIDADE\" * " R                             \
+                                     ".\"CUSTO_UNITARIO\" ELSE 0 END"
+#define TAVRO_PG_SALDO_DELTAS(R)                                                                   \
+    TAVRO_PG_SALDO_Q(R) ", " TAVRO_PG_SALDO_E(R) ", " TAVRO_PG_SALDO_V(R)
+
 const char* ledgerSql() {
     return R"SQL(
+-- Every write of the ledger moves its balance in the same statement, with the owner's rights
+-- (nobody else writes the balances). Two sessions moving one balance serialise on its row.
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__trg_movimento_saldo() RETURNS trigger LANGUAGE plpgsql
+    SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE q numeric; e numeric; v numeric;
+BEGIN
+    IF TG_OP IN ('UPDATE', 'DELETE') THEN
+        SELECT )SQL" TAVRO_PG_SALDO_DELTAS("OLD") R"SQL( INTO q, e, v;
+        UPDATE "TAVRO_MAT"."SALDO_ESTOQUE" s
+           SET "QUANTIDADE" = s."QUANTIDADE" - q, "QUANTIDADE_ENTRADA" = s."QUANTIDADE_ENTRADA" - e,
+               "VALOR_ENTRADA" = s."VALOR_ENTRADA" - v
+         WHERE s."CODIGO_MATERIAL" = OLD."CODIGO_MATERIAL"
+           AND s."CODIGO_ALMOXARIFADO" = OLD."CODIGO_ALMOXARIFADO"
+           AND s."CODIGO_EMPRESA" = OLD."CODIGO_EMPRESA";
+    END IF;
+    IF TG_OP IN ('INSERT', 'UPDATE') THEN
+        SELECT )SQL" TAVRO_PG_SALDO_DELTAS("NEW") R"SQL( INTO q, e, v;
+        INSERT INTO "TAVRO_MAT"."SALDO_ESTOQUE" AS s ("CODIGO_MATERIAL", "CODIGO_ALMOXARIFADO",
+            "CODIGO_EMPRESA", "QUANTIDADE", "QUANTIDADE_ENTRADA", "VALOR_ENTRADA")
+        VALUES (NEW."CODIGO_MATERIAL", NEW."CODIGO_ALMOXARIFADO", NEW."CODIGO_EMPRESA", q, e, v)
+        ON CONFLICT ("CODIGO_MATERIAL", "CODIGO_ALMOXARIFADO", "CODIGO_EMPRESA") DO UPDATE
+           SET "QUANTIDADE" = s."QUANTIDADE" + EXCLUDED."QUANTIDADE",
+               "QUANTIDADE_ENTRADA" = s."QUANTIDADE_ENTRADA" + EXCLUDED."QUANTIDADE_ENTRADA",
+               "VALOR_ENTRADA" = s."VALOR_ENTRADA" + EXCLUDED."VALOR_ENTRADA";
+    END IF;
+    RETURN NULL;
+END $$;
+
+CREATE TRIGGER "TRG_MOVIMENTO_ESTOQUE_SALDO" AFTER INSERT OR DELETE OR UPDATE OF "CODIGO_MATERIAL",
+    "CODIGO_ALMOXARIFADO", "CODIGO_EMPRESA", "OPERACAO", "ORIGEM", "QUANTIDADE", "CUSTO_UNITARIO"
+    ON "TAVRO_MAT"."MOVIMENTO_ESTOQUE"
+    FOR EACH ROW EXECUTE FUNCTION "TAVRO_MAT".tavro_mat__trg_movimento_saldo();
+
 -- Posts the issue of one item of a served requisition (nothing for another).
 CREATE FUNCTION "TAVRO_MAT".tavro_mat__posta_item(ano numeric, numero numeric, material numeric,
     almox numeric, quantidade numeric, atendimento timestamp, empenho numeric) RETURNS void
@@ -143,6 +189,19 @@ END $$;
 CREATE TRIGGER "TRG_REQUISICAO_ATENDIDA" AFTER UPDATE OF "ATENDIDA" ON "TAVRO_MAT"."REQUISICAO"
     FOR EACH ROW WHEN (OLD."ATENDIDA" IS DISTINCT FROM NEW."ATENDIDA")
     EXECUTE FUNCTION "TAVRO_MAT".tavro_mat__trg_requisicao_atendida();
+)SQL";
+}
+
+const char* balanceRebuildSql() {
+    return R"SQL(
+DELETE FROM "TAVRO_MAT"."SALDO_ESTOQUE";
+INSERT INTO "TAVRO_MAT"."SALDO_ESTOQUE" ("CODIGO_MATERIAL", "CODIGO_ALMOXARIFADO", "CODIGO_EMPRESA",
+    "QUANTIDADE", "QUANTIDADE_ENTRADA", "VALOR_ENTRADA")
+SELECT m."CODIGO_MATERIAL", m."CODIGO_ALMOXARIFADO", m."CODIGO_EMPRESA",
+       sum()SQL" TAVRO_PG_SALDO_Q("m") R"SQL(), sum()SQL" TAVRO_PG_SALDO_E("m") R"SQL(),
+       sum()SQL" TAVRO_PG_SALDO_V("m") R"SQL()
+  FROM "TAVRO_MAT"."MOVIMENTO_ESTOQUE" m
+ GROUP BY m."CODIGO_MATERIAL", m."CODIGO_ALMOXARIFADO", m."CODIGO_EMPRESA";
 )SQL";
 }
 

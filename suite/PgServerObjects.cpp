@@ -197,25 +197,38 @@ END $$;
 -- Quantities are summed in whole thousandths (exact), so a sum of the ledger equals the
 -- balance kept beside it.
 
+-- The on-hand quantity and the average cost read the ledger's balances ("SALDO_ESTOQUE", kept by
+-- the ledger's trigger) less the ledger's rows after the day asked, which for today are none:
+-- a call costs the same however long the material's ledger grows.
 CREATE FUNCTION "TAVRO_MAT".tavro_mat__estoque_atual_almoxarifado(material numeric, almox numeric,
     data timestamp) RETURNS numeric LANGUAGE sql STABLE AS $$
     SELECT CASE WHEN material IS NULL OR almox IS NULL OR data IS NULL THEN NULL ELSE
-        coalesce((SELECT sum(CASE "OPERACAO" WHEN 'E' THEN 1 ELSE -1 END * round("QUANTIDADE", 3))
-                    FROM "TAVRO_MAT"."MOVIMENTO_ESTOQUE"
-                   WHERE "CODIGO_MATERIAL" = material AND "CODIGO_ALMOXARIFADO" = almox
-                     AND "DATA" < date_trunc('day', data) + interval '1 day'), 0) END $$;
+        coalesce((SELECT sum(s."QUANTIDADE") FROM "TAVRO_MAT"."SALDO_ESTOQUE" s
+                   WHERE s."CODIGO_MATERIAL" = material AND s."CODIGO_ALMOXARIFADO" = almox), 0)
+        - coalesce((SELECT sum(CASE "OPERACAO" WHEN 'E' THEN 1 ELSE -1 END * round("QUANTIDADE", 3))
+                      FROM "TAVRO_MAT"."MOVIMENTO_ESTOQUE"
+                     WHERE "CODIGO_MATERIAL" = material AND "CODIGO_ALMOXARIFADO" = almox
+                       AND "DATA" >= date_trunc('day', data) + interval '1 day'), 0) END $$;
 CREATE FUNCTION "TAVRO_MAT".tavro_mat__estoque_atual_almoxarifado(material numeric, almox numeric,
     data text) RETURNS numeric LANGUAGE sql STABLE AS $$
     SELECT "TAVRO_MAT".tavro_mat__estoque_atual_almoxarifado(material, almox, "TAVRO".tavro__dia(data)) $$;
 
+-- Receipts (not the reversals of issues) up to the day: their value over their quantity.
 CREATE FUNCTION "TAVRO_MAT".tavro_mat__custo_medio(material numeric, data timestamp, empresa numeric)
     RETURNS numeric LANGUAGE sql STABLE AS $$
     SELECT CASE WHEN material IS NULL OR data IS NULL THEN NULL ELSE
-        (SELECT sum("QUANTIDADE" * "CUSTO_UNITARIO") / nullif(sum("QUANTIDADE"), 0)
-           FROM "TAVRO_MAT"."MOVIMENTO_ESTOQUE"
-          WHERE "CODIGO_MATERIAL" = material AND "OPERACAO" = 'E' AND "ORIGEM" <> 'REQUISICAO'
-            AND "DATA" < date_trunc('day', data) + interval '1 day'
-            AND (coalesce(empresa, 0) = 0 OR "CODIGO_EMPRESA" = empresa)) END $$;
+        (SELECT (s.v - l.v) / nullif(s.q - l.q, 0)
+           FROM (SELECT coalesce(sum("VALOR_ENTRADA"), 0) AS v,
+                        coalesce(sum("QUANTIDADE_ENTRADA"), 0) AS q
+                   FROM "TAVRO_MAT"."SALDO_ESTOQUE"
+                  WHERE "CODIGO_MATERIAL" = material
+                    AND (coalesce(empresa, 0) = 0 OR "CODIGO_EMPRESA" = empresa)) s,
+                (SELECT coalesce(sum("QUANTIDADE" * "CUSTO_UNITARIO"), 0) AS v,
+                        coalesce(sum(round("QUANTIDADE", 3)), 0) AS q
+                   FROM "TAVRO_MAT"."MOVIMENTO_ESTOQUE"
+                  WHERE "CODIGO_MATERIAL" = material AND "OPERACAO" = 'E' AND "ORIGEM" <> 'REQUISICAO'
+                    AND "DATA" >= date_trunc('day', data) + interval '1 day'
+                    AND (coalesce(empresa, 0) = 0 OR "CODIGO_EMPRESA" = empresa)) l) END $$;
 CREATE FUNCTION "TAVRO_MAT".tavro_mat__custo_medio(material numeric, data text, empresa numeric)
     RETURNS numeric LANGUAGE sql STABLE AS $$
     SELECT "TAVRO_MAT".tavro_mat__custo_medio(material, "TAVRO".tavro__dia(data), empresa) $$;

@@ -422,6 +422,21 @@ CREATE INDEX "TAVRO_MAT.IX_MOVIMENTO_SALDO" ON "TAVRO_MAT.MOVIMENTO_ESTOQUE" (CO
 CREATE INDEX "TAVRO_MAT.IX_MOVIMENTO_CUSTO" ON "TAVRO_MAT.MOVIMENTO_ESTOQUE" (CODIGO_MATERIAL, OPERACAO, DATA, ORIGEM, CODIGO_EMPRESA, QUANTIDADE, CUSTO_UNITARIO);
 CREATE INDEX "TAVRO_MAT.IX_MOVIMENTO_CONSUMO" ON "TAVRO_MAT.MOVIMENTO_ESTOQUE" (CODIGO_MATERIAL, ORIGEM, DATA, OPERACAO, QUANTIDADE);
 CREATE INDEX "TAVRO_MAT.IX_MOVIMENTO_REQUISICAO" ON "TAVRO_MAT.MOVIMENTO_ESTOQUE" (ANO_REQUISICAO, NUMERO_REQUISICAO, CODIGO_MATERIAL);
+
+-- The ledger summed per material, warehouse and company, kept by the ledger's own triggers in
+-- the writing transaction: the on-hand quantity (receipts minus issues) and the receipts that
+-- make the average cost (quantity and value; not the reversals of issues). A balance at a day
+-- is this sum less the ledger's rows after that day, which for today are none: reading it
+-- costs the same however long the material's ledger grows.
+CREATE TABLE "TAVRO_MAT.SALDO_ESTOQUE" (
+    CODIGO_MATERIAL NUMBER NOT NULL,
+    CODIGO_ALMOXARIFADO NUMBER NOT NULL,
+    CODIGO_EMPRESA NUMBER NOT NULL,
+    QUANTIDADE NUMBER NOT NULL DEFAULT 0,
+    QUANTIDADE_ENTRADA NUMBER NOT NULL DEFAULT 0,
+    VALOR_ENTRADA NUMBER NOT NULL DEFAULT 0,
+    PRIMARY KEY (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, CODIGO_EMPRESA)
+);
 )SQL";
 
 const char* const kViews = R"SQL(
@@ -540,7 +555,53 @@ SELECT A.CODIGO_ALMOXARIFADO, A.NOME, A.CODIGO_EMPRESA, E.RAZAO_SOCIAL, A.CENTRA
     " OLD.ANO_REQUISICAO, OLD.NUMERO_REQUISICAO, 'ESTORNO', tavro__user()" TAVRO_ITEM_LEDGER_OLD   \
     " GROUP BY M.CODIGO_ALMOXARIFADO HAVING " TAVRO_NET_OUT " > 0;\n"
 
+// What one ledger row adds to its balance row: the signed quantity and the receipt that makes
+// the average cost, in whole thousandths, and that receipt's value.
+#define TAVRO_SALDO_Q(R)                                                                           \
+    "CASE " #R ".OPERACAO WHEN 'E' THEN 1 ELSE -1 END * CAST(round(" #R ".QUANTIDADE * 1000) AS"   \
+    " INTEGER)"
+#define TAVRO_SALDO_ENTRADA(R) "(" #R ".OPERACAO = 'E' AND " #R ".ORIGEM <> 'REQUISICAO')"
+#define TAVRO_SALDO_E(R)                                                                           \
+    "CASE WHEN " TAVRO_SALDO_ENTRADA(R) " THEN CAST(round(" #R ".QUANTIDADE * 1000) AS INTEGER)"   \
+                                        " ELSE 0 END"
+#define TAVRO_SALDO_V(R)                                                                           \
+    "CASE WHEN " TAVRO_SALDO_ENTRADA(R) " THEN " #R ".QUANTIDADE * " #R ".CUSTO_UNITARIO ELSE 0"   \
+                                        " END"
+
+#define TAVRO_SALDO_ADD_NEW                                                                        \
+    "INSERT INTO \"TAVRO_MAT.SALDO_ESTOQUE\" (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO,"               \
+    " CODIGO_EMPRESA, QUANTIDADE, QUANTIDADE_ENTRADA, VALOR_ENTRADA)"                              \
+    " VALUES (NEW.CODIGO_MATERIAL, NEW.CODIGO_ALMOXARIFADO, NEW.CODIGO_EMPRESA,"                   \
+    " (" TAVRO_SALDO_Q(NEW) ") / 1000.0, (" TAVRO_SALDO_E(NEW) ") / 1000.0, " TAVRO_SALDO_V(       \
+        NEW) ") ON CONFLICT (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, CODIGO_EMPRESA) DO UPDATE SET"  \
+             " QUANTIDADE = (CAST(round(QUANTIDADE * 1000) AS INTEGER)"                            \
+             " + CAST(round(excluded.QUANTIDADE * 1000) AS INTEGER)) / 1000.0,"                    \
+             " QUANTIDADE_ENTRADA = (CAST(round(QUANTIDADE_ENTRADA * 1000) AS INTEGER)"            \
+             " + CAST(round(excluded.QUANTIDADE_ENTRADA * 1000) AS INTEGER)) / 1000.0,"            \
+             " VALOR_ENTRADA = VALOR_ENTRADA + excluded.VALOR_ENTRADA;\n"
+
+#define TAVRO_SALDO_TAKE_OLD                                                                       \
+    "UPDATE \"TAVRO_MAT.SALDO_ESTOQUE\" SET QUANTIDADE = (CAST(round(QUANTIDADE * 1000) AS"        \
+    " INTEGER) - (" TAVRO_SALDO_Q(                                                                 \
+        OLD) ")) / 1000.0, QUANTIDADE_ENTRADA ="                                                   \
+             " (CAST(round(QUANTIDADE_ENTRADA * 1000) AS INTEGER) - (" TAVRO_SALDO_E(              \
+                 OLD) ")) / 1000.0,"                                                               \
+                      " VALOR_ENTRADA = VALOR_ENTRADA - (" TAVRO_SALDO_V(                          \
+                          OLD) ")"                                                                 \
+                               " WHERE CODIGO_MATERIAL = OLD.CODIGO_MATERIAL AND "                 \
+                               "CODIGO_ALMOXARIFADO ="                                             \
+                               " OLD.CODIGO_ALMOXARIFADO AND CODIGO_EMPRESA = "                    \
+                               "OLD.CODIGO_EMPRESA;\n"
+
 const char* const kTriggers =
+    // Every write of the ledger moves its balance in the same statement.
+    "CREATE TRIGGER \"TAVRO_MAT.TRG_MOVIMENTO_ESTOQUE_AI\" AFTER INSERT ON"
+    " \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" BEGIN\n" TAVRO_SALDO_ADD_NEW "END;\n"
+    "CREATE TRIGGER \"TAVRO_MAT.TRG_MOVIMENTO_ESTOQUE_AU\" AFTER UPDATE OF CODIGO_MATERIAL,"
+    " CODIGO_ALMOXARIFADO, CODIGO_EMPRESA, OPERACAO, ORIGEM, QUANTIDADE, CUSTO_UNITARIO ON"
+    " \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" BEGIN\n" TAVRO_SALDO_TAKE_OLD TAVRO_SALDO_ADD_NEW "END;\n"
+    "CREATE TRIGGER \"TAVRO_MAT.TRG_MOVIMENTO_ESTOQUE_AD\" AFTER DELETE ON"
+    " \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" BEGIN\n" TAVRO_SALDO_TAKE_OLD "END;\n"
     "CREATE TRIGGER \"TAVRO_MAT.TRG_ITEM_REQUISICAO_AI\" AFTER INSERT ON"
     " \"TAVRO_MAT.ITEM_REQUISICAO\" BEGIN\n" TAVRO_POST_NEW "END;\n"
     "CREATE TRIGGER \"TAVRO_MAT.TRG_ITEM_REQUISICAO_AU\" AFTER UPDATE OF CODIGO_MATERIAL,"
@@ -647,6 +708,19 @@ HAVING SUM(CASE M.OPERACAO WHEN 'S' THEN CAST(round(M.QUANTIDADE * 1000) AS INTE
 END;
 )SQL";
 
+// The balances made again from the whole ledger, for a file whose ledger was written without
+// the triggers (an upgrade, bulk data).
+const char* const kRebuildBalances =
+    "DELETE FROM \"TAVRO_MAT.SALDO_ESTOQUE\";\n"
+    "INSERT INTO \"TAVRO_MAT.SALDO_ESTOQUE\" (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO,"
+    " CODIGO_EMPRESA, QUANTIDADE, QUANTIDADE_ENTRADA, VALOR_ENTRADA)"
+    " SELECT M.CODIGO_MATERIAL, M.CODIGO_ALMOXARIFADO, M.CODIGO_EMPRESA,"
+    " SUM(" TAVRO_SALDO_Q(M) ") / 1000.0, SUM(" TAVRO_SALDO_E(
+        M) ") / 1000.0,"
+           " TOTAL(" TAVRO_SALDO_V(
+               M) ") FROM \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" M"
+                  " GROUP BY M.CODIGO_MATERIAL, M.CODIGO_ALMOXARIFADO, M.CODIGO_EMPRESA;\n";
+
 // Per-connection tables: the session hand-over rows and the accounting inconsistencies of a
 // session are seen only by the connection that wrote them.
 const char* const kSessionTables = R"SQL(
@@ -690,6 +764,9 @@ const char* triggerDefinitions() {
 }
 const char* sessionTableDefinitions() {
     return kSessionTables;
+}
+const char* balanceRebuildDefinitions() {
+    return kRebuildBalances;
 }
 
 } // namespace suite

@@ -20,6 +20,9 @@ const char* viewDefinitions();
 const std::map<std::string, std::set<std::string>>& viewNotNullColumns();
 const char* triggerDefinitions();
 const char* sessionTableDefinitions();
+// Empties the ledger's balances (TAVRO_MAT.SALDO_ESTOQUE) and sums them again from the whole
+// ledger: for a ledger written while its triggers were off.
+const char* balanceRebuildDefinitions();
 
 // True when the database already holds the suite's tables.
 bool hasSchema(sqlite3* db);

@@ -123,23 +123,39 @@ std::optional<double> firstNumber(Statement& st) {
 // Quantities (NUMBER(15,3)) are summed in whole thousandths, exact whatever the number of
 // movements, so that a sum of the ledger equals the balance kept beside it.
 
+// The on-hand quantity and the average cost read the ledger's balances (TAVRO_MAT.SALDO_ESTOQUE,
+// kept by the ledger's triggers) less the ledger's rows after the day asked, which for today
+// are none: the cost of a call does not grow with the material's ledger.
+
 double estoqueAtual(sqlite3* db, double material, double almoxarifado, const std::string& ate) {
-    Statement st(db, "SELECT COALESCE(SUM(CASE OPERACAO WHEN 'E' THEN 1 ELSE -1 END * "
-                     "CAST(round(QUANTIDADE * 1000) AS INTEGER)), 0) / 1000.0 "
-                     "FROM \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" "
-                     "WHERE CODIGO_MATERIAL = ?1 AND CODIGO_ALMOXARIFADO = ?2 AND DATA < ?3");
+    Statement st(db, "SELECT (COALESCE((SELECT SUM(CAST(round(S.QUANTIDADE * 1000) AS INTEGER)) "
+                     "FROM \"TAVRO_MAT.SALDO_ESTOQUE\" S "
+                     "WHERE S.CODIGO_MATERIAL = ?1 AND S.CODIGO_ALMOXARIFADO = ?2), 0) - "
+                     "COALESCE((SELECT SUM(CASE M.OPERACAO WHEN 'E' THEN 1 ELSE -1 END * "
+                     "CAST(round(M.QUANTIDADE * 1000) AS INTEGER)) "
+                     "FROM \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" M WHERE M.CODIGO_MATERIAL = ?1 "
+                     "AND M.CODIGO_ALMOXARIFADO = ?2 AND M.DATA >= ?3), 0)) / 1000.0");
     st.bind(1, material).bind(2, almoxarifado).bind(3, ate);
     return firstNumber(st).value_or(0);
 }
 
+// Receipts (not the reversals of issues) up to the day: their value over their quantity.
 std::optional<double> custoMedio(sqlite3* db, double material, const std::string& ate,
                                  double empresa) {
-    Statement st(db, "SELECT SUM(QUANTIDADE * CUSTO_UNITARIO) * 1.0 / SUM(QUANTIDADE) "
+    Statement st(db, "SELECT S.V - L.V, S.Q - L.Q FROM "
+                     "(SELECT TOTAL(VALOR_ENTRADA) V, "
+                     "COALESCE(SUM(CAST(round(QUANTIDADE_ENTRADA * 1000) AS INTEGER)), 0) Q "
+                     "FROM \"TAVRO_MAT.SALDO_ESTOQUE\" "
+                     "WHERE CODIGO_MATERIAL = ?1 AND (?3 = 0 OR CODIGO_EMPRESA = ?3)) S, "
+                     "(SELECT TOTAL(QUANTIDADE * CUSTO_UNITARIO) V, "
+                     "COALESCE(SUM(CAST(round(QUANTIDADE * 1000) AS INTEGER)), 0) Q "
                      "FROM \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" "
-                     "WHERE CODIGO_MATERIAL = ?1 AND OPERACAO = 'E' AND ORIGEM <> 'REQUISICAO' "
-                     "AND DATA < ?2 AND (?3 = 0 OR CODIGO_EMPRESA = ?3)");
+                     "WHERE CODIGO_MATERIAL = ?1 AND OPERACAO = 'E' AND DATA >= ?2 "
+                     "AND ORIGEM <> 'REQUISICAO' AND (?3 = 0 OR CODIGO_EMPRESA = ?3)) L");
     st.bind(1, material).bind(2, ate).bind(3, empresa);
-    return firstNumber(st);
+    if (!st.step() || st.integer(1) == 0)
+        return std::nullopt;
+    return st.real(0) / (static_cast<double>(st.integer(1)) / 1000.0);
 }
 
 std::optional<double> quantidadeConvertida(sqlite3* db, double material, double quantidade,

@@ -11,6 +11,8 @@
 //   1 -> 2  the stock ledger's covering indexes for the balance (widened), the average cost
 //           and the weekly consumption.
 //   2 -> 3  the requisition list's index carries the served flag.
+//   3 -> 4  the ledger's balances per material, warehouse and company, which the server
+//           functions read instead of summing the ledger: summed from the file's ledger.
 
 #include "suite/Identity.h"
 #include "suite/Schema.h"
@@ -170,6 +172,9 @@ void bringUpToDate(sqlite3* db) {
     // the guards would refuse every later change of those rows (ORA-12899 on a save that
     // never touched the text), so such a file is left as it was, saying which.
     requireTextsFit(db);
+    // The balances are the ledger's sums; the ledger's triggers were off while tables were
+    // rebuilt, and a file of an earlier version has no balances at all.
+    exec(db, balanceRebuildDefinitions());
     createProgramObjects(db);
     stampIdentity(db);
 }

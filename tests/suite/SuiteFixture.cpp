@@ -3,6 +3,7 @@
 #include "suite/PgDdl.h"
 #include "suite/PgSql.h"
 #include "suite/Schema.h"
+#include "suite/Sqlite.h"
 #include "suite/Suite.h"
 
 #include "platform/db/PgConnection.h"
@@ -169,6 +170,44 @@ INSERT INTO "TAVRO_FRO.EQUIPAMENTO" (CODIGO_EQUIPAMENTO, DESCRICAO, ID_BEM) VALU
            "CODIGO_MATERIAL, DATA, TIPO) VALUES (1, 10, '" +
                d10 + "', 'B'), (2, 10, '" + d2 + "', 'D'), (5, 20, '" + d10 + "', 'D'), (3, 20, '" +
                d1 + "', 'B')");
+}
+
+long long balanceMismatches(db::Connection& c) {
+    if (auto* pg = dynamic_cast<db::PgConnection*>(&c))
+        return std::stoll(*suite::pg::query(*pg, R"SQL(
+SELECT count(*)
+  FROM (SELECT m."CODIGO_MATERIAL" AS mat, m."CODIGO_ALMOXARIFADO" AS alm, m."CODIGO_EMPRESA" AS emp,
+               sum(CASE m."OPERACAO" WHEN 'E' THEN 1 ELSE -1 END * round(m."QUANTIDADE", 3)) AS q,
+               sum(CASE WHEN m."OPERACAO" = 'E' AND m."ORIGEM" <> 'REQUISICAO'
+                        THEN round(m."QUANTIDADE", 3) ELSE 0 END) AS e,
+               sum(CASE WHEN m."OPERACAO" = 'E' AND m."ORIGEM" <> 'REQUISICAO'
+                        THEN m."QUANTIDADE" * m."CUSTO_UNITARIO" ELSE 0 END) AS v
+          FROM "TAVRO_MAT"."MOVIMENTO_ESTOQUE" m GROUP BY 1, 2, 3) l
+  FULL JOIN "TAVRO_MAT"."SALDO_ESTOQUE" s
+    ON s."CODIGO_MATERIAL" = l.mat AND s."CODIGO_ALMOXARIFADO" = l.alm AND s."CODIGO_EMPRESA" = l.emp
+ WHERE coalesce(l.q, 0) <> coalesce(s."QUANTIDADE", 0)
+    OR coalesce(l.e, 0) <> coalesce(s."QUANTIDADE_ENTRADA", 0)
+    OR abs(coalesce(l.v, 0) - coalesce(s."VALOR_ENTRADA", 0)) > 1e-9 * greatest(1, abs(coalesce(l.v, 0)))
+)SQL",
+                                            {}));
+    suite::Statement st(handle(c), R"SQL(
+SELECT COUNT(*)
+  FROM (SELECT M.CODIGO_MATERIAL AS MAT, M.CODIGO_ALMOXARIFADO AS ALM, M.CODIGO_EMPRESA AS EMP,
+               SUM(CASE M.OPERACAO WHEN 'E' THEN 1 ELSE -1 END * CAST(round(M.QUANTIDADE * 1000) AS INTEGER)) AS Q,
+               SUM(CASE WHEN M.OPERACAO = 'E' AND M.ORIGEM <> 'REQUISICAO'
+                        THEN CAST(round(M.QUANTIDADE * 1000) AS INTEGER) ELSE 0 END) AS E,
+               TOTAL(CASE WHEN M.OPERACAO = 'E' AND M.ORIGEM <> 'REQUISICAO'
+                          THEN M.QUANTIDADE * M.CUSTO_UNITARIO ELSE 0 END) AS V
+          FROM "TAVRO_MAT.MOVIMENTO_ESTOQUE" M GROUP BY 1, 2, 3) L
+  FULL JOIN "TAVRO_MAT.SALDO_ESTOQUE" S
+    ON S.CODIGO_MATERIAL = L.MAT AND S.CODIGO_ALMOXARIFADO = L.ALM AND S.CODIGO_EMPRESA = L.EMP
+ WHERE COALESCE(L.Q, 0) IS NOT CAST(round(COALESCE(S.QUANTIDADE, 0) * 1000) AS INTEGER)
+    OR COALESCE(L.E, 0) IS NOT CAST(round(COALESCE(S.QUANTIDADE_ENTRADA, 0) * 1000) AS INTEGER)
+    OR abs(COALESCE(L.V, 0) - COALESCE(S.VALOR_ENTRADA, 0)) > 1e-9 * max(1, abs(COALESCE(L.V, 0)))
+    OR typeof(S.QUANTIDADE) NOT IN ('integer', 'real', 'null')
+)SQL");
+    st.step();
+    return st.integer(0);
 }
 
 void header(db::Connection& c, int numero, bool atendida) {

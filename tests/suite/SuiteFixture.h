@@ -102,6 +102,11 @@ std::string day(int days);
 // when the database has none.
 void loadFixture(db::Connection& c);
 
+// Rows of the ledger's balances (TAVRO_MAT.SALDO_ESTOQUE) that are not the sum of the ledger
+// per material, warehouse and company, counting ledger sums without a balance row too:
+// quantities compared exactly in thousandths, receipt values to a billionth of their size.
+long long balanceMismatches(db::Connection& c);
+
 // A requisition header of company 1, served or not.
 void header(db::Connection& c, int numero, bool atendida);
 

@@ -48,6 +48,7 @@ TEST_F(Demo, DataIsConsistent) {
         "M.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO), 0)) > 0.0000001");
     ASSERT_TRUE(ledger.step());
     EXPECT_EQ(ledger.integer(0), 0);
+    EXPECT_EQ(balanceMismatches(*c), 0);
     EXPECT_GE(count("SELECT COUNT(1) FROM TAVRO_MAT.MATERIAL"), 200);
     EXPECT_GE(count("SELECT TAVRO_MAT.SQ_NUMERO_REQUISICAO.NEXTVAL FROM DUAL"),
               count("SELECT MAX(NUMERO_REQUISICAO) + 1 FROM TAVRO_MAT.REQUISICAO"));
@@ -241,6 +242,7 @@ TEST_F(DemoOnPostgres, TheServerGoesOnFromTheCopiedRows) {
         "TAVRO_MAT.MOVIMENTO_ESTOQUE M WHERE M.CODIGO_MATERIAL = E.CODIGO_MATERIAL AND "
         "M.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO), 0)) > 0.0000001");
     EXPECT_EQ(scalar(*server, mismatches).toInt(), 0);
+    EXPECT_EQ(balanceMismatches(*server), 0);
     const QString next = QStringLiteral("SELECT TAVRO_MAT.SQ_NUMERO_REQUISICAO.NEXTVAL FROM DUAL");
     EXPECT_EQ(scalar(*server, next).toLongLong(), scalar(*lite, next).toLongLong());
 
@@ -261,6 +263,7 @@ TEST_F(DemoOnPostgres, TheServerGoesOnFromTheCopiedRows) {
         ano + QStringLiteral(")"));
     EXPECT_EQ(scalar(*server, ledgerRows).toInt(), postings + 1);
     EXPECT_EQ(scalar(*server, mismatches).toInt(), 0);
+    EXPECT_EQ(balanceMismatches(*server), 0);
     EXPECT_DOUBLE_EQ(scalar(*server, balance).toDouble(), before - 1);
 }
 

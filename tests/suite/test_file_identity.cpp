@@ -205,7 +205,7 @@ TEST(FileIdentity, OlderSuiteDatabasesAreBroughtUpToDate) {
     };
     auto reference = connect(fresh, QStringLiteral("user=ALMOX1"));
     const std::string expected = objects(*reference);
-    ASSERT_NE(expected.find("index 65 1"), std::string::npos) << expected;
+    ASSERT_NE(expected.find("index 66 1"), std::string::npos) << expected;
     ASSERT_NE(expected.find("IX_MOVIMENTO_CUSTO"), std::string::npos) << expected;
 
     const std::pair<const char*, std::function<void(const QString&)>> olders[] = {
@@ -225,6 +225,12 @@ TEST(FileIdentity, OlderSuiteDatabasesAreBroughtUpToDate) {
         EXPECT_EQ(objects(*c), expected);
         EXPECT_EQ(scalar(*c, QStringLiteral("SELECT QUANTIDADE FROM TAVRO_MAT.ESTOQUE WHERE "
                                             "CODIGO_MATERIAL = 10 AND CODIGO_ALMOXARIFADO = 1"))
+                      .toDouble(),
+                  std::string(what) == "first release" ? 12.5 : 40);
+        // The ledger's balances were summed from the file's ledger, and the functions read them.
+        EXPECT_EQ(balanceMismatches(*c), 0);
+        EXPECT_EQ(scalar(*c, QStringLiteral("SELECT TAVRO_MAT.ESTOQUE_ATUAL_ALMOXARIFADO(10, 1, "
+                                            "SYSDATE) FROM DUAL"))
                       .toDouble(),
                   std::string(what) == "first release" ? 12.5 : 40);
         const std::string range =

@@ -39,6 +39,14 @@ protected:
         ano = QDate::currentDate().year();
     }
 
+    void TearDown() override {
+        // Whatever a test wrote, changed, refused or reversed, the balances the server
+        // functions read are the ledger's sums.
+        if (c) {
+            EXPECT_EQ(balanceMismatches(*c), 0);
+        }
+    }
+
     std::string insert(int numero, int material, int almox, double qtd, int empenho = 3101) {
         return errorOf(*c, kInsert,
                        {num("ANO", ano), num("NUMERO", numero), num("MATERIAL", material),

@@ -120,6 +120,9 @@ TEST_P(Storekeepers, IssueTheSameMaterialsAtOnceAndTheBooksAgree) {
                   "TAVRO_MAT.MOVIMENTO_ESTOQUE M WHERE M.CODIGO_MATERIAL = E.CODIGO_MATERIAL AND "
                   "M.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO)")),
               0);
+    // The balances the server functions read are the ledger's sums, after every save, refusal
+    // and rollback of eight storekeepers at once.
+    EXPECT_EQ(balanceMismatches(*c), 0);
     // What the storekeepers were told went out is what went out, item by item.
     for (int material : {10, 30, 40}) {
         SCOPED_TRACE(material);
