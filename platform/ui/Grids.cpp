@@ -15,7 +15,15 @@ namespace ui {
 
 namespace {
 constexpr int kFetchBatch = 256;
+
+// An alignment for the views as a plain int, which they read as well. A QVariant of the flags
+// type would register that type with Qt from this library: Qt's registry keeps the type's
+// description by name, in the library's memory, so once the host unloads the module and loads it
+// again the next alignment read goes through the unloaded copy and crashes.
+QVariant alignmentValue(Qt::Alignment alignment) {
+    return QVariant(static_cast<int>(alignment.toInt()));
 }
+} // namespace
 
 // ---- GridColumn, DrawCellArgs ----------------------------------------------------------
 
@@ -91,7 +99,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return cellText(index.row(), index.column());
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(col.alignment);
+        return alignmentValue(col.alignment);
     case Qt::BackgroundRole:
         return col.color.isValid() ? QVariant(col.color) : QVariant();
     case Qt::ForegroundRole:
@@ -114,7 +122,7 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
         return QCoreApplication::translate(grid_->titleContext_, label.toUtf8().constData());
     }
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(col.titleAlignment);
+        return alignmentValue(col.titleAlignment);
     return {};
 }
 

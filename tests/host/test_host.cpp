@@ -1,4 +1,5 @@
 #include "host/Host.h"
+#include "tests/host/HostFixture.h"
 #include "tests/session/SessionFixture.h"
 #include "tests/suite/PgScratchDatabase.h"
 #include "tests/support/PgSuiteDatabase.h"
@@ -32,30 +33,8 @@
 
 namespace {
 
-// Sets environment variables for the life of a test and puts them back afterwards.
-class Environment {
-public:
-    ~Environment() {
-        for (const auto& [name, value] : saved_)
-            if (value)
-                qputenv(name.constData(), *value);
-            else
-                qunsetenv(name.constData());
-    }
-    void set(const QByteArray& name, const std::optional<QByteArray>& value) {
-        if (!saved_.count(name))
-            saved_[name] = qEnvironmentVariableIsSet(name.constData())
-                               ? std::optional<QByteArray>(qgetenv(name.constData()))
-                               : std::nullopt;
-        if (value)
-            qputenv(name.constData(), *value);
-        else
-            qunsetenv(name.constData());
-    }
-
-private:
-    std::map<QByteArray, std::optional<QByteArray>> saved_;
-};
+using hosttest::DialogCloser;
+using hosttest::Environment;
 
 // Creates the suite with the demo data in the SQLite file `file`, for a host to open.
 void createDemoFile(const QString& file) {
@@ -248,53 +227,6 @@ TEST(HostSession, ADamagedFileIsRefusedAtTheOpenInTheSessionsLanguage) {
             << e.what();
     }
 }
-
-// Closes every window the module shows, recording what it said, the way a user closes a
-// window with its close button.
-class DialogCloser : public QObject {
-public:
-    DialogCloser() { qApp->installEventFilter(this); }
-    ~DialogCloser() override { qApp->removeEventFilter(this); }
-    QStringList shown;
-    QStringList errors;
-    // Windows left open (by their object name).
-    QStringList kept;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
-            auto* dialog = qobject_cast<QDialog*>(watched);
-            if (dialog && dialog->isWindow() && !kept.contains(dialog->objectName())) {
-                auto* box = qobject_cast<QMessageBox*>(dialog);
-                const QString text = box ? box->text() : dialog->objectName();
-                // A deep copy: the module's literal texts go away with the library.
-                shown << QString(text.constData(), text.size());
-                // The module's error window says its message in its memo.
-                if (auto* memo = dialog->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))) {
-                    const QString said = memo->toPlainText();
-                    errors << QString(said.constData(), said.size());
-                }
-                // A question whether to save what was begun is answered no.
-                QAbstractButton* no = nullptr;
-                if (box) {
-                    for (QAbstractButton* b : box->buttons())
-                        if (box->buttonRole(b) == QMessageBox::NoRole)
-                            no = b;
-                }
-                QMetaObject::invokeMethod(
-                    dialog,
-                    [dialog, no] {
-                        if (no)
-                            no->click();
-                        else
-                            static_cast<QWidget*>(dialog)->close();
-                    },
-                    Qt::QueuedConnection);
-            }
-        }
-        return false;
-    }
-};
 
 // A host started as a desktop menu starts it: the working folder is one it may not write, the
 // user's data folder is empty. The demo goes to the data folder, nothing to the working folder.

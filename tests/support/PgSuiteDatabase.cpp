@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace suite_test {
 
@@ -30,8 +31,7 @@ QString server() {
 
 // The server's string with another database and extra options; a login named in the options
 // replaces the server string's.
-QString withDatabase(const std::string& database, const QString& options) {
-    const QString s = server();
+QString withDatabase(const QString& s, const std::string& database, const QString& options) {
     const qsizetype q = s.indexOf(QLatin1Char('?'));
     QStringList pairs;
     if (q >= 0)
@@ -56,9 +56,9 @@ QString withDatabase(const std::string& database, const QString& options) {
     return (q >= 0 ? s.left(q) : s) + QLatin1Char('?') + pairs.join(QLatin1Char('&'));
 }
 
-std::unique_ptr<db::PgConnection> open(const std::string& database) {
+std::unique_ptr<db::PgConnection> open(const QString& server, const std::string& database) {
     suite::install();
-    auto c = db::Connection::open(database.empty() ? server() : withDatabase(database, {}));
+    auto c = db::Connection::open(database.empty() ? server : withDatabase(server, database, {}));
     return std::unique_ptr<db::PgConnection>(dynamic_cast<db::PgConnection*>(c.release()));
 }
 
@@ -80,7 +80,7 @@ std::string quoted(const std::string& name) {
 // Creates the template once per cluster. Test processes run in parallel: the first takes a
 // lock (in the server string's database, which all of them reach), builds the template under
 // another name and renames it when complete; the others wait for the lock and find it.
-void ensureTemplate(db::PgConnection& admin) {
+void ensureTemplate(const QString& server, db::PgConnection& admin) {
     const std::string name = templateName();
     admin.executeNative("SELECT pg_advisory_lock(74171)");
     try {
@@ -94,7 +94,7 @@ void ensureTemplate(db::PgConnection& admin) {
             admin.executeNative("DROP DATABASE IF EXISTS " + quoted(building) + " WITH (FORCE)");
             admin.executeNative("CREATE DATABASE " + quoted(building));
             {
-                auto c = open(building);
+                auto c = open(server, building);
                 suite::createPgDatabase(*c);
                 for (const char* user : kTestLogins)
                     suite::createPgUser(*c, user, std::string(kTestLoginPassword));
@@ -116,7 +116,7 @@ void ensureTemplate(db::PgConnection& admin) {
 } // namespace
 
 void PgSuiteDatabase::withLoginsLocked(const std::function<void()>& body) {
-    auto admin = open({});
+    auto admin = open(server(), {});
     admin->executeNative("SELECT pg_advisory_lock(74171)");
     try {
         body();
@@ -131,13 +131,15 @@ bool PgSuiteDatabase::available() {
     return !server().isEmpty();
 }
 
-PgSuiteDatabase::PgSuiteDatabase() {
-    if (!available())
+PgSuiteDatabase::PgSuiteDatabase() : PgSuiteDatabase(server()) {}
+
+PgSuiteDatabase::PgSuiteDatabase(QString server) : server_(std::move(server)) {
+    if (server_.isEmpty())
         throw std::runtime_error("TAVRO_TEST_PG is not set");
     static std::atomic<int> counter{0};
     name_ = "tavro_t" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
-    auto admin = open({});
-    ensureTemplate(*admin);
+    auto admin = open(server_, {});
+    ensureTemplate(server_, *admin);
     admin->executeNative("DROP DATABASE IF EXISTS " + quoted(name_) + " WITH (FORCE)");
     admin->executeNative("CREATE DATABASE " + quoted(name_) + " TEMPLATE " +
                          quoted(templateName()));
@@ -145,7 +147,7 @@ PgSuiteDatabase::PgSuiteDatabase() {
 
 PgSuiteDatabase::~PgSuiteDatabase() {
     try {
-        auto admin = open({});
+        auto admin = open(server_, {});
         admin->executeNative("DROP DATABASE IF EXISTS " + quoted(name_) + " WITH (FORCE)");
     } catch (const std::exception&) {
         // The cluster is thrown away with the test run: a database left over harms no one.
@@ -153,7 +155,7 @@ PgSuiteDatabase::~PgSuiteDatabase() {
 }
 
 QString PgSuiteDatabase::connectionString(const QString& options) const {
-    return withDatabase(name_, options);
+    return withDatabase(server_, name_, options);
 }
 
 std::unique_ptr<db::Connection> PgSuiteDatabase::connect(const QString& options) const {

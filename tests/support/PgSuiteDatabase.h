@@ -33,6 +33,8 @@ public:
     // Creates a new database from the template (the template first when the cluster has none
     // for this build's schema).
     PgSuiteDatabase();
+    // The same on another server (a connection string as TAVRO_TEST_PG gives one).
+    explicit PgSuiteDatabase(QString server);
     // Drops the database, closing what is still connected to it.
     ~PgSuiteDatabase();
     PgSuiteDatabase(const PgSuiteDatabase&) = delete;
@@ -52,6 +54,7 @@ public:
     static void withLoginsLocked(const std::function<void()>& body);
 
 private:
+    QString server_;
     std::string name_;
 };
 
