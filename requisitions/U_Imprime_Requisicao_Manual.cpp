@@ -1,6 +1,7 @@
 #include "requisitions/U_Imprime_Requisicao_Manual.h"
 
 #include "platform/db/DisplayFormat.h"
+#include "session/U_Funcoes_Banco.h"
 
 #include <QCoreApplication>
 
@@ -47,6 +48,19 @@ const Coluna kColunas[] = {
 
 TF_Imprime_Requisicao_Manual::TF_Imprime_Requisicao_Manual(db::Query* itens, db::Query* cabecalho) {
     dataset = itens;
+
+    // The storekeeper who issued the requisition: the employee whose login is the header's
+    // RETIRANTE (the current user's for a header without one), or the login itself when no
+    // employee has it.
+    QString login;
+    if (cabecalho && cabecalho->active())
+        if (const db::Field* f = cabecalho->findField(QStringLiteral("RETIRANTE")))
+            login = f->asString();
+    if (login.isEmpty())
+        login = GetUsuario();
+    Q_Almoxarife.sql().setLines(sqlAlmoxarife());
+    Q_Almoxarife.paramByName(QStringLiteral("usuario")).setAsString(login);
+    Q_Almoxarife.open();
     title = traduz("Requisição");
     QRLabel1->caption = traduz("Requisição");
     const QFont fonte = report::reportFont(8);
@@ -118,4 +132,62 @@ TF_Imprime_Requisicao_Manual::TF_Imprime_Requisicao_Manual(db::Query* itens, db:
     QRExpr1 = SummaryBand1->addCount(QStringLiteral("QRExpr1"), total->right() + 4, 6);
     QRExpr1->font = fonte;
     QRExpr1->format = QStringLiteral("0");
+
+    // The requisition's value under the value column, once after the item count.
+    SummaryBand2 = addBand(QStringLiteral("SummaryBand2"), report::BandKind::Summary, 20);
+    report::Label* valor =
+        SummaryBand2->addLabel(QStringLiteral("QRLabel10"), traduz("Valor Total :"), 533, 2);
+    valor->font = fonte;
+    valor->width = valor->textWidth({});
+    QRExpr2 = SummaryBand2->addSum(QStringLiteral("QRExpr2"), itens, QStringLiteral("VALOR_SAIDA"),
+                                   636, 2, 81);
+    QRExpr2->font = fonte;
+    QRExpr2->alignment = Qt::AlignRight;
+    QRExpr2->format = QStringLiteral(",0.00");
+
+    // Where the requester and the storekeeper sign, at the foot of the last page: a line
+    // each, the person's name and role under it.
+    BandAssinaturas = addBand(QStringLiteral("BandAssinaturas"), report::BandKind::Summary, 80);
+    BandAssinaturas->atPageBottom = true;
+    struct Assinatura {
+        const char* linha;
+        const char* nome;
+        const char* papel;
+        int left;
+    };
+    const int largura = 280;
+    for (const Assinatura& a :
+         {Assinatura{"QRShapeSolicitante", "QRDBSolicitante", "QRLabelSolicitante", 40},
+          Assinatura{"QRShapeAlmoxarife", "QRLabelNomeAlmoxarife", "QRLabelAlmoxarife", 398}}) {
+        report::Line* linha = BandAssinaturas->addLine(QString::fromLatin1(a.linha), 40);
+        linha->fullWidth = false;
+        linha->left = a.left;
+        linha->width = largura;
+        report::TextElement* nome = nullptr;
+        if (a.left == 40) {
+            nome = BandAssinaturas->addDataText(QString::fromLatin1(a.nome), cabecalho,
+                                                QStringLiteral("FUNCIONARIO"), a.left, 44, largura);
+        } else {
+            nome = BandAssinaturas->addDataText(QString::fromLatin1(a.nome), &Q_Almoxarife,
+                                                QStringLiteral("NOME"), a.left, 44, largura);
+        }
+        nome->font = fonte;
+        nome->autoSize = false;
+        nome->alignment = Qt::AlignHCenter;
+        report::Label* papel = BandAssinaturas->addLabel(
+            QString::fromLatin1(a.papel),
+            a.left == 40 ? traduz("Solicitante") : traduz("Almoxarife"), a.left, 60);
+        papel->font = fonte;
+        papel->autoSize = false;
+        papel->width = largura;
+        papel->alignment = Qt::AlignHCenter;
+    }
+}
+
+QStringList TF_Imprime_Requisicao_Manual::sqlAlmoxarife() {
+    return {
+        QStringLiteral("SELECT NVL(MAX(NOME), :usuario) NOME"),
+        QStringLiteral("  FROM TAVRO_RH.FUNCIONARIO"),
+        QStringLiteral(" WHERE USERNAME = :usuario"),
+    };
 }

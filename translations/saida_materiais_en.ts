@@ -1473,6 +1473,18 @@
         <translation>Total Items :</translation>
     </message>
     <message>
+        <source>Valor Total :</source>
+        <translation>Total Value :</translation>
+    </message>
+    <message>
+        <source>Solicitante</source>
+        <translation>Requester</translation>
+    </message>
+    <message>
+        <source>Almoxarife</source>
+        <translation>Storekeeper</translation>
+    </message>
+    <message>
         <source>Requisição : %1 / %2</source>
         <translation>Requisition : %1 / %2</translation>
     </message>

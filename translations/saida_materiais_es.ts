@@ -1473,6 +1473,18 @@
         <translation>Total de Ítems :</translation>
     </message>
     <message>
+        <source>Valor Total :</source>
+        <translation>Valor Total :</translation>
+    </message>
+    <message>
+        <source>Solicitante</source>
+        <translation>Solicitante</translation>
+    </message>
+    <message>
+        <source>Almoxarife</source>
+        <translation>Almacenista</translation>
+    </message>
+    <message>
         <source>Requisição : %1 / %2</source>
         <translation>Requisición : %1 / %2</translation>
     </message>

@@ -212,6 +212,20 @@ void TextElement::paint(QPainter& painter, const PaintContext& context, int band
     painter.drawText(box, static_cast<int>(horizontal | Qt::AlignTop | Qt::TextSingleLine), shown);
 }
 
+namespace {
+
+// The value of `field` for the line being printed: the row of the report's own dataset read
+// by position (a forward-only one stands on that row already), the current record of any
+// other dataset.
+QVariant valueFor(const db::Query& dataset, const db::Field& field, const PaintContext& context) {
+    if (context.report && &dataset == context.report->dataset && context.row >= 0 &&
+        !dataset.unidirectional())
+        return dataset.rowValue(context.row, field.index());
+    return field.value();
+}
+
+} // namespace
+
 QString DataText::text(const PaintContext& context) const {
     if (!dataset || !dataset->active())
         return {};
@@ -219,11 +233,22 @@ QString DataText::text(const PaintContext& context) const {
     if (!field)
         return {};
     const QString mask = format.isEmpty() ? field->displayFormat() : format;
-    // The report's forward-only dataset stands on the row being printed.
-    if (context.report && dataset == context.report->dataset && context.row >= 0 &&
-        !dataset->unidirectional())
-        return formatValue(dataset->rowValue(context.row, field->index()), mask);
-    return formatValue(field->value(), mask);
+    return formatValue(valueFor(*dataset, *field, context), mask);
+}
+
+QString SumExpression::text(const PaintContext&) const {
+    const db::Field* field = dataset && dataset->active() ? dataset->findField(fieldName) : nullptr;
+    const QString mask = !format.isEmpty() ? format : field ? field->displayFormat() : QString();
+    return db::formatNumber(total_, mask);
+}
+
+void SumExpression::add(const PaintContext& context) {
+    const db::Field* field = dataset && dataset->active() ? dataset->findField(fieldName) : nullptr;
+    if (!field)
+        return;
+    const QVariant v = valueFor(*dataset, *field, context);
+    if (v.isValid() && !v.isNull())
+        total_ += v.toDouble();
 }
 
 bool DataText::numeric(const PaintContext&) const {
@@ -317,6 +342,17 @@ CountExpression* Band::addCount(const QString& name, int left, int top) {
     count->top = top;
     count->autoSize = true;
     return add(std::move(count));
+}
+
+SumExpression* Band::addSum(const QString& name, db::Query* dataset, const QString& fieldName,
+                            int left, int top, int width) {
+    auto sum = std::make_unique<SumExpression>(name);
+    sum->dataset = dataset;
+    sum->fieldName = fieldName;
+    sum->left = left;
+    sum->top = top;
+    sum->width = width;
+    return add(std::move(sum));
 }
 
 Image* Band::addImage(const QString& name, int left, int top, int width, int height) {
@@ -437,7 +473,6 @@ int Report::render(QPagedPaintDevice& device) {
     Band* pageHeader = band(BandKind::PageHeader);
     Band* columnHeader = band(BandKind::ColumnHeader);
     Band* detail = band(BandKind::Detail);
-    Band* summary = band(BandKind::Summary);
     Band* pageFooter = band(BandKind::PageFooter);
     auto usable = [this](const Band* b) {
         return b && b->enabled && (!beforePrintBand || beforePrintBand(*b));
@@ -478,6 +513,14 @@ int Report::render(QPagedPaintDevice& device) {
         startPage();
     };
 
+    std::vector<SumExpression*> sums;
+    for (const auto& b : bands_)
+        for (const auto& e : b->elements())
+            if (auto* sum = dynamic_cast<SumExpression*>(e.get())) {
+                sum->total_ = 0;
+                sums.push_back(sum);
+            }
+
     startPage();
     if (detail && detail->enabled) {
         for (int row = 0; ensureRow(dataset, row); ++row) {
@@ -485,15 +528,22 @@ int Report::render(QPagedPaintDevice& device) {
             if (y + detail->heightFor(context) > limit - footerHeight && y > 0)
                 newPage();
             ++context.detailCount;
+            for (SumExpression* sum : sums)
+                sum->add(context);
             paintBand(detail);
             ++printedRows_;
         }
     }
     context.row = -1;
-    if (summary && summary->enabled) {
-        if (y + summary->height > limit - footerHeight)
+    for (const auto& b : bands_) {
+        const Band* s = b.get();
+        if (s->kind() != BandKind::Summary || !s->enabled)
+            continue;
+        if (y + s->height > limit - footerHeight)
             newPage();
-        paintBand(summary);
+        if (s->atPageBottom)
+            y = std::max(y, limit - footerHeight - s->height);
+        paintBand(s);
     }
     endPage(true);
     painter.end();

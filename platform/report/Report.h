@@ -159,6 +159,24 @@ public:
     QString text(const PaintContext& context) const override;
 };
 
+// The sum of a number field over the detail lines printed so far ("SUM"): on a summary band,
+// the total of the report. Every print starts again from 0.
+class SumExpression : public TextElement {
+public:
+    using TextElement::TextElement;
+    db::Query* dataset = nullptr;
+    QString fieldName;
+    QString text(const PaintContext& context) const override;
+    bool numeric(const PaintContext&) const override { return true; }
+    double total() const { return total_; }
+
+private:
+    friend class Report;
+    // Adds the value of the detail line being printed (a NULL adds nothing).
+    void add(const PaintContext& context);
+    double total_ = 0;
+};
+
 class Image : public Element {
 public:
     using Element::Element;
@@ -191,6 +209,10 @@ public:
     int height;
     bool enabled = true;
     QColor color; // invalid: no background
+    // A summary band printed at the foot of the last page, just above the page footer,
+    // instead of right after what came before it (signatures); a new page when it does not
+    // fit below what the last page holds.
+    bool atPageBottom = false;
     // The band's width: the page's printable width in design pixels.
     int width() const;
 
@@ -199,6 +221,8 @@ public:
                           int left, int top, int width);
     SysData* addSysData(const QString& name, SysData::Kind kind, int left, int top);
     CountExpression* addCount(const QString& name, int left, int top);
+    SumExpression* addSum(const QString& name, db::Query* dataset, const QString& fieldName,
+                          int left, int top, int width);
     Image* addImage(const QString& name, int left, int top, int width, int height);
     Line* addLine(const QString& name, int top);
 
@@ -252,6 +276,7 @@ public:
 
     Band* addBand(const QString& name, BandKind kind, int height);
     Band* band(BandKind kind) const; // the first of that kind, or null
+    // Summary bands print in the order they were added, after the last detail line.
     const std::vector<std::unique_ptr<Band>>& bands() const { return bands_; }
     Element* findElement(const QString& name) const;
 
