@@ -2,6 +2,7 @@
 
 #include "forms/C_Global_Form.h"
 #include "platform/db/Types.h"
+#include "platform/sql/Translator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "search/SearchDialogs.h"
@@ -12,9 +13,18 @@
 #include <QEvent>
 #include <QScopeGuard>
 
+#include <optional>
+#include <string>
 #include <utility>
 
 TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
+
+namespace {
+
+// The parameters of the words beyond the first of a search: PALAVRA_1, PALAVRA_2, ...
+const QString kParametroPalavra = QStringLiteral("PALAVRA_");
+
+} // namespace
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner) : ui::Form(owner) {
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
@@ -120,7 +130,56 @@ QString TF_PesquisaGlobal::padraoPalavra(const QString& palavra) const {
     return u'%' + texto + u'%';
 }
 
+void TF_PesquisaGlobal::montaSql(const QStringList& linhas, const QStringList& extras) {
+    extras_ = extras;
+    std::optional<std::string> coluna;
+    if (!extras.isEmpty())
+        coluna = sql::likeResultColumn(linhas.join(u'\n').toStdString(), "WordSearch");
+    if (!coluna) {
+        if (envolvido_ || Query.sql().lines() != linhas)
+            Query.sql().setLines(linhas);
+        envolvido_ = false;
+        return;
+    }
+    QStringList termos;
+    for (int i = 0; i < extras.size(); ++i)
+        termos << search::identificador(QString::fromStdString(*coluna)) +
+                      QStringLiteral(" LIKE :") + kParametroPalavra + QString::number(i + 1);
+    Query.sql().setLines({QStringLiteral("SELECT * FROM ("), linhas.join(u'\n'),
+                          QStringLiteral(")"),
+                          QStringLiteral("WHERE ") + termos.join(QStringLiteral(" AND "))});
+    for (int i = 0; i < extras.size(); ++i)
+        Query.paramByName(kParametroPalavra + QString::number(i + 1))
+            .setAsString(u'%' + extras.at(i) + u'%');
+    envolvido_ = true;
+}
+
+void TF_PesquisaGlobal::aplicaPalavras(const QString& texto) {
+    QStringList lista = search::palavras(search::maiusculasAZ(texto));
+    // Only a search for a word anywhere in the column splits the words: "Iniciado por" and
+    // "Finalizado por" compare the text as typed.
+    const bool conteudo = !RadioButton2->isChecked() && !RadioButton3->isChecked();
+    if (!conteudo || lista.size() < 2 ||
+        !sql::likeResultColumn(base_.join(u'\n').toStdString(), "WordSearch")) {
+        montaSql(base_, {});
+        Query.paramByName(QStringLiteral("WordSearch")).setAsString(padraoPalavra(texto));
+        return;
+    }
+    // The longest word narrows the caller's own condition (and its index) the most.
+    qsizetype maior = 0;
+    for (qsizetype i = 1; i < lista.size(); ++i)
+        if (lista.at(i).size() > lista.at(maior).size())
+            maior = i;
+    const QString principal = lista.takeAt(maior);
+    montaSql(base_, lista);
+    Query.paramByName(QStringLiteral("WordSearch")).setAsString(padraoPalavra(principal));
+}
+
 void TF_PesquisaGlobal::FormShow(QObject*) {
+    // The caller has just written its statement.
+    base_ = Query.sql().lines();
+    envolvido_ = false;
+    extras_.clear();
     Pesquisar1->setEnabled(WordSearch);
     Word_Search->clear();
     if (WordSearch) {
@@ -156,7 +215,7 @@ QVariant TF_PesquisaGlobal::GetResults(int index) const {
 
 void TF_PesquisaGlobal::B_PesquisaClick(QObject*) {
     ui::BusyCursor ampulheta;
-    Query.paramByName(QStringLiteral("WordSearch")).setAsString(padraoPalavra(Word_Search->text()));
+    aplicaPalavras(Word_Search->text());
     Query.close();
     Query.open();
 }
@@ -183,7 +242,33 @@ void TF_PesquisaGlobal::DBGrid1DblClick(QObject*) {
 }
 
 void TF_PesquisaGlobal::DBGrid1TitleClick(ui::GridColumn* Column) {
-    OrdenaGridPorColuna(DBGrid1, Column);
+    if (!envolvido_) {
+        OrdenaGridPorColuna(DBGrid1, Column);
+        base_ = Query.sql().lines();
+        return;
+    }
+    // The words' conditions stay outside: the caller's statement is the one ordered.
+    if (!Column)
+        return;
+    ui::BusyCursor ampulheta;
+    const QString campo = Column->fieldName;
+    const QStringList anterior = base_;
+    QString texto;
+    for (const QString& linha : base_)
+        texto += linha + u'\n';
+    base_ = QStringList{ordenaTextoPorColuna(texto, campo)};
+    montaSql(base_, extras_);
+    try {
+        Query.close();
+        Query.open();
+    } catch (const db::DatabaseError&) {
+        ui::MessageDlg(tr("Erro no filtro!"), ui::MsgDlgType::Error, ui::mbOK);
+        base_ = anterior;
+        montaSql(base_, extras_);
+        Query.close();
+        Query.open();
+        ui::Abort();
+    }
 }
 
 // ---------------------------------------------------------------- ordering by a title

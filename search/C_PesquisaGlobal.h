@@ -66,6 +66,12 @@ public:
 
     // The :WordSearch pattern of a typed word for the chosen matching mode.
     QString padraoPalavra(const QString& palavra) const;
+    // Sets the query for the words typed: one word (or another mode than "Conteúdo") sets
+    // :WordSearch to its pattern on the caller's statement as it is; several words in
+    // "Conteúdo" each must appear, in any order: the longest goes to :WordSearch, every other
+    // one into a condition on the searched column's alias outside the caller's statement,
+    // bound as a parameter of its own.
+    void aplicaPalavras(const QString& texto);
 
     void FormShow(QObject* Sender);
     void B_PesquisaClick(QObject* Sender);
@@ -80,6 +86,15 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+
+private:
+    // The statement as the caller and the title clicks left it, without the wrapping of a
+    // search for several words; read on show.
+    QStringList base_;
+    bool envolvido_ = false;
+    // Puts `linhas` into the query, the extra words' conditions outside it when there are any.
+    void montaSql(const QStringList& linhas, const QStringList& extras);
+    QStringList extras_;
 };
 
 // Sorts `grid`'s query by `column`, toggling between ascending and descending on repeated

@@ -9,6 +9,13 @@
 
 namespace search {
 
+namespace {
+
+// The parameters of a search for several words: PALAVRA_1, PALAVRA_2, ...
+const QString kParametroPalavra = QStringLiteral("PALAVRA_");
+
+} // namespace
+
 ColumnSearchDialog::ColumnSearchDialog(QWidget* owner, const QStringList& operadores)
     : ui::Form(owner), operadores_(operadores) {
     setPosition(ui::Position::ScreenCenter);
@@ -166,9 +173,24 @@ void ColumnSearchDialog::pesquisa() {
     const ModoCaixa modo = RadioMinuscula->isChecked()  ? ModoCaixa::Minusculas
                            : RadioIdentico->isChecked() ? ModoCaixa::Identico
                                                         : ModoCaixa::Maiusculas;
-    if (!trocaCondicao(Query.sql(), linhaWhere(search::campoEscolhido(ComboBox1),
-                                               operadorEscolhido(), Word_Search->text(), modo)))
+    const QString coluna = search::campoEscolhido(ComboBox1);
+    // Several words with "Contendo" must each appear, in any order; each is bound as a
+    // parameter. One word keeps the single comparison.
+    const QStringList lista = palavras(Word_Search->text());
+    const bool variasPalavras =
+        lista.size() > 1 && operadorEscolhido() == QLatin1String("Contendo");
+    const QString linha =
+        variasPalavras
+            ? linhaWherePalavras(coluna, static_cast<int>(lista.size()), kParametroPalavra, modo)
+            : linhaWhere(coluna, operadorEscolhido(), Word_Search->text(), modo);
+    if (!trocaCondicao(Query.sql(), linha))
         return;
+    if (variasPalavras) {
+        const QStringList padroes = padroesPalavras(lista, modo);
+        for (int i = 0; i < padroes.size(); ++i)
+            Query.paramByName(kParametroPalavra + QString::number(i + 1))
+                .setAsString(padroes.at(i));
+    }
     abreQuery();
     depoisDaBusca();
 }

@@ -18,6 +18,23 @@ QString minusculasAZ(const QString& text) {
     return out;
 }
 
+QStringList palavras(const QString& text) {
+    QStringList out;
+    QString atual;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            if (!atual.isEmpty())
+                out << atual;
+            atual.clear();
+        } else {
+            atual += c;
+        }
+    }
+    if (!atual.isEmpty())
+        out << atual;
+    return out;
+}
+
 QString literal(const QString& text) {
     QString inner = text;
     inner.replace(u'\'', QStringLiteral("''"));
@@ -46,25 +63,54 @@ QString predicado(const QString& operador, const QString& valor) {
     return op + u' ' + literal(palavra) + u' ';
 }
 
-QString linhaWhere(const QString& coluna, const QString& operador, const QString& palavra,
-                   ModoCaixa modo) {
-    QString expressao;
-    QString texto;
+namespace {
+
+QString expressaoColuna(const QString& coluna, ModoCaixa modo) {
     switch (modo) {
     case ModoCaixa::Maiusculas:
-        expressao = QStringLiteral("Upper(") + identificador(coluna) + u')';
-        texto = maiusculasAZ(palavra);
-        break;
+        return QStringLiteral("Upper(") + identificador(coluna) + u')';
     case ModoCaixa::Minusculas:
-        expressao = QStringLiteral("Lower(") + identificador(coluna) + u')';
-        texto = minusculasAZ(palavra);
-        break;
+        return QStringLiteral("Lower(") + identificador(coluna) + u')';
     case ModoCaixa::Identico:
-        expressao = identificador(coluna);
-        texto = palavra;
         break;
     }
-    return QStringLiteral("WHERE ") + expressao + u' ' + predicado(operador, texto);
+    return identificador(coluna);
+}
+
+QString converte(const QString& palavra, ModoCaixa modo) {
+    switch (modo) {
+    case ModoCaixa::Maiusculas:
+        return maiusculasAZ(palavra);
+    case ModoCaixa::Minusculas:
+        return minusculasAZ(palavra);
+    case ModoCaixa::Identico:
+        break;
+    }
+    return palavra;
+}
+
+} // namespace
+
+QString linhaWhere(const QString& coluna, const QString& operador, const QString& palavra,
+                   ModoCaixa modo) {
+    return QStringLiteral("WHERE ") + expressaoColuna(coluna, modo) + u' ' +
+           predicado(operador, converte(palavra, modo));
+}
+
+QString linhaWherePalavras(const QString& coluna, int quantas, const QString& parametro,
+                           ModoCaixa modo) {
+    const QString expressao = expressaoColuna(coluna, modo);
+    QStringList termos;
+    for (int i = 1; i <= quantas; ++i)
+        termos << expressao + QStringLiteral(" LIKE :") + parametro + QString::number(i);
+    return QStringLiteral("WHERE ") + termos.join(QStringLiteral(" AND ")) + u' ';
+}
+
+QStringList padroesPalavras(const QStringList& palavras, ModoCaixa modo) {
+    QStringList out;
+    for (const QString& p : palavras)
+        out << u'%' + converte(p, modo) + u'%';
+    return out;
 }
 
 namespace {

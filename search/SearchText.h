@@ -25,6 +25,9 @@ inline const QString kMarcadorOrderBy = QStringLiteral("/* Clausula ORDER BY */"
 QString maiusculasAZ(const QString& text);
 QString minusculasAZ(const QString& text);
 
+// The words of a word box: its text split at blanks, empty pieces left out.
+QStringList palavras(const QString& text);
+
 // `text` as an SQL string literal: between single quotes, inner single quotes doubled.
 QString literal(const QString& text);
 // `name` as a quoted identifier: between double quotes, inner double quotes doubled.
@@ -41,6 +44,15 @@ enum class ModoCaixa { Maiusculas, Minusculas, Identico };
 // mode) + " " + the comparison of the word converted by the mode.
 QString linhaWhere(const QString& coluna, const QString& operador, const QString& palavra,
                    ModoCaixa modo);
+
+// The WHERE entry of a word search for several words, each of which must appear in the
+// column: "WHERE " + one LIKE per word on the column (inside Upper or Lower by the mode), each
+// against the parameter `parametro` + its 1-based number. The patterns the parameters take
+// are `padroesPalavras` of the same words and mode.
+QString linhaWherePalavras(const QString& coluna, int quantas, const QString& parametro,
+                           ModoCaixa modo);
+// "%" + word + "%" for each word, converted by the mode.
+QStringList padroesPalavras(const QStringList& palavras, ModoCaixa modo);
 
 // Replaces the search condition of a wrapped statement: the entries from the last WHERE
 // marker up to the last ORDER BY marker give way to the marker and `linha`. Returns false

@@ -36,6 +36,13 @@ enum class Dialect { Oracle, SQLite, PostgreSQL };
 // literals, quoted identifiers and comments are not parameters.
 std::vector<std::string> parameterNames(std::string_view statement);
 
+// The result column (its name as the translation gives it: an alias as written, quoted exact
+// or upper case, else the column's name) that shows the column a query compares by LIKE with
+// the bind `bindName` (any letter case), where that comparison is an AND term of the WHERE of
+// the statement's outermost query and the column is one of that query's results, by itself
+// or through a `*`. nullopt when there is no such column or the text does not parse.
+std::optional<std::string> likeResultColumn(std::string_view statement, std::string_view bindName);
+
 // Server objects of the database the statements run against. The suite fills it; the
 // translator resolves names through it (a parameterless package function looks like
 // `alias.column`; only the catalogue tells them apart).

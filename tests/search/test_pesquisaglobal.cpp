@@ -1,7 +1,9 @@
 // TF_PesquisaGlobal over the demo database: the requester lookup as the requisition editor
 // prepares it, driven with keys through the real dialog.
 
+#include "requisitions/U_Item_Requisicao_Novo.h"
 #include "search/C_PesquisaGlobal.h"
+#include "search/SearchText.h"
 #include "tests/search/SearchFixture.h"
 
 #include "platform/db/StatementObserver.h"
@@ -80,10 +82,13 @@ TEST_F(PesquisaGlobal, WordPatternsUpperCaseOnlyAToZAndNeverBreakTheStatement) {
          QString::fromUtf8("%JOÃO%"), 2},
         {&TF_PesquisaGlobal::RadioButton2, QStringLiteral("jo"), QStringLiteral("JO%"), 3},
         {&TF_PesquisaGlobal::RadioButton3, QStringLiteral("silva"), QStringLiteral("%SILVA"), 1},
+        // Several words: the longest is the caller's parameter, the others are bound outside.
         {&TF_PesquisaGlobal::RadioButton1, QStringLiteral("d'arc' OR 1=1 --"),
-         QStringLiteral("%D'ARC' OR 1=1 --%"), 0},
+         QStringLiteral("%D'ARC'%"), 0},
         {&TF_PesquisaGlobal::RadioButton1, QStringLiteral("a; DELETE FROM TAVRO_RH.FUNCIONARIO"),
-         QStringLiteral("%A; DELETE FROM TAVRO_RH.FUNCIONARIO%"), 0},
+         QStringLiteral("%TAVRO_RH.FUNCIONARIO%"), 0},
+        {&TF_PesquisaGlobal::RadioButton2, QStringLiteral("d'arc' OR 1=1 --"),
+         QStringLiteral("D'ARC' OR 1=1 --%"), 0},
         {&TF_PesquisaGlobal::RadioButton1, longa, u'%' + longa.toUpper() + u'%', 0},
     };
     preparaSolicitante();
@@ -249,6 +254,100 @@ TEST_F(PesquisaGlobal, ARewriteTheDatabaseRejectsIsReportedAndThePreviousStateme
     dialogo->ResultField = 2;
     EXPECT_EQ(dialogo->Open().toString(), primeiro);
     EXPECT_FALSE(primeiro.isEmpty());
+}
+
+// Several words in the material lookup: each must appear, in any order, and the result is
+// what searching each word alone gives in common; one word keeps the caller's statement and
+// its parameter as they are; no word ever reaches the statement's text.
+TEST_F(PesquisaGlobal, SeveralWordsEachMustAppearInAnyOrderAndOneWordKeepsTheStatement) {
+    executa(QStringLiteral("UPDATE TAVRO_MAT.MATERIAL SET NOME = 'REGISTRO D''AGUA 1/2 POL' "
+                           "WHERE CODIGO_MATERIAL = 1019"));
+    const QStringList caller = TF_Item_Requisicao_Novo::sqlPesquisaMaterial();
+    dialogo->Query.sql().setLines(caller);
+    dialogo->ResultField = 2;
+    dialogo->WordSearch = true;
+    const QString codigo = QString::fromUtf8("Código");
+    struct Caso {
+        QString palavras;
+        QSet<QString> codigos; // what the lookup must list
+    };
+    QString primeiro; // the first row after ordering by code, descending
+    const std::vector<Caso> casos = {
+        {QStringLiteral("luva vaq"), {QStringLiteral("1007")}},
+        {QStringLiteral("vaq luva"), {QStringLiteral("1007")}},
+        {QStringLiteral("  curto   LUVA\tcano "), {QStringLiteral("1007")}},
+        {QStringLiteral("esferas 2rs"), {QStringLiteral("1001"), QStringLiteral("1021")}},
+        {QStringLiteral("d'agua registro"), {QStringLiteral("1019")}},
+        {QStringLiteral("luva esferas"), {}},
+    };
+    uitest::ModalScript modal;
+    modal.then([&](ui::Form&) {
+        const auto busca = [&](const QString& palavras) {
+            dialogo->Word_Search->setText(palavras);
+            dialogo->B_Pesquisa->click();
+            return searchtest::conjunto(searchtest::coluna(dialogo->Query, codigo));
+        };
+        for (const Caso& c : casos) {
+            const std::string nome = c.palavras.toStdString();
+            const QSet<QString> achados = busca(c.palavras);
+            EXPECT_EQ(achados, c.codigos) << nome;
+            const QString texto = dialogo->Query.sql().text();
+            EXPECT_TRUE(texto.startsWith(QStringLiteral("SELECT * FROM (\n") + caller.join(u'\n') +
+                                         QStringLiteral("\n)\nWHERE \"Nome\" LIKE :PALAVRA_1")))
+                << texto.toStdString();
+            for (const QString& p : search::palavras(c.palavras))
+                EXPECT_FALSE(texto.contains(search::maiusculasAZ(p))) << nome;
+            // Each word alone, and what they have in common.
+            QSet<QString> comum;
+            bool primeiro = true;
+            for (const QString& p : search::palavras(c.palavras)) {
+                const QSet<QString> so = busca(p);
+                EXPECT_EQ(dialogo->Query.sql().lines(), caller) << "one word: " << nome;
+                EXPECT_EQ(padrao(), u'%' + search::maiusculasAZ(p) + u'%');
+                comum = primeiro ? so : comum.intersect(so);
+                primeiro = false;
+            }
+            EXPECT_EQ(achados, comum) << nome;
+        }
+        // The longest word goes to the caller's parameter, the others outside.
+        busca(QStringLiteral("cano luva vaqueta"));
+        EXPECT_EQ(padrao(), QStringLiteral("%VAQUETA%"));
+        EXPECT_EQ(dialogo->Query.paramByName(QStringLiteral("PALAVRA_2")).asString(),
+                  QStringLiteral("%LUVA%"));
+        // "Iniciado por" compares the text as typed, as one pattern.
+        dialogo->RadioButton2->setChecked(true);
+        EXPECT_TRUE(busca(QStringLiteral("luva de")).contains(QStringLiteral("1007")));
+        EXPECT_EQ(dialogo->Query.sql().lines(), caller);
+        EXPECT_EQ(padrao(), QStringLiteral("LUVA DE%"));
+        EXPECT_TRUE(busca(QStringLiteral("vaqueta luva")).isEmpty());
+        dialogo->RadioButton1->setChecked(true);
+
+        // A title click orders the caller's statement; the words stay outside.
+        busca(QStringLiteral("rolamento esferas"));
+        searchtest::clicaTitulo(dialogo->DBGrid1, codigo);
+        searchtest::clicaTitulo(dialogo->DBGrid1, codigo);
+        QList<int> numeros;
+        for (const QString& c : searchtest::coluna(dialogo->Query, codigo))
+            numeros << c.toInt();
+        ASSERT_GE(numeros.size(), 3);
+        EXPECT_TRUE(std::is_sorted(numeros.rbegin(), numeros.rend()));
+        for (const QString& n : nomes())
+            EXPECT_TRUE(n.contains(QStringLiteral("ROLAMENTO")) && n.contains("ESFERAS"))
+                << n.toStdString();
+        primeiro = QString::number(numeros.front());
+        EXPECT_TRUE(dialogo->Query.sql().text().endsWith(
+            QString::fromUtf8("order by \"Código\" DESC /* ORDER DESC */\n)\n"
+                              "WHERE \"Nome\" LIKE :PALAVRA_1")));
+        // Back to one word: the ordered statement without the wrapping.
+        busca(QStringLiteral("rolamento"));
+        EXPECT_TRUE(dialogo->Query.sql().text().endsWith(
+            QString::fromUtf8("order by \"Código\" DESC /* ORDER DESC */")));
+        EXPECT_FALSE(dialogo->Query.sql().text().startsWith(QStringLiteral("SELECT * FROM (")));
+        dialogo->Query.first();
+        uitest::pressKey(Qt::Key_Return, Qt::NoModifier, dialogo->DBGrid1);
+    });
+    EXPECT_EQ(dialogo->Open().toString(), primeiro);
+    EXPECT_TRUE(dialogs.texts().empty()) << dialogs.texts().join(u'|').toStdString();
 }
 
 } // namespace

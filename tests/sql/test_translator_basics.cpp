@@ -36,4 +36,38 @@ TEST(SqlTranslator, NeverMakesTwoStatementsOfOne) {
     EXPECT_THROW(tr.translate("   -- only a comment"), sql::SqlError);
 }
 
+// The result column a word search's LIKE compares, for the shapes the lookups write, and no
+// column where the comparison is not an AND term of the outermost query or not a result.
+TEST(SqlTranslator, LikeResultColumnNamesTheResultThatShowsTheSearchedColumn) {
+    struct Caso {
+        const char* statement;
+        std::optional<std::string> column;
+    };
+    const Caso casos[] = {
+        {"SELECT M.nome \"Nome\", M.codigo_material \"C\" FROM TAVRO_MAT.MATERIAL M, G "
+         "WHERE G.A = M.A AND M.nome like :WordSearch AND 'B' <> NVL(M.X, 'D')",
+         "Nome"},
+        {"select Descricao \"Descrição\", codigo from t where a = 'R' and Descricao like "
+         ":wordsearch order by Descricao",
+         "Descrição"},
+        {"SELECT DISTINCT NOME \"Nome\", C FROM (SELECT A.NOME, C FROM A) WHERE NOME like "
+         ":WordSearch ORDER BY \"Nome\"",
+         "Nome"},
+        {"SELECT * FROM (SELECT substr(E.D,1,40) \"Descrição\", 1 X FROM E) WHERE \"Descrição\" "
+         "like :wordsearch order by 1",
+         "Descrição"},
+        {"SELECT G.NOME \"Grupo\", M.NOME \"Nome\" FROM M, G WHERE M.NOME LIKE :WordSearch",
+         "Nome"},
+        {"SELECT nome, codigo FROM F WHERE nome LIKE :WordSearch", "NOME"},
+        {"SELECT codigo FROM F WHERE nome LIKE :WordSearch", std::nullopt},
+        {"SELECT nome FROM F WHERE nome NOT LIKE :WordSearch", std::nullopt},
+        {"SELECT nome FROM F WHERE a = 1 OR nome LIKE :WordSearch", std::nullopt},
+        {"SELECT nome FROM F WHERE nome LIKE :Outro", std::nullopt},
+        {"SELECT nome FROM F WHERE nome LIKE :WordSearch UNION SELECT nome FROM G", std::nullopt},
+        {"SELECT nome FROM F WHERE nome LIKE", std::nullopt},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(sql::likeResultColumn(c.statement, "WordSearch"), c.column) << c.statement;
+}
+
 } // namespace
