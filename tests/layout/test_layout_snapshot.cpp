@@ -61,8 +61,8 @@ void walk(QWidget* form, QWidget* parent, int depth, QStringList& out) {
         int inner = depth;
         if (named(w)) {
             out << QStringLiteral("%1%2 %3 %4 %5")
-                       .arg(QString(depth * 2, QLatin1Char(' ')), w->objectName(),
-                            QLatin1String(w->metaObject()->className()),
+                       .arg(QString(static_cast<qsizetype>(depth) * 2, QLatin1Char(' ')),
+                            w->objectName(), QLatin1String(w->metaObject()->className()),
                             rect(w->mapTo(form, QPoint(0, 0)), w->size()),
                             w->isVisibleTo(form) ? QStringLiteral("visible")
                                                  : QStringLiteral("hidden"));
