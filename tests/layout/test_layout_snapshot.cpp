@@ -115,6 +115,8 @@ const char* elementKind(const report::Element* e) {
         return "sys-data";
     if (dynamic_cast<const report::CountExpression*>(e) != nullptr)
         return "count";
+    if (dynamic_cast<const report::SumExpression*>(e) != nullptr)
+        return "sum";
     if (dynamic_cast<const report::Image*>(e) != nullptr)
         return "image";
     if (dynamic_cast<const report::Line*>(e) != nullptr)
