@@ -26,10 +26,6 @@ ui::Label* rotulo(QWidget* parent, const char* name, int x, int y) {
 
 const QColor azulMarinho(0, 0, 128);
 
-bool podeFocar(const QWidget* w) {
-    return w && w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus;
-}
-
 // Height of the form without the asset row, and the height of that row.
 constexpr int alturaBase = 318;
 constexpr int alturaEquipamento = 46;
@@ -357,9 +353,9 @@ void TF_Item_Requisicao_Novo::FormShow(QObject* Sender) {
         PopupMenu2->setAutoPopup(true);
     }
 
-    if (podeFocar(DBEdit1))
+    if (ui::canTakeFocus(DBEdit1))
         setActiveControl(DBEdit1);
-    else if (podeFocar(DBEdit6))
+    else if (ui::canTakeFocus(DBEdit6))
         setActiveControl(DBEdit6);
 
     B_Grava->setEnabled(!automatico);

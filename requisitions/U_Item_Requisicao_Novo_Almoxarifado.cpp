@@ -3,6 +3,7 @@
 
 #include "requisitions/U_Item_Requisicao_Novo.h"
 
+#include "platform/db/SqlLiteral.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "requisitions/U_Requisicao_Material_Novo.h"
@@ -14,22 +15,10 @@
 
 namespace {
 
-bool temValor(const QVariant& v) {
-    return v.isValid() && !v.isNull();
-}
-
-// A code written into a statement or a message: the number's shortest decimal form (a whole
-// code without decimals); NULL in a statement for an unknown one, so the condition matches
-// nothing.
+// A code written into a message: the number's shortest decimal form (a whole code without
+// decimals).
 QString numero(double v) {
     return QString::number(v, 'g', QLocale::FloatingPointShortest);
-}
-QString numeroSql(const QVariant& v) {
-    return temValor(v) ? numero(v.toDouble()) : QStringLiteral("NULL");
-}
-
-bool podeFocar(const QWidget* w) {
-    return w && w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus;
 }
 
 } // namespace
@@ -50,11 +39,11 @@ void TF_Item_Requisicao_Novo::propoeAlmoxarifado(double Material, double Empresa
                          QStringLiteral("CODIGO_ALMOXARIFADO"), QStringLiteral("CODIGO_MATERIAL"),
                          QString(), QVariant(Material));
     bool daEmpresa = false;
-    if (temValor(proprio)) {
+    if (db::hasValue(proprio)) {
         const QVariant empresa =
             BuscaValor(tabelaAlmoxarifado, QStringLiteral("CODIGO_EMPRESA"),
                        QStringLiteral("CODIGO_ALMOXARIFADO"), QString(), proprio);
-        daEmpresa = temValor(empresa) && empresa.toDouble() == Empresa;
+        daEmpresa = db::hasValue(empresa) && empresa.toDouble() == Empresa;
     }
     if (daEmpresa)
         codigoAlmoxarifado = proprio;
@@ -63,9 +52,9 @@ void TF_Item_Requisicao_Novo::propoeAlmoxarifado(double Material, double Empresa
                                         QStringLiteral("CODIGO_EMPRESA"),
                                         QStringLiteral("CENTRAL = 1"), QVariant(Empresa));
 
-    if (!temValor(codigoAlmoxarifado)) {
+    if (!db::hasValue(codigoAlmoxarifado)) {
         ui::MessageDlg(tr("Este material não possui almoxarifado cadastrado para a empresa %1!")
-                           .arg(numeroSql(valorCabecalho("CODIGO_EMPRESA"))),
+                           .arg(db::numberText(valorCabecalho("CODIGO_EMPRESA"))),
                        ui::MsgDlgType::Error, ui::mbOK);
         return;
     }
@@ -100,7 +89,7 @@ void TF_Item_Requisicao_Novo::b_almoxarifadoClick(QObject* Sender) {
         return;
     }
     const QString codigoMaterial = numero(material.asFloat());
-    const QString empresa = numeroSql(valorCabecalho("CODIGO_EMPRESA"));
+    const QString empresa = db::sqlNumber(valorCabecalho("CODIGO_EMPRESA"));
     db::SqlText& sql = F_PesquisaGlobal->Query.sql();
     sql.clear();
     sql.add(QString::fromUtf8(
@@ -126,7 +115,7 @@ void TF_Item_Requisicao_Novo::b_almoxarifadoClick(QObject* Sender) {
     F_PesquisaGlobal->ResultField = 2;
     F_PesquisaGlobal->WordSearch = true;
     const QVariant codigo = F_PesquisaGlobal->Open();
-    if (!temValor(codigo))
+    if (!db::hasValue(codigo))
         return;
     MainTable->fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).setValue(codigo);
     DBEdit4Exit(Sender);
@@ -206,7 +195,7 @@ QString TF_Item_Requisicao_Novo::ValidaAlmoxarifado(double codigo_almoxarifado,
     q.sql().add(QStringLiteral("FROM TAVRO_MAT.ALMOXARIFADO A,"));
     q.sql().add(QStringLiteral("TAVRO_MAT.ESTOQUE E"));
     q.sql().add(QStringLiteral("WHERE A.CODIGO_EMPRESA      =") +
-                numeroSql(valorCabecalho("CODIGO_EMPRESA")));
+                db::sqlNumber(valorCabecalho("CODIGO_EMPRESA")));
     q.sql().add(QStringLiteral("AND E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"));
     q.sql().add(QStringLiteral("AND A.CENTRAL             = 1"));
     // Only the warehouse being validated: another central warehouse holding the material
@@ -217,7 +206,7 @@ QString TF_Item_Requisicao_Novo::ValidaAlmoxarifado(double codigo_almoxarifado,
         MainTable && MainTable->active()
             ? MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).value()
             : QVariant();
-    q.sql().add(QStringLiteral("WHERE E.CODIGO_MATERIAL =") + numeroSql(material));
+    q.sql().add(QStringLiteral("WHERE E.CODIGO_MATERIAL =") + db::sqlNumber(material));
     q.sql().add(QStringLiteral("AND E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"));
     q.sql().add(QStringLiteral("AND E.ATIVO = 1) ) ORDER BY ATIVO DESC"));
     q.paramByName(QStringLiteral("codigo_almoxarifado")).setAsFloat(codigo_almoxarifado);
@@ -238,7 +227,7 @@ QString TF_Item_Requisicao_Novo::ValidaAlmoxarifado(double codigo_almoxarifado,
                   "Verifique o cadastro de Materiais!")
                    .arg(numero(codigo_almoxarifado), numero(codigo_material));
     ui::MessageDlg(erro, ui::MsgDlgType::Error, ui::mbOK);
-    if (podeFocar(DBEdit4))
+    if (ui::canTakeFocus(DBEdit4))
         setActiveControl(DBEdit4);
     return {};
 }
@@ -263,6 +252,6 @@ void TF_Item_Requisicao_Novo::B_NovoClick(QObject* Sender) {
         BuscaValor(QStringLiteral("TAVRO_MAT.ALMOXARIFADO"), QStringLiteral("NOME"),
                    QStringLiteral("CODIGO_ALMOXARIFADO"), QString(), codigoAlmoxarifado);
     MainTable->fieldByName(QStringLiteral("Descricao Almoxarifado"))
-        .setAsString(temValor(nome) ? nome.toString() : QString());
+        .setAsString(db::hasValue(nome) ? nome.toString() : QString());
     AtualizaPosicaoEstoque(false);
 }

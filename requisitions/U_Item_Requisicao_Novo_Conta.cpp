@@ -9,6 +9,7 @@
 #include "requisitions/U_Item_Requisicao_Novo.h"
 
 #include "platform/db/DisplayFormat.h"
+#include "platform/db/SqlLiteral.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "requisitions/U_Requisicao_Material_Novo_Detalhe.h"
@@ -19,32 +20,6 @@
 #include <QApplication>
 
 #include <cmath>
-
-namespace {
-
-bool temValor(const QVariant& v) {
-    return v.isValid() && !v.isNull();
-}
-
-bool podeFocar(const QWidget* w) {
-    return w && w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus;
-}
-
-// A number written into a lookup's statement: plain digits taken from a field, never text
-// the user typed; NULL when empty, so that the lookup lists nothing.
-QString numeroSql(const QVariant& v) {
-    if (!temValor(v))
-        return QStringLiteral("NULL");
-    bool ok = false;
-    const double n = v.toDouble(&ok);
-    if (!ok || !std::isfinite(n))
-        return QStringLiteral("NULL");
-    if (n == std::trunc(n) && std::fabs(n) < 1e15)
-        return QString::number(static_cast<qlonglong>(n));
-    return QString::number(n, 'f', 6);
-}
-
-} // namespace
 
 // ---- Statements ------------------------------------------------------------------------
 
@@ -362,7 +337,7 @@ void TF_Item_Requisicao_Novo::DBEdit6Exit(QObject*) {
     const QString nomeCampo = unificado ? tr("Conta Contábil") : tr("Empenho");
     auto recusa = [this](const QString& texto) {
         ui::MessageDlg(texto, ui::MsgDlgType::Warning, ui::mbOK);
-        if (podeFocar(DBEdit6))
+        if (ui::canTakeFocus(DBEdit6))
             setActiveControl(DBEdit6);
         ui::Abort();
     };
@@ -382,9 +357,11 @@ void TF_Item_Requisicao_Novo::DBEdit6Exit(QObject*) {
     db::Query q;
     q.sql().setLines(sqlEmpenhosPermitidos(unificado));
     q.paramByName(QStringLiteral("material")).setAsString(DBEdit1->text().trimmed());
+    // The company goes as the text of its number; a header without one binds NULL, never
+    // the word "NULL" as a text.
     if (unificado)
         q.paramByName(QStringLiteral("codigo_empresa"))
-            .setAsString(numeroSql(valorCabecalho("CODIGO_EMPRESA")));
+            .setAsString(db::numberText(valorCabecalho("CODIGO_EMPRESA")));
     q.open();
     double digitado = 0;
     const bool numero = db::parseNumber(DBEdit6->text().trimmed(), digitado);
@@ -404,11 +381,12 @@ void TF_Item_Requisicao_Novo::b_empenhoClick(QObject* Sender) {
     const bool unificado = plano_contas_unificado == 1;
     QString sql = sqlEmpenhosPermitidos(unificado).join(QLatin1Char('\n'));
     sql.replace(QStringLiteral(":material"),
-                numeroSql(MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).value()));
+                db::sqlNumber(MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).value()));
     if (unificado)
-        sql.replace(QStringLiteral(":codigo_empresa"), numeroSql(valorCabecalho("CODIGO_EMPRESA")));
+        sql.replace(QStringLiteral(":codigo_empresa"),
+                    db::sqlNumber(valorCabecalho("CODIGO_EMPRESA")));
     const QVariant codigo = F_PesquisaGlobal2->Open(sql, 2, 1, 1, pgWordSearch);
-    if (!temValor(codigo))
+    if (!db::hasValue(codigo))
         return;
     MainTable->fieldByName(QStringLiteral("CODIGO_EMPENHO")).setValue(codigo);
     DBEdit6Exit(Sender);
@@ -476,7 +454,7 @@ void TF_Item_Requisicao_Novo::DBEdit3Exit(QObject*) {
                                  : tr("Objeto de Custo não localizado ou não Ativo Grupo Objeto "
                                       "Empenho Material"),
                        ui::MsgDlgType::Warning, ui::mbOK);
-        if (podeFocar(DBEdit3))
+        if (ui::canTakeFocus(DBEdit3))
             setActiveControl(DBEdit3);
         ui::Abort();
     }
@@ -496,8 +474,8 @@ void TF_Item_Requisicao_Novo::b_objeto_custoClick(QObject* Sender) {
     db::Query& dq = F_PesquisaGlobal->Query;
     dq.sql().clear();
     dq.sql().setLines(sqlPesquisaObjetoCusto(unificado, porConta, usaFolhaPagamento(),
-                                             numeroSql(valorCabecalho("CODIGO_FUNCIONARIO")),
-                                             numeroSql(valorCabecalho("CODIGO_EMPRESA"))));
+                                             db::sqlNumber(valorCabecalho("CODIGO_FUNCIONARIO")),
+                                             db::sqlNumber(valorCabecalho("CODIGO_EMPRESA"))));
     if (porConta)
         dq.paramByName(QStringLiteral("codigo_conta_contabil"))
             .setAsFloat(
@@ -517,7 +495,7 @@ void TF_Item_Requisicao_Novo::b_objeto_custoClick(QObject* Sender) {
     F_PesquisaGlobal->ResultField = 2;
     F_PesquisaGlobal->WordSearch = true;
     const QVariant codigo = F_PesquisaGlobal->Open();
-    if (!temValor(codigo))
+    if (!db::hasValue(codigo))
         return;
     it.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(codigo);
     DBEdit3Exit(Sender);
@@ -529,7 +507,7 @@ bool TF_Item_Requisicao_Novo::usaFolhaPagamento() {
     const double n = v.toDouble(&ok);
     // Only an explicit 0 matches the requester's own record; any other value, or none,
     // matches every record of the same person in the company.
-    return !(temValor(v) && ok && n == 0);
+    return !(db::hasValue(v) && ok && n == 0);
 }
 
 // ---- Asset ---------------------------------------------------------------------------------
@@ -583,7 +561,7 @@ void TF_Item_Requisicao_Novo::b_equipamentoClick(QObject* Sender) {
     F_PesquisaGlobal->ResultField = 2;
     F_PesquisaGlobal->WordSearch = true;
     const QVariant codigo = F_PesquisaGlobal->Open();
-    if (!temValor(codigo))
+    if (!db::hasValue(codigo))
         return;
     MainTable->fieldByName(QStringLiteral("CODIGO_BEM")).setValue(codigo);
     edtBemExit(Sender);

@@ -6,6 +6,7 @@
 #include "requisitions/U_Item_Requisicao_Novo.h"
 
 #include "platform/db/DisplayFormat.h"
+#include "platform/db/SqlLiteral.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "requisitions/U_Requisicao_Material_Novo_Detalhe.h"
@@ -15,18 +16,6 @@
 #include <QScopeGuard>
 
 #include <cmath>
-
-namespace {
-
-bool temValor(const QVariant& v) {
-    return v.isValid() && !v.isNull();
-}
-
-bool podeFocar(const QWidget* w) {
-    return w && w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus;
-}
-
-} // namespace
 
 void TF_Item_Requisicao_Novo::DBEdit1Exit(QObject*) {
     if (DBEdit1->text().isEmpty() || !itemEmEdicao())
@@ -191,7 +180,7 @@ void TF_Item_Requisicao_Novo::b_materialClick(QObject* Sender) {
         });
         codigo = F_PesquisaGlobal->Open();
     }
-    if (!temValor(codigo))
+    if (!db::hasValue(codigo))
         return;
     MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).setValue(codigo);
     DBEdit1Exit(Sender);
@@ -231,7 +220,7 @@ void TF_Item_Requisicao_Novo::b_unidadeClick(QObject*) {
     F_PesquisaGlobal->Query.paramByName(QStringLiteral("codigo_material"))
         .setAsFloat(MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).asFloat());
     const QVariant unidade = F_PesquisaGlobal->Open();
-    if (temValor(unidade))
+    if (db::hasValue(unidade))
         MainTable->fieldByName(QStringLiteral("CODIGO_UNIDADE_DIGITADA_RET"))
             .setAsString(unidade.toString());
 }
@@ -256,7 +245,7 @@ void TF_Item_Requisicao_Novo::DBEdit2Exit(QObject*) {
                           Label_Quantidade->caption());
     if (!grande.isEmpty()) {
         ui::MessageDlg(grande, ui::MsgDlgType::Warning, ui::mbOK);
-        if (podeFocar(DBEdit2))
+        if (ui::canTakeFocus(DBEdit2))
             setActiveControl(DBEdit2);
         ui::Abort();
     }

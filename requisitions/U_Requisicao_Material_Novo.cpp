@@ -1,5 +1,6 @@
 #include "requisitions/U_Requisicao_Material_Novo.h"
 
+#include "platform/db/SqlLiteral.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "requisitions/U_Requisicao_Material_Novo_Detalhe.h"
@@ -566,7 +567,8 @@ void TF_Requisicao_Material_Novo::Q_RequisicaoBeforePost(db::Query& DataSet) {
             const QVariant sequencial = BuscaValor(
                 QStringLiteral("TAVRO_MAN.ORDEM_SERVICO"),
                 QStringLiteral("SEQUENCIAL_ORDEM_SERVICO"), QStringLiteral("NUMERO_ORDEM_SERVICO"),
-                QStringLiteral("CODIGO_EMPRESA = ") + campo("CODIGO_EMPRESA").asString(),
+                QStringLiteral("CODIGO_EMPRESA = ") +
+                    db::sqlNumber(campo("CODIGO_EMPRESA").value()),
                 campo("NUM_OS_MANUTENCAO_INDUSTRIAL").value());
             if (sequencial.isValid() && !sequencial.isNull()) {
                 campo("SEQUENCIAL_ORDEM_SERVICO").setValue(sequencial);

@@ -1,5 +1,6 @@
 #include "requisitions/U_Requisicao_Material_Novo_Detalhe.h"
 
+#include "platform/db/SqlLiteral.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "requisitions/LookupButton.h"
@@ -34,17 +35,6 @@ bool vale1(const db::Field& f) {
 // A command button acts only when it is both enabled and shown.
 bool disponivel(const QWidget* botao) {
     return botao->isEnabled() && !botao->isHidden();
-}
-
-// A number written into a statement: plain decimal digits, never text the user typed;
-// NULL for an empty field, so that the condition matches nothing instead of failing.
-QString numeroSql(const db::Field& f) {
-    if (f.isNull())
-        return QStringLiteral("NULL");
-    const double v = f.asFloat();
-    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15)
-        return QString::number(static_cast<qlonglong>(v));
-    return QString::number(v, 'f', 6);
 }
 
 ui::Label* rotulo(QWidget* parent, const char* name, int x, int y) {
@@ -736,7 +726,7 @@ void TF_Requisicao_Material_Novo_Detalhe::Q_Item_RequisicaoAfterInsert(db::Query
         q.sql().add(QStringLiteral(
             "  Where Funcionario.codigo_objeto_custo = Objeto_Custo.codigo_objeto_custo "));
         q.sql().add(QStringLiteral("    and Funcionario.codigo_funcionario = ") +
-                    numeroSql(cab.fieldByName(QStringLiteral("CODIGO_FUNCIONARIO"))));
+                    db::sqlNumber(cab.fieldByName(QStringLiteral("CODIGO_FUNCIONARIO")).value()));
         q.open();
         if (!q.isEmpty()) {
             DataSet.fieldByName(QStringLiteral("codigo_objeto_custo"))
@@ -1014,7 +1004,7 @@ void TF_Requisicao_Material_Novo_Detalhe::DBEdit2Exit(QObject*) {
         QStringLiteral("TAVRO_MAN.ORDEM_SERVICO"), QStringLiteral("DESCRICAO_ORDEM_SERVICO"),
         QStringLiteral("NUMERO_ORDEM_SERVICO"),
         QStringLiteral("CODIGO_EMPRESA = ") +
-            numeroSql(cab.fieldByName(QStringLiteral("codigo_empresa"))),
+            db::sqlNumber(cab.fieldByName(QStringLiteral("codigo_empresa")).value()),
         QVariant(numero.asFloat()));
     if (descricao.isValid() && !descricao.isNull()) {
         cab.fieldByName(QStringLiteral("DESC_OS_MANUTENCAO_INDUSTRIAL"))
@@ -1034,7 +1024,7 @@ void TF_Requisicao_Material_Novo_Detalhe::DBEdit7Exit(QObject*) {
         BuscaValor(QStringLiteral("TAVRO_PCP.TABELA_PCP"), QStringLiteral("DESCRICAO"),
                    QStringLiteral("ID_TABELA_PCP"),
                    QStringLiteral("CODIGO_EMPRESA = ") +
-                       numeroSql(cab.fieldByName(QStringLiteral("codigo_empresa"))),
+                       db::sqlNumber(cab.fieldByName(QStringLiteral("codigo_empresa")).value()),
                    QVariant(ordem.asFloat()));
     if (descricao.isValid() && !descricao.isNull()) {
         cab.fieldByName(QStringLiteral("DESC_ORDEM_PRODUCAO")).setAsString(descricao.toString());
@@ -1045,21 +1035,6 @@ void TF_Requisicao_Material_Novo_Detalhe::DBEdit7Exit(QObject*) {
 }
 
 // ---- Searches ---------------------------------------------------------------------------
-
-namespace {
-
-bool temValor(const QVariant& v) {
-    return v.isValid() && !v.isNull();
-}
-
-// A text between single quotes, quotes inside doubled.
-QString textoSql(const QString& texto) {
-    QString out = texto;
-    out.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + out + u'\'';
-}
-
-} // namespace
 
 void TF_Requisicao_Material_Novo_Detalhe::b_solicitanteClick(QObject* Sender) {
     setActiveControl(DBEdit4);
@@ -1074,7 +1049,7 @@ void TF_Requisicao_Material_Novo_Detalhe::b_solicitanteClick(QObject* Sender) {
     F_PesquisaGlobal->ResultField = 2;
     F_PesquisaGlobal->WordSearch = true;
     const QVariant codigo = F_PesquisaGlobal->Open();
-    if (!temValor(codigo))
+    if (!db::hasValue(codigo))
         return;
     MainTable->fieldByName(QStringLiteral("CODIGO_FUNCIONARIO")).setValue(codigo);
     DBEdit4Exit(Sender);
@@ -1094,7 +1069,7 @@ void TF_Requisicao_Material_Novo_Detalhe::b_movimentacaoClick(QObject* Sender) {
     F_PesquisaGlobal->ResultField = 2;
     F_PesquisaGlobal->WordSearch = true;
     const QVariant codigo = F_PesquisaGlobal->Open();
-    if (!temValor(codigo))
+    if (!db::hasValue(codigo))
         return;
     MainTable->fieldByName(QStringLiteral("codigo_tipo_movimentacao")).setValue(codigo);
     DBEdit6Exit(Sender);
@@ -1117,7 +1092,7 @@ QString TF_Requisicao_Material_Novo_Detalhe::sqlPesquisaOrdemServicoManutencaoIn
         " SELECT os.numero_ordem_servico \"Número O.S.\"        ,os.descricao_ordem_servico "
         "\"Descrição O.S.\"        ,os.Data_Abertura \"Data Abertura\"    FROM "
         "tavro_man.ordem_servico os   WHERE os.codigo_empresa = ");
-    sql += numeroSql(MainTable->fieldByName(QStringLiteral("codigo_empresa")));
+    sql += db::sqlNumber(MainTable->fieldByName(QStringLiteral("codigo_empresa")).value());
     sql += QStringLiteral("    AND os.data_encerramento IS NULL ");
     sql += QStringLiteral("  ORDER BY os.data_abertura DESC ");
     return sql;
@@ -1132,9 +1107,9 @@ QString TF_Requisicao_Material_Novo_Detalhe::sqlPesquisaOrdemProducao() const {
         " SELECT t.id_tabela_pcp \"Número O.P.\"        ,t.descricao \"Descrição O.P.\"        "
         ",t.data_programacao \"Data Programação\"    FROM tavro_pcp.tabela_pcp t   WHERE "
         "t.codigo_empresa = ");
-    sql += numeroSql(MainTable->fieldByName(QStringLiteral("codigo_empresa")));
+    sql += db::sqlNumber(MainTable->fieldByName(QStringLiteral("codigo_empresa")).value());
     sql += QStringLiteral("    AND t.data_programacao = ");
-    sql += textoSql(data);
+    sql += db::sqlText(data);
     sql += QStringLiteral("    AND t.situacao <> 'C' ");
     sql += QStringLiteral("  ORDER BY t.id_familia DESC, t.id_tabela_pcp ");
     return sql;
@@ -1146,7 +1121,7 @@ void TF_Requisicao_Material_Novo_Detalhe::b_pesquisaOrdemServicoFrotasClick(QObj
     const QVariant ordem =
         F_PesquisaGlobal5->Open(sqlPesquisaOrdemServicoFrotas(), 1, 1, 1, pgWordSearch, QString());
     setActiveControl(DBEdit1);
-    if (!temValor(ordem))
+    if (!db::hasValue(ordem))
         return;
     MainTable->fieldByName(QStringLiteral("sequencial_ordem_servico")).setAsFloat(ordem.toDouble());
     DBEdit1Exit(Sender);
@@ -1159,7 +1134,7 @@ void TF_Requisicao_Material_Novo_Detalhe::b_pesquisaOrdemServicoManutencaoIndust
     const QVariant ordem = F_PesquisaGlobal5->Open(sqlPesquisaOrdemServicoManutencaoIndustrial(), 1,
                                                    1, 1, pgWordSearch, QString());
     setActiveControl(DBEdit2);
-    if (!temValor(ordem))
+    if (!db::hasValue(ordem))
         return;
     MainTable->fieldByName(QStringLiteral("NUM_OS_MANUTENCAO_INDUSTRIAL"))
         .setAsFloat(ordem.toDouble());
@@ -1172,7 +1147,7 @@ void TF_Requisicao_Material_Novo_Detalhe::b_pesquisaOrdemProducaoClick(QObject* 
     const QVariant ordem =
         F_PesquisaGlobal5->Open(sqlPesquisaOrdemProducao(), 1, 1, 1, pgWordSearch, QString());
     setActiveControl(DBEdit7);
-    if (!temValor(ordem))
+    if (!db::hasValue(ordem))
         return;
     MainTable->fieldByName(QStringLiteral("ID_TABELA_PCP")).setAsFloat(ordem.toDouble());
     DBEdit7Exit(Sender);

@@ -24,10 +24,6 @@
 
 namespace {
 
-bool podeFocar(const QWidget* w) {
-    return w && w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus;
-}
-
 // A field's value now differs from the value stored (a change from or to NULL counts).
 bool alterado(const db::Field& f) {
     const QVariant antes = f.oldValue();
@@ -219,7 +215,7 @@ void TF_Requisicao_Material_Novo_Detalhe::Q_Item_RequisicaoBeforePost(db::Query&
     // Shows the refusal, puts the focus where the user corrects it, and stops the post.
     auto recusa = [ie](const QString& texto, ui::MsgDlgType tipo, QWidget* foco) {
         ui::MessageDlg(texto, tipo, ui::mbOK);
-        if (foco && podeFocar(foco))
+        if (foco && ui::canTakeFocus(foco))
             ie->setActiveControl(foco);
         ui::Abort();
     };

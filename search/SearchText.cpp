@@ -1,5 +1,7 @@
 #include "search/SearchText.h"
 
+#include "platform/db/SqlLiteral.h"
+
 namespace search {
 
 QString maiusculasAZ(const QString& text) {
@@ -36,9 +38,7 @@ QStringList palavras(const QString& text) {
 }
 
 QString literal(const QString& text) {
-    QString inner = text;
-    inner.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + inner + u'\'';
+    return db::sqlText(text);
 }
 
 QString identificador(const QString& name) {

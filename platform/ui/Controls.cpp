@@ -160,6 +160,11 @@ void setFontBold(QWidget* control, bool bold) {
     control->setFont(f);
 }
 
+bool canTakeFocus(const QWidget* control) {
+    return control && control->isEnabled() && control->isVisible() &&
+           control->focusPolicy() != Qt::NoFocus;
+}
+
 void setPopupMenu(QWidget* control, PopupMenu* menu) {
     control->setProperty("uiPopupMenu", QVariant::fromValue<QObject*>(menu));
 }

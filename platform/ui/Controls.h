@@ -78,6 +78,10 @@ void arrangeChildren(QWidget* parent);
 void setFontColor(QWidget* control, const QColor& color);
 void setFontBold(QWidget* control, bool bold = true);
 
+// The control can take the focus now: it exists, is enabled and shown, and takes focus at all.
+// A refusal puts the focus on its field only then, so a hidden or locked field keeps none.
+bool canTakeFocus(const QWidget* control);
+
 // The control's own pop-up menu (a right click shows it when its automatic pop-up is on;
 // its shortcuts work while the control or a control inside it has the focus).
 void setPopupMenu(QWidget* control, PopupMenu* menu);

@@ -267,3 +267,37 @@ TEST_F(ChargingFields, LookupsOfferOnlyWhatTheExitStepsAccept) {
 }
 
 } // namespace
+
+namespace {
+
+using ChargingFieldsOnBothEngines = reqtest::OnBothEngines<ChargingFields>;
+ON_BOTH_ENGINES(ChargingFieldsOnBothEngines);
+
+// The allowed accounts take the header's company as a parameter: a header without one lists
+// no account (the plain refusal), and one with a company lists its accounts, on either engine.
+TEST_P(ChargingFieldsOnBothEngines, TheAllowedAccountsTakeTheHeadersCompanyOrNone) {
+    executa(QStringLiteral("UPDATE TAVRO.CONFIG_TAVRO SET PLANO_CONTAS_UNIFICADO = 1"));
+    for (const bool semEmpresa : {false, true}) {
+        SCOPED_TRACE(semEmpresa ? "no company" : "company 1");
+        comItem(10, [&](Detalhe& ed, Item& item) {
+            preenche(item.DBEdit1, QStringLiteral("1017"));
+            if (semEmpresa) {
+                db::Query& cab = *ed.MainTable;
+                if (cab.state() == db::DatasetState::Browse)
+                    cab.edit();
+                cab.fieldByName(QStringLiteral("CODIGO_EMPRESA")).clear();
+            }
+            dialogs.clear();
+            preenche(item.DBEdit6, QStringLiteral("3101"));
+            if (semEmpresa)
+                EXPECT_EQ(dialogs.texts(),
+                          QStringList{QString::fromUtf8("Conta Contábil não cadastrado ou não "
+                                                        "permitido para o usuário!")});
+            else
+                EXPECT_TRUE(dialogs.texts().isEmpty())
+                    << dialogs.texts().join(u'|').toStdString();
+        });
+    }
+}
+
+} // namespace
