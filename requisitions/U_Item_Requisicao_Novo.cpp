@@ -311,6 +311,12 @@ void TF_Item_Requisicao_Novo::lePlanoContas() {
     plano_contas_unificado = valorPlano;
 }
 
+bool TF_Item_Requisicao_Novo::movimentacaoExigeBem() const {
+    return Q_INFORMAR_EQUIPAMENTO.active() && !Q_INFORMAR_EQUIPAMENTO.isEmpty() &&
+           Q_INFORMAR_EQUIPAMENTO.fieldByName(QStringLiteral("INFORMAR_EQUIPAMENTO")).asFloat() ==
+               1;
+}
+
 void TF_Item_Requisicao_Novo::FormShow(QObject* Sender) {
     FirstTabField = DBEdit1;
     codigoMaterial = 0;
@@ -320,9 +326,7 @@ void TF_Item_Requisicao_Novo::FormShow(QObject* Sender) {
     Q_INFORMAR_EQUIPAMENTO.paramByName(QStringLiteral("CODIGO_TIPO_MOVIMENTACAO"))
         .setAsFloat(valorCabecalho("CODIGO_TIPO_MOVIMENTACAO").toDouble());
     Q_INFORMAR_EQUIPAMENTO.open();
-    const bool equipamento =
-        !Q_INFORMAR_EQUIPAMENTO.isEmpty() &&
-        Q_INFORMAR_EQUIPAMENTO.fieldByName(QStringLiteral("INFORMAR_EQUIPAMENTO")).asFloat() == 1;
+    const bool equipamento = movimentacaoExigeBem();
     pnlEquipamento->setVisible(equipamento);
     // The rows below the asset close up when it is not asked for.
     pnlEncargos->move(0, pnlEquipamento->y() + (equipamento ? alturaEquipamento : 0));

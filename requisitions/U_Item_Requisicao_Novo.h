@@ -17,6 +17,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/Grids.h"
+#include "requisitions/rules/ItemRules.h"
 
 #include <QHash>
 #include <QPointer>
@@ -49,6 +50,9 @@ public:
     db::Query Q_Bloqueado;
     // Whether the movement type asks for an asset.
     db::Query Q_INFORMAR_EQUIPAMENTO;
+    // The header's movement type asks for an asset: INFORMAR_EQUIPAMENTO of its row, read at
+    // the opening (the asset panel shows it).
+    bool movimentacaoExigeBem() const;
     // Physical stock, reserved and available quantity of the item's material in its
     // warehouse.
     db::Query Q_PosicaoEstoque;
@@ -161,6 +165,9 @@ public:
     // Refreshes Q_ContaContabil for the commitment and applies the account's cost-object
     // rule to the item: filled in or cleared and locked, or open.
     void verifica_conta_contabil(double codigo_empenho);
+    // Shows an account's rule on the cost object field: locked when the account fills or
+    // clears it, open otherwise.
+    void mostraRegraObjetoCusto(rules::RegraObjetoCusto regra);
     // Leaving the commitment (or account): description, active, allowed for the material.
     void DBEdit6Exit(QObject* Sender);
     void b_empenhoClick(QObject* Sender);
@@ -205,7 +212,8 @@ private:
     bool itemNovo() const;
     // A field of the header; Null without an open header.
     QVariant valorCabecalho(const char* campo) const;
-    // The company selected in the browser's company list (the header's when there is none).
+    // The company the item's warehouse must belong to (the requisition editor's
+    // empresaEscolhida; the header's company without an editor).
     double empresaSelecionada() const;
     // Locks or opens a control: disabled and in the menu colour, or enabled in the window
     // colour.

@@ -8,6 +8,7 @@
 #include "platform/ui/Dialogs.h"
 #include "requisitions/U_Requisicao_Material_Novo.h"
 #include "requisitions/U_Requisicao_Material_Novo_Detalhe.h"
+#include "requisitions/rules/WarehouseRules.h"
 #include "search/C_PesquisaGlobal.h"
 #include "session/U_Funcoes_Banco.h"
 
@@ -172,61 +173,23 @@ void TF_Item_Requisicao_Novo::DBEdit4Exit(QObject*) {
 }
 
 double TF_Item_Requisicao_Novo::empresaSelecionada() const {
-    TF_Requisicao_Material_Novo* browser = editor_ ? editor_->browser() : nullptr;
-    if (browser && browser->Q_Empresa.active() && !browser->Q_Empresa.isEmpty())
-        return browser->Q_Empresa.fieldByName(QStringLiteral("codigo_empresa")).asFloat();
-    return valorCabecalho("CODIGO_EMPRESA").toDouble();
+    if (editor_)
+        return editor_->empresaEscolhida();
+    return rules::empresaEscolhida(QVariant(), valorCabecalho("CODIGO_EMPRESA"));
 }
 
 QString TF_Item_Requisicao_Novo::ValidaAlmoxarifado(double codigo_almoxarifado,
                                                     double codigo_empresa, double codigo_material) {
-    db::Query q;
-    q.sql().add(QString::fromUtf8("SELECT /*PRG# 1706*/ DISTINCT NOME \"Nome\", "
-                                  "CODIGO_ALMOXARIFADO \"Código\", ATIVO \"Ativo\""));
-    q.sql().add(QStringLiteral("FROM ("));
-    q.sql().add(QStringLiteral("SELECT /*PRG# 1707*/ A.Nome, A.Codigo_Almoxarifado, E.ativo"));
-    q.sql().add(QStringLiteral("FROM TAVRO_MAT.Almoxarifado A, tavro_mat.estoque E"));
-    q.sql().add(QStringLiteral("WHERE codigo_empresa = :codigo_empresa"));
-    q.sql().add(QStringLiteral("AND A.codigo_almoxarifado = E.codigo_almoxarifado"));
-    q.sql().add(QStringLiteral("AND E.codigo_material = :codigo_material"));
-    q.sql().add(QStringLiteral("AND A.codigo_almoxarifado = :codigo_almoxarifado"));
-    q.sql().add(QStringLiteral("UNION ALL"));
-    q.sql().add(QStringLiteral("SELECT A.NOME, A.CODIGO_ALMOXARIFADO, E.ativo"));
-    q.sql().add(QStringLiteral("FROM TAVRO_MAT.ALMOXARIFADO A,"));
-    q.sql().add(QStringLiteral("TAVRO_MAT.ESTOQUE E"));
-    q.sql().add(QStringLiteral("WHERE A.CODIGO_EMPRESA      =") +
-                db::sqlNumber(valorCabecalho("CODIGO_EMPRESA")));
-    q.sql().add(QStringLiteral("AND E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"));
-    q.sql().add(QStringLiteral("AND A.CENTRAL             = 1"));
-    // Only the warehouse being validated: another central warehouse holding the material
-    // would accept any code under that warehouse's name.
-    q.sql().add(QStringLiteral("AND A.CODIGO_ALMOXARIFADO = :codigo_almoxarifado"));
-    q.sql().add(QStringLiteral("AND exists ( SELECT 1 FROM TAVRO_MAT.ESTOQUE E"));
     const QVariant material =
         MainTable && MainTable->active()
             ? MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).value()
             : QVariant();
-    q.sql().add(QStringLiteral("WHERE E.CODIGO_MATERIAL =") + db::sqlNumber(material));
-    q.sql().add(QStringLiteral("AND E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"));
-    q.sql().add(QStringLiteral("AND E.ATIVO = 1) ) ORDER BY ATIVO DESC"));
-    q.paramByName(QStringLiteral("codigo_almoxarifado")).setAsFloat(codigo_almoxarifado);
-    q.paramByName(QStringLiteral("codigo_material")).setAsFloat(codigo_material);
-    q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(codigo_empresa);
-    q.open();
-
-    QString erro;
-    if (q.isEmpty())
-        erro =
-            tr("ATENÇÃO: O almoxarifado %1 não pertence a empresa %2, ou não pertence ao "
-               "material %3! Por favor, verifique! ")
-                .arg(numero(codigo_almoxarifado), numero(codigo_empresa), numero(codigo_material));
-    else if (q.fieldByName(QStringLiteral("Ativo")).asFloat() != 0)
-        return q.fieldByName(QStringLiteral("Nome")).asString();
-    else
-        erro = tr("Operação não permitida! Almoxarifado %1 desativado para o Material %2! "
-                  "Verifique o cadastro de Materiais!")
-                   .arg(numero(codigo_almoxarifado), numero(codigo_material));
-    ui::MessageDlg(erro, ui::MsgDlgType::Error, ui::mbOK);
+    const rules::Almoxarifado a =
+        rules::validaAlmoxarifado(codigo_almoxarifado, codigo_empresa, codigo_material,
+                                  valorCabecalho("CODIGO_EMPRESA"), material);
+    if (!a.recusa)
+        return a.nome;
+    ui::MessageDlg(a.recusa->message, ui::MsgDlgType::Error, ui::mbOK);
     if (ui::canTakeFocus(DBEdit4))
         setActiveControl(DBEdit4);
     return {};

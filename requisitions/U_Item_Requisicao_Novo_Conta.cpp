@@ -32,35 +32,7 @@ QStringList TF_Item_Requisicao_Novo::sqlObjCusto() {
 }
 
 QStringList TF_Item_Requisicao_Novo::sqlContaContabil() {
-    return {
-        QStringLiteral("SELECT /*PRG# 1706*/ Tmp.*,"),
-        QStringLiteral("o.descricao"),
-        QStringLiteral("FROM("),
-        QStringLiteral("SELECT e.codigo_empenho,"),
-        QStringLiteral("c.possui_centro_custo,"),
-        QStringLiteral("(SELECT COUNT(1) FROM tavro_fis.conta_contabil_objeto_custo co"),
-        QStringLiteral("WHERE co.codigo_conta_contabil = c.codigo_conta_contabil) "
-                       "possui_objeto_custo,"),
-        QStringLiteral("decode((SELECT COUNT(1) FROM tavro_fis.conta_contabil_objeto_custo co"),
-        QStringLiteral("WHERE co.codigo_conta_contabil = c.codigo_conta_contabil),1,"),
-        QStringLiteral("(SELECT co.codigo_objeto_custo FROM tavro_fis.conta_contabil_objeto_custo "
-                       "co"),
-        QStringLiteral("WHERE co.codigo_conta_contabil = c.codigo_conta_contabil),NULL) "
-                       "codigo_objeto_custo,"),
-        QStringLiteral("c.codigo_conta_contabil,"),
-        QStringLiteral("c.conta"),
-        QStringLiteral("FROM tavro_ger.empenho e,"),
-        QStringLiteral("tavro_fis.conta_contabil c"),
-        QStringLiteral("WHERE e.codigo_empenho = c.conta"),
-        QStringLiteral("and e.codigo_empenho = :codigo_empenho"),
-        QStringLiteral("AND ((c.codigo_empresa = :codigo_empresa) OR"),
-        QStringLiteral("(codigo_empresa IN (SELECT e.codigo_empresa"),
-        QStringLiteral("FROM tavro_fis.filial e"),
-        QStringLiteral("WHERE e.codigo_empresa_filial = :codigo_empresa)))"),
-        QStringLiteral(")tmp,"),
-        QStringLiteral("tavro_ger.objeto_custo o"),
-        QStringLiteral("WHERE tmp.codigo_objeto_custo = o.codigo_objeto_custo (+)"),
-    };
+    return rules::sqlContaContabil();
 }
 
 QStringList TF_Item_Requisicao_Novo::sqlEmpenhoAtivo() {
@@ -303,24 +275,27 @@ void TF_Item_Requisicao_Novo::verifica_conta_contabil(double codigo_empenho) {
     if (!itemEmEdicao())
         MainTable->edit();
 
-    // No row (the commitment is no account of the company) reads as 0.
-    const double centroCusto =
-        Q_ContaContabil.fieldByName(QStringLiteral("possui_centro_custo")).asFloat();
-    const double objetos =
+    rules::ContaContabil conta;
+    conta.encontrada = !Q_ContaContabil.isEmpty();
+    conta.possuiCentroCusto =
+        Q_ContaContabil.fieldByName(QStringLiteral("possui_centro_custo")).value();
+    conta.possuiObjetoCusto =
         Q_ContaContabil.fieldByName(QStringLiteral("possui_objeto_custo")).asFloat();
+    const rules::RegraObjetoCusto regra = rules::regraObjetoCusto(conta);
     db::Field& objeto = MainTable->fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO"));
     db::Field& descricao = MainTable->fieldByName(QString::fromUtf8("Descrição Objeto Custo"));
-    if (centroCusto == 1 && objetos == 1) {
+    if (regra == rules::RegraObjetoCusto::Preenche) {
         objeto.setValue(Q_ContaContabil.fieldByName(QStringLiteral("codigo_objeto_custo")).value());
         descricao.setValue(Q_ContaContabil.fieldByName(QStringLiteral("descricao")).value());
-        travaObjetoCusto(true);
-    } else if (centroCusto == 0) {
+    } else if (regra == rules::RegraObjetoCusto::Limpa) {
         objeto.clear();
         descricao.clear();
-        travaObjetoCusto(true);
-    } else {
-        travaObjetoCusto(false);
     }
+    mostraRegraObjetoCusto(regra);
+}
+
+void TF_Item_Requisicao_Novo::mostraRegraObjetoCusto(rules::RegraObjetoCusto regra) {
+    travaObjetoCusto(regra != rules::RegraObjetoCusto::Livre);
 }
 
 // ---- Commitment or account ---------------------------------------------------------------

@@ -226,14 +226,7 @@ void TF_Item_Requisicao_Novo::b_unidadeClick(QObject*) {
 }
 
 QString TF_Item_Requisicao_Novo::quantidadeNaoCabe(double quantidade, const QString& campo) {
-    // Twelve digits before the decimals; beyond them the database would refuse the write
-    // or a display would cut the figure, after it had been converted and valued.
-    constexpr double maior = 999999999999.999;
-    if (!(std::fabs(quantidade) > maior))
-        return {};
-    return tr("O valor %1 não cabe no campo %2: o maior valor possível é %3.")
-        .arg(db::formatNumber(quantidade, QStringLiteral(",0.###")), campo,
-             db::formatNumber(maior, QStringLiteral(",0.000")));
+    return rules::quantidadeNaoCabe(quantidade, campo);
 }
 
 void TF_Item_Requisicao_Novo::DBEdit2Exit(QObject*) {

@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "requisitions/U_Requisicao_Material_Novo_Detalhe.h"
+#include "requisitions/rules/HeaderRules.h"
 #include "session/FormRegistry.h"
 #include "session/U_Funcoes_Banco.h"
 
@@ -124,13 +125,6 @@ constexpr Rotulo kRotulos[] = {
     QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "AUTOMÁTICO"),
     QT_TRANSLATE_NOOP("TF_Requisicao_Material_Novo", "MANUAL"),
 };
-
-void mensagemAtencao(const QString& linha2, const QString& linha3) {
-    ui::MessageBox(QCoreApplication::translate("TF_Requisicao_Material_Novo", "Atenção!") + u'\r' +
-                       linha2 + u'\r' + linha3,
-                   QCoreApplication::translate("TF_Requisicao_Material_Novo", "Atenção"),
-                   ui::MsgIcon::Warning, ui::mbOK);
-}
 
 } // namespace
 
@@ -475,120 +469,71 @@ void TF_Requisicao_Material_Novo::Q_RequisicaoAfterInsert(db::Query& DataSet) {
 }
 
 void TF_Requisicao_Material_Novo::Q_RequisicaoBeforePost(db::Query& DataSet) {
-    auto campo = [&DataSet](const char* nome) -> db::Field& {
-        return DataSet.fieldByName(QString::fromLatin1(nome));
+    // The header's fields the rules read and write, by their names in the header query.
+    struct Vinculo {
+        QVariant rules::HeaderFields::*valor;
+        const char* campo;
     };
-    auto recusa = [](const QString& texto, ui::MsgDlgType tipo) {
-        ui::MessageDlg(texto, tipo, ui::mbOK);
-        ui::Abort();
+    static const Vinculo vinculos[] = {
+        {&rules::HeaderFields::data, "DATA"},
+        {&rules::HeaderFields::codigoFuncionario, "CODIGO_FUNCIONARIO"},
+        {&rules::HeaderFields::codigoTipoMovimentacao, "CODIGO_TIPO_MOVIMENTACAO"},
+        {&rules::HeaderFields::documentoIntegracao, "DOCUMENTO_INTEGRACAO"},
+        {&rules::HeaderFields::informarOrdemServico, "INFORMAR_ORDEM_SERVICO"},
+        {&rules::HeaderFields::ordemServico, "ORDEM_SERVICO"},
+        {&rules::HeaderFields::numOsManutencaoIndustrial, "NUM_OS_MANUTENCAO_INDUSTRIAL"},
+        {&rules::HeaderFields::sequencialOrdemServico, "SEQUENCIAL_ORDEM_SERVICO"},
+        {&rules::HeaderFields::descOsManutencaoIndustrial, "DESC_OS_MANUTENCAO_INDUSTRIAL"},
+        {&rules::HeaderFields::descOsFrotas, "DESC_OS_FROTAS"},
+        {&rules::HeaderFields::informarOrdemProducao, "INFORMAR_ORDEM_PRODUCAO"},
+        {&rules::HeaderFields::idTabelaPcp, "ID_TABELA_PCP"},
+        {&rules::HeaderFields::autorizante, "AUTORIZANTE"},
+        {&rules::HeaderFields::atendida, "ATENDIDA"},
+        {&rules::HeaderFields::tipoRequisicao, "TIPO_REQUISICAO"},
+        {&rules::HeaderFields::codigoEmpresa, "CODIGO_EMPRESA"},
     };
-
-    if (campo("DATA").isNull())
-        recusa(tr("O campo data deve ser preenchido!"), ui::MsgDlgType::Information);
-    // The stock it issues is valued at this date: one the suite cannot value would post the
-    // items at cost 0 without a word.
-    if (!DataValorizavel(campo("DATA").asDateTime().date())) {
-        ui::MessageDlg(MensagemDataForaDoIntervalo(
-                           campo("DATA").asDateTime().toString(QStringLiteral("dd/MM/yyyy"))),
-                       ui::MsgDlgType::Information, ui::mbOK);
-        if (detalhe_ && detalhe_->DBDateEdit1->isEnabled() && detalhe_->DBDateEdit1->isVisible())
-            detalhe_->setActiveControl(detalhe_->DBDateEdit1);
-        ui::Abort();
+    rules::HeaderFields cabecalho;
+    for (const Vinculo& v : vinculos) {
+        const db::Field& f = DataSet.fieldByName(QString::fromLatin1(v.campo));
+        cabecalho.*v.valor = f.isNull() ? QVariant() : f.value();
     }
-    if (campo("CODIGO_FUNCIONARIO").isNull())
-        recusa(tr("O campo solicitante deve ser preenchido!"), ui::MsgDlgType::Information);
+    if (db::hasValue(cabecalho.data))
+        cabecalho.data = DataSet.fieldByName(QStringLiteral("DATA")).asDateTime();
+    const rules::HeaderFields lido = cabecalho;
 
-    {
-        db::Query q;
-        q.sql().add(QStringLiteral(" SELECT t.CODIGO_FUNCIONARIO "));
-        q.sql().add(QStringLiteral("   FROM tavro_rh.funcionario t "));
-        q.sql().add(QStringLiteral("  WHERE t.CODIGO_FUNCIONARIO = :CODIGO_FUNCIONARIO "));
-        q.paramByName(QStringLiteral("CODIGO_FUNCIONARIO"))
-            .setAsFloat(campo("CODIGO_FUNCIONARIO").asFloat());
-        q.open();
-        if (q.isEmpty()) {
-            ui::MessageDlg(tr("Solicitante não cadastrado, por favor informe o "
-                              "solicitante novamente ! "),
-                           ui::MsgDlgType::Error, ui::mbOK);
-            if (detalhe_ && detalhe_->DBEdit4->isEnabled() && detalhe_->DBEdit4->isVisible())
-                detalhe_->setActiveControl(detalhe_->DBEdit4);
-            ui::Abort();
-        }
+    const rules::Outcome recusa =
+        rules::checaCabecalho(cabecalho, rules::HeaderContext{empresaSelecionada()});
+
+    // What the steps wrote stays in the header, also when a later one refused.
+    for (const Vinculo& v : vinculos) {
+        const QVariant& antes = lido.*v.valor;
+        const QVariant& agora = cabecalho.*v.valor;
+        if (db::hasValue(antes) == db::hasValue(agora) && (!db::hasValue(agora) || antes == agora))
+            continue;
+        db::Field& f = DataSet.fieldByName(QString::fromLatin1(v.campo));
+        if (db::hasValue(agora))
+            f.setValue(agora);
+        else
+            f.clear();
     }
 
-    if (campo("CODIGO_TIPO_MOVIMENTACAO").isNull())
-        recusa(tr("O campo Movimentação deve ser preenchido!"), ui::MsgDlgType::Information);
-
-    {
-        db::Query q;
-        q.sql().add(QStringLiteral(" SELECT /*PRG# 2050*/ t.codigo_tipo_movimentacao, t.operacao, "
-                                   "t.classificacao, t.informar_documento_integracao "));
-        q.sql().add(QStringLiteral("   FROM tavro_mat.tipo_movimentacao t "));
-        q.sql().add(
-            QStringLiteral("  WHERE t.codigo_tipo_movimentacao = :codigo_tipo_movimentacao "));
-        q.paramByName(QStringLiteral("codigo_tipo_movimentacao"))
-            .setAsFloat(campo("CODIGO_TIPO_MOVIMENTACAO").asFloat());
-        q.open();
-        if (q.isEmpty())
-            recusa(tr("Tipo Movimentação não cadastrada ! "), ui::MsgDlgType::Error);
-        if (q.fieldByName(QStringLiteral("operacao")).asString() != QLatin1String("S"))
-            recusa(tr("ATENÇÃO: Deve ser informada um tipo de movimentação de "
-                      "operação = \"Saída\" ! "),
-                   ui::MsgDlgType::Error);
-        if (q.fieldByName(QStringLiteral("classificacao")).asString() != QLatin1String("R"))
-            recusa(tr("ATENÇÃO: Deve ser informada um tipo de movimentação com "
-                      "classificação = \"Requisição\" ! "),
-                   ui::MsgDlgType::Error);
-        const bool informaDocumento =
-            vale1(q.fieldByName(QStringLiteral("informar_documento_integracao")));
-        if (informaDocumento && campo("DOCUMENTO_INTEGRACAO").asString().trimmed().isEmpty())
-            recusa(tr("ATENÇÃO: Deve ser informado o Documento Integração! "),
-                   ui::MsgDlgType::Error);
-        if (!informaDocumento)
-            campo("DOCUMENTO_INTEGRACAO").clear();
-    }
-
-    // A manual issue is served when it is saved.
-    campo("AUTORIZANTE").setAsString(QStringLiteral("DOCUMENTO"));
-    campo("ATENDIDA").setAsInteger(1);
-    campo("TIPO_REQUISICAO").setAsString(QStringLiteral("M"));
-    campo("CODIGO_EMPRESA")
-        .setValue(Q_Empresa.active()
-                      ? Q_Empresa.fieldByName(QStringLiteral("codigo_empresa")).value()
-                      : QVariant());
-
-    const bool informaOS = vale1(campo("INFORMAR_ORDEM_SERVICO"));
-    if (!informaOS) {
-        campo("SEQUENCIAL_ORDEM_SERVICO").clear();
-        campo("DESC_OS_MANUTENCAO_INDUSTRIAL").clear();
-        campo("DESC_OS_FROTAS").clear();
-    } else {
-        if (campo("ORDEM_SERVICO").asString() == QLatin1String("I")) {
-            const QVariant sequencial = BuscaValor(
-                QStringLiteral("TAVRO_MAN.ORDEM_SERVICO"),
-                QStringLiteral("SEQUENCIAL_ORDEM_SERVICO"), QStringLiteral("NUMERO_ORDEM_SERVICO"),
-                QStringLiteral("CODIGO_EMPRESA = ") +
-                    db::sqlNumber(campo("CODIGO_EMPRESA").value()),
-                campo("NUM_OS_MANUTENCAO_INDUSTRIAL").value());
-            if (sequencial.isValid() && !sequencial.isNull()) {
-                campo("SEQUENCIAL_ORDEM_SERVICO").setValue(sequencial);
-            } else {
-                campo("SEQUENCIAL_ORDEM_SERVICO").clear();
-                campo("DESC_OS_MANUTENCAO_INDUSTRIAL").clear();
-            }
-        }
-        if (campo("SEQUENCIAL_ORDEM_SERVICO").isNull()) {
-            mensagemAtencao(tr("Ordem de Serviço não Informada!"),
-                            tr("Informe a Ordem de Serviço, ou escolha uma "
-                               "Movimentação que não exija esta informação!"));
-            ui::Abort();
-        }
-    }
-
-    if (vale1(campo("INFORMAR_ORDEM_PRODUCAO")) && campo("ID_TABELA_PCP").isNull()) {
-        mensagemAtencao(tr("Ordem de Produção não Informada!"),
-                        tr("Informe a Ordem de Produção, ou escolha uma "
-                           "Movimentação que não exija esta informação!"));
+    if (recusa) {
+        const ui::MsgDlgType tipo =
+            recusa->kind == rules::Kind::Error
+                ? ui::MsgDlgType::Error
+                : (recusa->kind == rules::Kind::Warning ? ui::MsgDlgType::Warning
+                                                        : ui::MsgDlgType::Information);
+        if (!recusa->title.isEmpty())
+            ui::MessageBox(recusa->message, recusa->title, ui::MsgIcon::Warning, ui::mbOK);
+        else
+            ui::MessageDlg(recusa->message, tipo, ui::mbOK);
+        QWidget* foco = nullptr;
+        if (detalhe_ && recusa->field == rules::Field::Date)
+            foco = detalhe_->DBDateEdit1;
+        else if (detalhe_ && recusa->field == rules::Field::Requester)
+            foco = detalhe_->DBEdit4;
+        if (foco && foco->isEnabled() && foco->isVisible())
+            detalhe_->setActiveControl(foco);
         ui::Abort();
     }
 
@@ -629,6 +574,13 @@ void TF_Requisicao_Material_Novo::numeroLivre(db::Query& DataSet) {
                       "atrás das requisições gravadas. Avise o administrador do sistema."),
                    ui::MsgDlgType::Error, ui::mbOK);
     ui::Abort();
+}
+
+QVariant TF_Requisicao_Material_Novo::empresaSelecionada() const {
+    if (!Q_Empresa.active() || Q_Empresa.isEmpty())
+        return {};
+    const db::Field& f = Q_Empresa.fieldByName(QStringLiteral("codigo_empresa"));
+    return f.isNull() ? QVariant() : f.value();
 }
 
 int TF_Requisicao_Material_Novo::permiteAlterarRequisicao() {

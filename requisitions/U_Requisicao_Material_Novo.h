@@ -59,6 +59,10 @@ public:
     // The filter lists every field of the requisition statement by its label.
     QString RotuloCampo(const QString& campo) const override;
 
+    // The company selected in the company list (codigo_empresa of its current row); null
+    // when the list is closed or empty.
+    QVariant empresaSelecionada() const;
+
     // 1 when the current database user may alter requisitions, else 0.
     int permiteAlterarRequisicao();
 

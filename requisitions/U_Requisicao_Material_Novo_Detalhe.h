@@ -166,8 +166,10 @@ public:
     // The insufficient-stock message with the figures of the stock statement's row, plus
     // `proprio`: what the item being changed issued before from the same stock.
     static QString mensagemEstoqueInsuficiente(const db::Query& estoque, double proprio = 0);
-    // Binds the stock statement's parameters from the item.
-    static void bindEstoque(db::Query& q, const db::Query& item);
+    // The company an item's warehouse must belong to: the one selected in the browser, or
+    // without a selection the requisition's own. The one definition for the save rules and
+    // the item editor's warehouse step.
+    double empresaEscolhida() const;
     // The statements of the save rules, as sent.
     static QStringList sqlRegraUnidade();
     static QStringList sqlRegraConversao();
