@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "requisitions/U_Requisicao_Material_Novo_Detalhe.h"
+#include "requisitions/rules/MaterialRules.h"
 #include "search/C_PesquisaGlobal.h"
 #include "session/U_Funcoes_Banco.h"
 
@@ -30,10 +31,10 @@ void TF_Item_Requisicao_Novo::DBEdit1Exit(QObject*) {
     Q_Verifica.close();
     Q_Verifica.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsFloat(material.asFloat());
     Q_Verifica.open();
-    if (!Q_Verifica.isEmpty() &&
-        Q_Verifica.fieldByName(QStringLiteral("TIPO")).asString() == QLatin1String("B")) {
-        ui::MessageBox(tr("Não é possível realizar esta operação com um Material Bloqueado"),
-                       tr("Material Bloqueado"), ui::MsgIcon::Warning);
+    if (const rules::Outcome bloqueio = rules::checaBloqueio(
+            Q_Verifica.isEmpty() ? QString()
+                                 : Q_Verifica.fieldByName(QStringLiteral("TIPO")).asString())) {
+        ui::MessageBox(bloqueio->message, bloqueio->title, ui::MsgIcon::Warning);
         DBEdit1->clear();
         material.clear();
         setActiveControl(DBEdit1);
@@ -92,33 +93,16 @@ void TF_Item_Requisicao_Novo::DBEdit1Exit(QObject*) {
     TF_Requisicao_Material_Novo_Detalhe* ed = editor_.data();
     if (ed && ed->adiciona) {
         if (material.asInteger() != 0) {
-            qlonglong grupo = 0;
-            qlonglong familia = 0;
+            rules::GrupoFamilia gf;
             if (lido) {
-                grupo = Q_Verifica.fieldByName(QStringLiteral("CODIGO_GRUPO")).asInteger();
-                familia = Q_Verifica.fieldByName(QStringLiteral("CODIGO_FAMILIA")).asInteger();
+                gf.grupo = Q_Verifica.fieldByName(QStringLiteral("CODIGO_GRUPO")).asInteger();
+                gf.familia = Q_Verifica.fieldByName(QStringLiteral("CODIGO_FAMILIA")).asInteger();
             } else {
-                ed->Q_Pesquisa.close();
-                ed->Q_Pesquisa.paramByName(QStringLiteral("material"))
-                    .setAsInteger(DBEdit1->text().trimmed().toInt());
-                ed->Q_Pesquisa.open();
-                grupo = ed->Q_Pesquisa.fieldByName(QStringLiteral("CODIGO_GRUPO")).asInteger();
-                familia = ed->Q_Pesquisa.fieldByName(QStringLiteral("CODIGO_FAMILIA")).asInteger();
+                gf = rules::grupoFamilia(DBEdit1->text().trimmed().toInt());
             }
-            db::Query q;
-            q.sql().add(QStringLiteral(
-                "SELECT /*PRG# 1706*/ autoriza_requisicao FROM TAVRO_MAT.Grupo_Usuario"));
-            q.sql().add(QStringLiteral("WHERE (codigo_grupo = :grupo AND codigo_familia = "
-                                       ":familia AND usuario = :usuario )"));
-            q.paramByName(QStringLiteral("grupo")).setAsInteger(grupo);
-            q.paramByName(QStringLiteral("familia")).setAsInteger(familia);
-            q.paramByName(QStringLiteral("usuario")).setAsString(usuarioAtual());
-            q.open();
-            if (q.isEmpty() ||
-                q.fieldByName(QStringLiteral("autoriza_requisicao")).asFloat() != 1) {
-                ui::MessageDlg(tr("Operação não permitida. O usuário atual não possui permissão "
-                                  "de requisitar este produto !"),
-                               ui::MsgDlgType::Error, ui::mbOK);
+            if (const rules::Outcome recusa =
+                    rules::checaPermissaoGrupo(gf.grupo, gf.familia, usuarioAtual())) {
+                ui::MessageDlg(recusa->message, ui::MsgDlgType::Error, ui::mbOK);
                 setActiveControl(DBEdit1);
                 ui::Abort();
             }
@@ -133,28 +117,13 @@ void TF_Item_Requisicao_Novo::DBEdit1Exit(QObject*) {
 
     // A group that carries exactly one commitment charges it, and the field is locked.
     {
-        db::Query q;
-        q.sql().add(QStringLiteral(
-            "SELECT /*PRG# 1706*/ G.CODIGO_EMPENHO, E.DESCRICAO, COUNT(1) quantidade"));
-        q.sql().add(QStringLiteral("FROM TAVRO_MAT.GRUPO G, TAVRO_MAT.FAMILIA F, "
-                                   "TAVRO_MAT.MATERIAL M, TAVRO_GER.EMPENHO E"));
-        q.sql().add(QStringLiteral("WHERE F.CODIGO_FAMILIA = G.CODIGO_FAMILIA"));
-        q.sql().add(QStringLiteral("AND M.CODIGO_GRUPO = G.CODIGO_GRUPO"));
-        q.sql().add(QStringLiteral("AND M.CODIGO_FAMILIA = F.CODIGO_FAMILIA"));
-        q.sql().add(QStringLiteral("AND E.CODIGO_EMPENHO = G.CODIGO_EMPENHO"));
-        q.sql().add(QStringLiteral("AND M.CODIGO_MATERIAL = :codigo_material"));
-        q.sql().add(QStringLiteral("GROUP BY G.CODIGO_EMPENHO, E.DESCRICAO"));
-        q.paramByName(QStringLiteral("codigo_material")).setAsFloat(material.asFloat());
-        q.open();
-        const bool unico =
-            !q.isEmpty() && q.fieldByName(QStringLiteral("quantidade")).asFloat() == 1;
-        if (unico) {
-            campo("CODIGO_EMPENHO")
-                .setValue(q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value());
-            campo("DESCRICAO_EMPENHO").setValue(q.fieldByName(QStringLiteral("DESCRICAO")).value());
+        const rules::EmpenhoDoGrupo empenho = rules::empenhoDoGrupo(material.asFloat());
+        if (empenho.unico) {
+            campo("CODIGO_EMPENHO").setValue(empenho.codigo);
+            campo("DESCRICAO_EMPENHO").setValue(empenho.descricao);
         }
-        trava(DBEdit6, !unico);
-        trava(b_empenho, !unico);
+        trava(DBEdit6, !empenho.unico);
+        trava(b_empenho, !empenho.unico);
     }
 
     AtualizaPosicaoEstoque(true);

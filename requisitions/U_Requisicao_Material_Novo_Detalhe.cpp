@@ -8,6 +8,7 @@
 #include "requisitions/U_Imprime_Requisicao_Manual.h"
 #include "requisitions/U_Item_Requisicao_Novo.h"
 #include "requisitions/U_Requisicao_Material_Novo.h"
+#include "requisitions/rules/MaterialRules.h"
 #include "search/C_PesquisaGlobal.h"
 #include "search/C_PesquisaGlobal5.h"
 #include "session/U_Funcoes_Banco.h"
@@ -131,11 +132,7 @@ QStringList TF_Requisicao_Material_Novo_Detalhe::sqlItemRequisicao() {
 }
 
 QStringList TF_Requisicao_Material_Novo_Detalhe::sqlPesquisa() {
-    return {
-        QStringLiteral("SELECT /*PRG# 2051*/  CODIGO_GRUPO, CODIGO_FAMILIA"),
-        QStringLiteral("FROM TAVRO_MAT.MATERIAL"),
-        QStringLiteral("WHERE CODIGO_MATERIAL = :material"),
-    };
+    return rules::sqlGrupoFamilia();
 }
 
 QStringList TF_Requisicao_Material_Novo_Detalhe::sqlFuncionario() {

@@ -4,6 +4,7 @@
 
 #include "platform/db/SqlLiteral.h"
 #include "requisitions/rules/ItemRules.h"
+#include "requisitions/rules/MaterialRules.h"
 #include "requisitions/rules/WarehouseRules.h"
 #include "tests/requisitions/RequisitionFixture.h"
 
@@ -282,6 +283,46 @@ TEST_P(ItemRulesAloneOnBothEngines, TheWarehouseIsAcceptedActiveRefusedInactiveO
               QString::fromUtf8("Operação não permitida! Almoxarifado 1 desativado para o "
                                 "Material 1001! Verifique o cadastro de Materiais!"));
     EXPECT_EQ(inativo.recusa->field, rules::Field::Warehouse);
+}
+
+TEST_P(ItemRulesAloneOnBothEngines, TheMaterialsChecksAsItIsEntered) {
+    // Only the latest block entry "B" refuses, in a box titled as such.
+    EXPECT_EQ(rules::checaBloqueio(QStringLiteral("D")), std::nullopt);
+    EXPECT_EQ(rules::checaBloqueio(QString()), std::nullopt);
+    const rules::Outcome bloqueio = rules::checaBloqueio(QStringLiteral("B"));
+    ASSERT_TRUE(bloqueio.has_value());
+    EXPECT_EQ(bloqueio->title, QStringLiteral("Material Bloqueado"));
+    EXPECT_EQ(bloqueio->field, rules::Field::Material);
+
+    // The permission of the group and family: a row with flag 1 passes; flag 0, no row, and
+    // another user are refused alike.
+    const rules::GrupoFamilia gf = rules::grupoFamilia(1005);
+    EXPECT_EQ(gf.grupo, 1);
+    EXPECT_EQ(gf.familia, 2);
+    EXPECT_EQ(rules::grupoFamilia(999999).grupo, 0);
+    EXPECT_EQ(rules::checaPermissaoGrupo(gf.grupo, gf.familia, QStringLiteral("ALMOX1")),
+              std::nullopt);
+    EXPECT_TRUE(rules::checaPermissaoGrupo(gf.grupo, gf.familia, QStringLiteral("NINGUEM")));
+    executa(QStringLiteral("UPDATE TAVRO_MAT.GRUPO_USUARIO SET AUTORIZA_REQUISICAO = 0 WHERE "
+                           "USUARIO = 'ALMOX1' AND CODIGO_FAMILIA = 2 AND CODIGO_GRUPO = 1"));
+    const rules::Outcome semPermissao =
+        rules::checaPermissaoGrupo(gf.grupo, gf.familia, QStringLiteral("ALMOX1"));
+    ASSERT_TRUE(semPermissao.has_value());
+    EXPECT_EQ(semPermissao->message,
+              QString::fromUtf8("Operação não permitida. O usuário atual não possui permissão "
+                                "de requisitar este produto !"));
+
+    // A group with exactly one commitment (the gloves: 3103) charges it.
+    const rules::EmpenhoDoGrupo doGrupo = rules::empenhoDoGrupo(1007);
+    const QVariant esperado = valor(QStringLiteral(
+        "SELECT G.CODIGO_EMPENHO FROM TAVRO_MAT.GRUPO G, TAVRO_MAT.MATERIAL M WHERE "
+        "M.CODIGO_MATERIAL = 1007 AND G.CODIGO_GRUPO = M.CODIGO_GRUPO AND G.CODIGO_FAMILIA = "
+        "M.CODIGO_FAMILIA"));
+    ASSERT_TRUE(db::hasValue(esperado));
+    EXPECT_TRUE(doGrupo.unico);
+    EXPECT_DOUBLE_EQ(doGrupo.codigo.toDouble(), esperado.toDouble());
+    // A group without one charges nothing.
+    EXPECT_FALSE(rules::empenhoDoGrupo(1001).unico);
 }
 
 TEST(ChosenCompany, TheBrowsersSelectionElseTheRequisitionsOwn) {
