@@ -104,6 +104,10 @@ std::shared_ptr<sql::Catalogue> build(Engine engine) {
     for (const auto& seq : sequenceNames())
         cat->sequences[seq] = seq;
     cat->nextvalFunction = engineRoutine(engine, "TAVRO.NEXTVAL", nextvalFunctionName());
+    // The server answers a LIKE from its trigram indexes by itself.
+    if (engine == Engine::Sqlite)
+        for (const SearchedColumn& c : searchedColumns())
+            cat->wordIndexes[c.table][c.column] = wordIndexTable(c);
     cat->searchPath = {"TAVRO",     "TAVRO_MAT", "TAVRO_FIS", "TAVRO_GER", "TAVRO_RH",
                        "TAVRO_FRO", "TAVRO_MAN", "TAVRO_PCP", "TAVRO_VEN", "SYS"};
     return cat;

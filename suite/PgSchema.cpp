@@ -27,14 +27,6 @@ namespace {
 const char* const kSchemas[] = {"TAVRO",     "TAVRO_MAT", "TAVRO_FIS", "TAVRO_GER", "TAVRO_RH",
                                 "TAVRO_FRO", "TAVRO_MAN", "TAVRO_PCP", "TAVRO_VEN"};
 
-// Name columns the module searches word by word (`NOME LIKE :WordSearch`): a trigram index
-// answers a search for a word anywhere in the name without reading the table.
-const char* const kSearchedNames[][2] = {
-    {"TAVRO_MAT.MATERIAL", "NOME"},          {"TAVRO_RH.FUNCIONARIO", "NOME"},
-    {"TAVRO_MAT.ALMOXARIFADO", "NOME"},      {"TAVRO_MAT.TIPO_MOVIMENTACAO", "DESCRICAO"},
-    {"TAVRO_GER.OBJETO_CUSTO", "DESCRICAO"}, {"TAVRO_GER.EMPENHO", "DESCRICAO"},
-};
-
 // The tables the module writes; the ledger and the balances are written by the triggers
 // only, with the owner's rights, and the reservations by the automatic requisitions (the module
 // reads them).
@@ -106,7 +98,8 @@ std::string grantsSql() {
 
 std::string trigramIndexesSql() {
     std::string sql;
-    for (const auto& [table, column] : kSearchedNames) {
+    // Each answers a search for a word anywhere in the name without reading the table.
+    for (const auto& [table, column] : searchedColumns()) {
         const std::string t = table;
         sql += "CREATE INDEX " +
                quoted("IX_" + t.substr(t.find('.') + 1) + "_" + column + "_TRGM") + " ON " +

@@ -896,10 +896,64 @@ void requireTextsFit(sqlite3* db) {
     }
 }
 
+const std::vector<SearchedColumn>& searchedColumns() {
+    static const std::vector<SearchedColumn> columns = {
+        {"TAVRO_MAT.MATERIAL", "NOME"},          {"TAVRO_RH.FUNCIONARIO", "NOME"},
+        {"TAVRO_MAT.ALMOXARIFADO", "NOME"},      {"TAVRO_MAT.TIPO_MOVIMENTACAO", "DESCRICAO"},
+        {"TAVRO_GER.OBJETO_CUSTO", "DESCRICAO"}, {"TAVRO_GER.EMPENHO", "DESCRICAO"},
+    };
+    return columns;
+}
+
+std::string wordIndexTable(const SearchedColumn& column) {
+    const std::string table = column.table;
+    std::string out = "palavras_" + table.substr(table.find('.') + 1) + "_" + column.column;
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+void createWordIndexes(sqlite3* db, bool rebuild) {
+    for (const SearchedColumn& c : searchedColumns()) {
+        const std::string index = wordIndexTable(c);
+        const std::string table = concat("\"", c.table, "\"");
+        const std::string column = c.column;
+        bool fill = rebuild;
+        {
+            Statement exists(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1");
+            exists.bind(1, index);
+            if (!exists.step()) {
+                // Trigrams of the text as typed (case folded only: accents stay), no positions
+                // (a pattern is looked up as trigrams, then checked by LIKE), no sizes.
+                exec(db, concat("CREATE VIRTUAL TABLE ", index, " USING fts5(", column,
+                                ", content='", c.table,
+                                "', content_rowid='rowid', tokenize="
+                                "'trigram', detail='none', columnsize=0)")
+                             .c_str());
+                fill = true;
+            }
+        }
+        if (fill)
+            exec(db, concat("INSERT INTO ", index, "(", index, ") VALUES ('rebuild')").c_str());
+        // The index follows every write of the table in the same transaction.
+        const std::string remove = concat("INSERT INTO ", index, "(", index, ", rowid, ", column,
+                                          ") VALUES ('delete', old.rowid, old.", column, ");");
+        const std::string add = concat("INSERT INTO ", index, "(rowid, ", column,
+                                       ") VALUES (new.rowid, new.", column, ");");
+        exec(db, concat("CREATE TRIGGER IF NOT EXISTS ", index, "_ai AFTER INSERT ON ", table,
+                        " BEGIN ", add, " END;\nCREATE TRIGGER IF NOT EXISTS ", index,
+                        "_ad AFTER DELETE ON ", table, " BEGIN ", remove,
+                        " END;\nCREATE TRIGGER IF NOT EXISTS ", index, "_au AFTER UPDATE OF ",
+                        column, " ON ", table, " BEGIN ", remove, " ", add, " END;")
+                     .c_str());
+    }
+}
+
 void createProgramObjects(sqlite3* db) {
     exec(db, viewDefinitions());
     exec(db, triggerDefinitions());
     createLengthGuards(db);
+    createWordIndexes(db, false);
 }
 
 void createSessionTables(sqlite3* db) {

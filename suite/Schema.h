@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace suite {
 
@@ -23,6 +24,23 @@ const char* sessionTableDefinitions();
 // Empties the ledger's balances (TAVRO_MAT.SALDO_ESTOQUE) and sums them again from the whole
 // ledger: for a ledger written while its triggers were off.
 const char* balanceRebuildDefinitions();
+
+// The name columns the lookups search for a word anywhere (`NOME LIKE :WordSearch`). Each has
+// a substring index: on SQLite an external-content FTS5 table with the trigram tokenizer over
+// the table's rows (the translator looks a pattern up there), on a server a `pg_trgm` GIN index.
+struct SearchedColumn {
+    const char* table;  // Oracle name, "TAVRO_MAT.MATERIAL"
+    const char* column; // "NOME"
+};
+const std::vector<SearchedColumn>& searchedColumns();
+// The SQLite index table of a searched column, "palavras_material_nome": no dot and no schema
+// prefix, so the lists of the suite's own tables leave it (and the engine's tables behind it)
+// out.
+std::string wordIndexTable(const SearchedColumn& column);
+// Creates the substring indexes that are missing, filled from their tables, and the triggers
+// that keep them; with `rebuild` every index is filled again from its table (the rows of a
+// rebuilt table have new row ids).
+void createWordIndexes(sqlite3* db, bool rebuild);
 
 // True when the database already holds the suite's tables.
 bool hasSchema(sqlite3* db);

@@ -13,6 +13,9 @@
 //   2 -> 3  the requisition list's index carries the served flag.
 //   3 -> 4  the ledger's balances per material, warehouse and company, which the server
 //           functions read instead of summing the ledger: summed from the file's ledger.
+//   4 -> 5  the substring (trigram) indexes of the names the lookups search, filled from
+//           their tables. Every upgrade fills them again: a rebuilt table's rows get new
+//           row ids.
 
 #include "suite/Identity.h"
 #include "suite/Schema.h"
@@ -175,6 +178,7 @@ void bringUpToDate(sqlite3* db) {
     // The balances are the ledger's sums; the ledger's triggers were off while tables were
     // rebuilt, and a file of an earlier version has no balances at all.
     exec(db, balanceRebuildDefinitions());
+    createWordIndexes(db, true);
     createProgramObjects(db);
     stampIdentity(db);
 }

@@ -3,6 +3,7 @@
 #include "platform/sql/Parser.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace sql::emit {
@@ -137,6 +138,7 @@ std::vector<EngineStatement> EmitterBase::emitAll(const Statement& statement, Re
         out.push_back(std::move(st));
         return out;
     }
+    catalogue_ = &catalogue;
     std::vector<const Statement*> parts;
     flatten(statement, parts);
     for (const Statement* st : parts) {
@@ -307,6 +309,10 @@ void EmitterBase::update(const Statement& st) {
 }
 
 void EmitterBase::query(const Select& s) {
+    if (const std::optional<WordIndexUse> use = wordIndexUse(s)) {
+        indexedQuery(s, *use);
+        return;
+    }
     select(s);
     for (const auto& [op, next] : s.compound) {
         if (op == "MINUS") {
@@ -332,7 +338,135 @@ void EmitterBase::query(const Select& s) {
     }
 }
 
-void EmitterBase::select(const Select& s) {
+namespace {
+
+bool aggregates(const Expr& e) {
+    if (e.kind == ExprKind::Intrinsic &&
+        (e.intrinsic == Intrinsic::Count || e.intrinsic == Intrinsic::Sum ||
+         e.intrinsic == Intrinsic::Max || e.intrinsic == Intrinsic::Min ||
+         e.intrinsic == Intrinsic::Avg))
+        return true;
+    return std::any_of(e.args.begin(), e.args.end(),
+                       [](const ExprPtr& a) { return a && aggregates(*a); });
+}
+
+void andTerms(const Expr& e, std::vector<const Expr*>& out) {
+    if (e.kind == ExprKind::Binary && e.text == "AND") {
+        for (const ExprPtr& a : e.args)
+            andTerms(*a, out);
+        return;
+    }
+    out.push_back(&e);
+}
+
+} // namespace
+
+std::string EmitterBase::emitted(const Expr& e) {
+    std::string savedOut = std::move(out_);
+    std::vector<std::string> savedParams = params_;
+    out_.clear();
+    expr(e);
+    std::string text = std::move(out_);
+    out_ = std::move(savedOut);
+    params_ = std::move(savedParams);
+    return text;
+}
+
+std::optional<EmitterBase::WordIndexUse> EmitterBase::wordIndexUse(const Select& s) {
+    if (!likeTrigramFunction() || !catalogue_ || catalogue_->wordIndexes.empty() || !s.where ||
+        !s.compound.empty() || !s.groupBy.empty() || s.having || s.limit)
+        return std::nullopt;
+    for (const SelectItem& item : s.items)
+        if (aggregates(*item.expr))
+            return std::nullopt;
+    std::vector<const Expr*> terms;
+    andTerms(*s.where, terms);
+    std::optional<WordIndexUse> use;
+    for (const Expr* t : terms) {
+        if (t->kind != ExprKind::Like || t->negated || t->args.size() != 2)
+            continue;
+        const Expr& column = *t->args[0];
+        const Expr& pattern = *t->args[1];
+        if (column.kind != ExprKind::Column || !column.resolved || column.depth != 0 ||
+            column.engine.empty() ||
+            (pattern.kind != ExprKind::Bind && pattern.kind != ExprKind::String))
+            continue;
+        for (const auto& ref : s.from) {
+            if (ref->kind != TableRef::Kind::Table || ref->emitAlias != column.engine)
+                continue;
+            const auto table = catalogue_->wordIndexes.find(ref->oracleName);
+            if (table == catalogue_->wordIndexes.end())
+                continue;
+            const auto index = table->second.find(column.names.back().text);
+            if (index == table->second.end())
+                continue;
+            use = WordIndexUse{&pattern, ref->emitAlias, index->second, index->first, {}};
+            break;
+        }
+        if (use)
+            break;
+    }
+    if (!use)
+        return std::nullopt;
+    // A compound orders by its result columns only.
+    for (const OrderItem& o : s.orderBy) {
+        std::size_t position = 0;
+        if (o.expr->kind == ExprKind::Number) {
+            position = static_cast<std::size_t>(std::strtoul(o.expr->text.c_str(), nullptr, 10));
+        } else {
+            const std::string text = emitted(*o.expr);
+            for (std::size_t i = 0; i < s.items.size() && !position; ++i) {
+                const SelectItem& item = s.items[i];
+                if (item.expr->kind == ExprKind::Star)
+                    return std::nullopt;
+                const bool byName = o.expr->kind == ExprKind::Column && o.expr->engine.empty() &&
+                                    o.expr->names.back().text == item.resultName;
+                if (byName || emitted(*item.expr) == text)
+                    position = i + 1;
+            }
+        }
+        if (position == 0 || position > s.items.size())
+            return std::nullopt;
+        use->orderPositions.push_back(position);
+    }
+    return use;
+}
+
+void EmitterBase::indexedQuery(const Select& s, const WordIndexUse& use) {
+    const auto guard = [&] {
+        out_ += likeTrigramFunction();
+        out_ += "(";
+        expr(*use.pattern);
+        out_ += ")";
+    };
+    select(s, [&] {
+        out_ += " AND ";
+        guard();
+        out_ += " AND ";
+        ident(use.alias);
+        out_ += ".rowid IN (SELECT rowid FROM ";
+        ident(use.index);
+        out_ += " WHERE ";
+        ident(use.column);
+        out_ += " LIKE ";
+        expr(*use.pattern);
+        out_ += ")";
+    });
+    out_ += " UNION ALL ";
+    select(s, [&] {
+        out_ += " AND NOT ";
+        guard();
+    });
+    for (std::size_t i = 0; i < s.orderBy.size(); ++i) {
+        const OrderItem& o = s.orderBy[i];
+        out_ += i ? ", " : " ORDER BY ";
+        out_ += std::to_string(use.orderPositions[i]);
+        out_ += o.descending ? " DESC" : " ASC";
+        nullsOrder(o);
+    }
+}
+
+void EmitterBase::select(const Select& s, const std::function<void()>& extraWhere) {
     out_ += "SELECT ";
     if (s.distinct) {
         out_ += "DISTINCT ";
@@ -361,7 +495,12 @@ void EmitterBase::select(const Select& s) {
             tableRef(*s.from[i]);
         }
     }
-    if (s.where) {
+    if (s.where && extraWhere) {
+        out_ += " WHERE (";
+        expr(*s.where);
+        out_ += ")";
+        extraWhere();
+    } else if (s.where) {
         out_ += " WHERE ";
         expr(*s.where);
     }

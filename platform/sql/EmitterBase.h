@@ -8,6 +8,8 @@
 #include "platform/sql/Rewriter.h"
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +72,11 @@ protected:
     // EXTRACT.
     virtual void engineIntrinsic(const ast::Expr& e) = 0;
 
+    // The engine function that says whether a LIKE pattern holds three characters in a row
+    // that are no wildcards; nullptr where the engine looks patterns up in its indexes by
+    // itself (the catalogue's word indexes are then not used).
+    virtual const char* likeTrigramFunction() const { return nullptr; }
+
     // The function an engine calls for a built-in that is one call on every engine.
     virtual const char* engineFunction(const ast::EngineCall& call) const = 0;
     // An argument such a function takes as a number.
@@ -121,7 +128,25 @@ private:
     void insert(const ast::Statement& st);
     void update(const ast::Statement& st);
     void query(const ast::Select& s);
-    void select(const ast::Select& s);
+    // `extraWhere` adds AND terms after the query's own condition.
+    void select(const ast::Select& s, const std::function<void()>& extraWhere = {});
+
+    // A LIKE of a query that a word index of the catalogue can answer, and the result
+    // positions its ORDER BY names.
+    struct WordIndexUse {
+        const ast::Expr* pattern = nullptr;
+        std::string alias;
+        std::string index;
+        std::string column;
+        std::vector<std::size_t> orderPositions;
+    };
+    std::optional<WordIndexUse> wordIndexUse(const ast::Select& s);
+    // The query twice, each half behind a test of the pattern the engine makes once before
+    // reading: the rows the index names when the pattern has a trigram, else the query as
+    // written; the ORDER BY over both by result positions.
+    void indexedQuery(const ast::Select& s, const WordIndexUse& use);
+    // The text `e` emits, with nothing emitted.
+    std::string emitted(const ast::Expr& e);
     void tableRef(const ast::TableRef& t);
     void bind(const std::string& name);
     void numberMask(const ast::Expr& e);
@@ -139,6 +164,7 @@ private:
     // beyond this is a fault, not a statement to run.
     std::size_t limit_ = 0;
     std::vector<std::string> params_;
+    const Catalogue* catalogue_ = nullptr;
 };
 
 } // namespace sql::emit

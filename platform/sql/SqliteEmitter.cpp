@@ -102,6 +102,7 @@ private:
 
     // The engine's LIKE has no escape character unless the statement names one, as Oracle's.
     const char* defaultLikeEscape() const override { return ""; }
+    const char* likeTrigramFunction() const override { return "ora_like_trigram"; }
     bool decodeInline(const Expr& /*e*/) override { return false; }
     // SQLite takes at most 127 arguments per function call.
     std::size_t maxDecodeSearches() const override { return 126; }

@@ -177,6 +177,22 @@ void oraInitcap(sqlite3_context* ctx, int, sqlite3_value** argv) {
     resultText(ctx, encode(s));
 }
 
+// ora_like_trigram(p): 1 when the LIKE pattern (no escape character) holds three characters
+// in a row that are no wildcards, which a trigram index can look up; else 0 (NULL too).
+void oraLikeTrigram(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    int run = 0;
+    if (sqlite3_value_type(argv[0]) != SQLITE_NULL) {
+        std::string in;
+        appendText(in, argv[0]);
+        for (const char32_t c : decode(in)) {
+            run = c == U'%' || c == U'_' ? 0 : run + 1;
+            if (run >= 3)
+                break;
+        }
+    }
+    sqlite3_result_int(ctx, run >= 3 ? 1 : 0);
+}
+
 bool anyNull(int argc, sqlite3_value** argv) {
     return std::any_of(argv, argv + argc,
                        [](sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; });
@@ -383,13 +399,21 @@ void oraTrimCharacter(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 int installTextFunctions(sqlite3* db) {
     static constexpr FunctionDef defs[] = {
-        {"ora_upper", 1, mapCase<toUpper>}, {"ora_lower", 1, mapCase<toLower>},
-        {"ora_initcap", 1, oraInitcap},     {"ora_instr", 2, oraInstr},
-        {"ora_instr", 3, oraInstr},         {"ora_instr", 4, oraInstr},
-        {"ora_lpad", 2, pad<true>},         {"ora_lpad", 3, pad<true>},
-        {"ora_rpad", 2, pad<false>},        {"ora_rpad", 3, pad<false>},
-        {"ora_translate", 3, oraTranslate}, {"ora_chr", 1, oraChr},
-        {"ora_ascii", 1, oraAscii},         {"ora_trim_character", 1, oraTrimCharacter},
+        {"ora_upper", 1, mapCase<toUpper>},
+        {"ora_lower", 1, mapCase<toLower>},
+        {"ora_initcap", 1, oraInitcap},
+        {"ora_instr", 2, oraInstr},
+        {"ora_instr", 3, oraInstr},
+        {"ora_instr", 4, oraInstr},
+        {"ora_lpad", 2, pad<true>},
+        {"ora_lpad", 3, pad<true>},
+        {"ora_rpad", 2, pad<false>},
+        {"ora_rpad", 3, pad<false>},
+        {"ora_translate", 3, oraTranslate},
+        {"ora_chr", 1, oraChr},
+        {"ora_ascii", 1, oraAscii},
+        {"ora_trim_character", 1, oraTrimCharacter},
+        {"ora_like_trigram", 1, oraLikeTrigram},
     };
     return install(db, defs, std::size(defs));
 }

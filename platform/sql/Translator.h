@@ -71,6 +71,12 @@ struct Catalogue {
     // engine walk an index in order. A view lists the columns that come from NOT NULL
     // columns of its driving table. Leaving a column out is always safe.
     std::map<std::string, std::set<std::string>> notNull;
+    // Substring indexes (SQLite): Oracle table name -> upper-case column -> the engine's FTS5
+    // trigram table over that table's rows. A query comparing such a column by LIKE with a
+    // bound value or literal looks the pattern up there when the pattern holds three
+    // characters in a row that are no wildcards (the rows are then those the index names,
+    // checked by the LIKE as written); any other pattern reads the table as without the index.
+    std::map<std::string, std::map<std::string, std::string>> wordIndexes;
 };
 
 // What the translator knows of a result column's kind; Unknown leaves it to the engine.

@@ -3,6 +3,8 @@
 
 #include "tests/suite/SuiteFixture.h"
 
+#include "suite/Schema.h"
+
 #include "suite/Identity.h"
 #include "suite/Sqlite.h"
 
@@ -87,6 +89,22 @@ DROP INDEX "TAVRO_MAT.IX_MOVIMENTO_SALDO";
 CREATE INDEX "TAVRO_MAT.IX_MOVIMENTO_SALDO" ON "TAVRO_MAT.MOVIMENTO_ESTOQUE" (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, DATA);
 PRAGMA user_version = 1;
 )SQL");
+}
+
+// A file of schema version 4: today's tables and the test fixture, without the substring
+// indexes of the searched names.
+void versionFour(const QString& path) {
+    {
+        auto c = connect(path, QStringLiteral("user=ALMOX1"));
+        loadFixture(*c);
+    }
+    std::string sql;
+    for (const suite::SearchedColumn& col : suite::searchedColumns()) {
+        const std::string index = suite::wordIndexTable(col);
+        sql += "DROP TRIGGER " + index + "_ai; DROP TRIGGER " + index + "_ad; DROP TRIGGER " +
+               index + "_au; DROP TABLE " + index + ";\n";
+    }
+    raw(path, sql + "PRAGMA user_version = 4;");
 }
 
 long long headerField(const QString& path, const char* pragma) {
@@ -212,13 +230,16 @@ TEST(FileIdentity, OlderSuiteDatabasesAreBroughtUpToDate) {
         {"first release", [](const QString& p) { firstRelease(p); }},
         {"before the identity", [](const QString& p) { beforeIdentity(p); }},
         {"schema version 1", [](const QString& p) { versionOne(p); }},
+        {"schema version 4", [](const QString& p) { versionFour(p); }},
     };
     for (const auto& [what, make] : olders) {
         SCOPED_TRACE(what);
         const QString path = dir.filePath(QString::fromLatin1(what) + QStringLiteral(".db"));
         make(path);
-        ASSERT_EQ(headerField(path, "PRAGMA user_version"),
-                  std::string(what) == "schema version 1" ? 1 : 0);
+        const std::string versao = what;
+        ASSERT_EQ(headerField(path, "PRAGMA user_version"), versao == "schema version 1"   ? 1
+                                                            : versao == "schema version 4" ? 4
+                                                                                           : 0);
         auto c = connect(path, QStringLiteral("user=ALMOX1"));
         EXPECT_EQ(headerField(path, "PRAGMA application_id"), suite::kApplicationId);
         EXPECT_EQ(headerField(path, "PRAGMA user_version"), suite::kSchemaVersion);
@@ -241,6 +262,20 @@ TEST(FileIdentity, OlderSuiteDatabasesAreBroughtUpToDate) {
             errorOf(*c, QStringLiteral("UPDATE TAVRO_FIS.EMPRESA SET RAZAO_SOCIAL = :R"),
                     {txt("R", QString(61, QLatin1Char('X')))});
         EXPECT_NE(size.find("ORA-12899"), std::string::npos) << size;
+        // The substring indexes hold every row of their tables (a rebuilt table's rows have
+        // new row ids), and a search through one finds what the table holds.
+        for (const suite::SearchedColumn& col : suite::searchedColumns()) {
+            const std::string index = suite::wordIndexTable(col);
+            EXPECT_NO_THROW(native(*c, "INSERT INTO " + index + "(" + index +
+                                           ", rank) VALUES ('integrity-check', 1)"))
+                << index;
+        }
+        const QString busca =
+            QStringLiteral("SELECT COUNT(*) FROM TAVRO_MAT.MATERIAL WHERE NOME LIKE '%RAFUS%'");
+        EXPECT_GE(scalar(*c, busca).toInt(), 1);
+        EXPECT_EQ(scalar(*c, busca),
+                  scalar(*c, QString(busca).replace(QStringLiteral("NOME LIKE"),
+                                                    QStringLiteral("NOME || '' LIKE"))));
         // A second program opening it finds it current.
         auto again = connect(path, QStringLiteral("user=ALMOX1"));
         EXPECT_EQ(objects(*again), expected);

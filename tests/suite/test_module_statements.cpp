@@ -13,11 +13,14 @@
 #include "platform/sql/Translator.h"
 
 #include <QDate>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <array>
 
 #include <gtest/gtest.h>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 using namespace suite_test;
@@ -392,6 +395,163 @@ TEST_P(ModuleStatements, RequisitionListIsReadInIndexOrderWithoutSorting) {
         };
         EXPECT_GT(key(i - 1), key(i)) << "row " << i;
     }
+}
+
+// The lookups' word searches read the name's substring index: on SQLite the trigram table
+// drives the search when the pattern has three characters in a row, on the server the trigram
+// index answers the LIKE (seen with sequential scans priced out of reach, since the demo's
+// tables are small enough to scan, and with the generic plan the module's prepared statements
+// end up with). The rows are those of the same search through an expression no index serves,
+// for patterns with and without a trigram, quotes, accents and wildcards.
+TEST_P(ModuleStatements, WordSearchesReadTheSubstringIndexAndFindTheSameRows) {
+    const QStringList material = {
+        QStringLiteral("SELECT /*PRG# 1706*/ M.nome \"Nome\", M.codigo_material \"Código\""),
+        QStringLiteral("FROM TAVRO_MAT.Material M,"),
+        QStringLiteral("TAVRO_MAT.GRUPO_USUARIO G"),
+        QStringLiteral("WHERE G.CODIGO_FAMILIA      = M.CODIGO_FAMILIA"),
+        QStringLiteral("AND G.CODIGO_GRUPO        = M.CODIGO_GRUPO"),
+        QStringLiteral("AND G.USUARIO             = trim(user)"),
+        QStringLiteral("AND G.MANUTENCAO          = 1"),
+        QStringLiteral("AND G.AUTORIZA_REQUISICAO = 1"),
+        QStringLiteral("AND M.TIPO_MATERIAL       = 'M'"),
+        QStringLiteral("AND M.nome                like :WordSearch"),
+        QStringLiteral("AND 'B' <>  NVL(( select h1.tipo from "
+                       "tavro_mat.historico_bloqueio_material h1"),
+        QStringLiteral("where h1.data = (select max(h2.data)"),
+        QStringLiteral("from tavro_mat.historico_bloqueio_material h2"),
+        QStringLiteral("where h2.codigo_material = M.codigo_material)"),
+        QStringLiteral("and h1.codigo_material = M.codigo_material ),'D')")};
+    // Every searched column by itself: the index is the way to its rows.
+    std::vector<QStringList> buscas;
+    for (const suite::SearchedColumn& col : suite::searchedColumns())
+        buscas.push_back(
+            {QStringLiteral("SELECT %1 FROM %2 WHERE %1 LIKE :WordSearch")
+                 .arg(QString::fromLatin1(col.column), QString::fromLatin1(col.table))});
+    // The lookups as the module writes them, a search for several words among them: their
+    // other conditions may offer another index, never a scan of the table.
+    const std::size_t sos = buscas.size();
+    buscas.push_back(material);
+    buscas.push_back(
+        QStringList{QStringLiteral("SELECT * FROM (")} + material +
+        QStringList{QStringLiteral(")"), QStringLiteral("WHERE \"Nome\" LIKE :PALAVRA_1")});
+    buscas.push_back(
+        {QStringLiteral("Select /*PRG# 2051*/  nome \"Nome\", codigo_funcionario \"Código\" "
+                        "from TAVRO_RH.Funcionario"),
+         QStringLiteral("Where nome like :WordSearch")});
+    buscas.push_back(
+        {QString::fromUtf8("select /*PRG# 2051*/ Descricao \"Descrição\", "
+                           "codigo_tipo_movimentacao \"Código\" from tavro_mat.tipo_movimentacao "),
+         QStringLiteral(" WHERE classificacao = 'R' and operacao = 'S' and Descricao like "
+                        ":wordsearch  "),
+         QStringLiteral("   order by Descricao ")});
+    for (std::size_t i = 0; i < buscas.size(); ++i) {
+        const QString texto = buscas[i].join(u'\n');
+        SCOPED_TRACE(texto.toStdString());
+        if (!onPg()) {
+            // The half that reads the index: every table it scans is the index itself.
+            const std::string steps = sqlitePlan(buscas[i]);
+            // The halves of a compound, or of an ordered one (merged).
+            const bool ordenado = steps.rfind("MERGE", 0) == 0;
+            const auto inicio = steps.find(ordenado ? "\nLEFT\n" : "LEFT-MOST SUBQUERY");
+            const auto fim = steps.find(ordenado ? "\nRIGHT\n" : "UNION ALL");
+            ASSERT_TRUE(inicio != std::string::npos && fim != std::string::npos) << steps;
+            const std::string metade = steps.substr(inicio, fim - inicio);
+            EXPECT_NE(metade.find("VIRTUAL TABLE INDEX"), std::string::npos) << steps;
+            std::size_t linha = 0;
+            while ((linha = metade.find("\nSCAN ", linha)) != std::string::npos) {
+                const std::string passo =
+                    metade.substr(linha + 1, metade.find('\n', linha + 1) - linha - 1);
+                EXPECT_NE(passo.find("VIRTUAL TABLE INDEX"), std::string::npos) << steps;
+                ++linha;
+            }
+            if (i < sos) {
+                EXPECT_NE(metade.find("USING INTEGER PRIMARY KEY (rowid=?)"), std::string::npos)
+                    << steps;
+            }
+        } else {
+            sql::Translator translator(sql::Dialect::PostgreSQL, suite::pgCatalogue());
+            const auto t = translator.translate(texto.toStdString());
+            pg_conn* h = dynamic_cast<db::PgConnection&>(*c).handle();
+            // Scans of whole tables priced out; for a column alone its ordinary index is
+            // dropped for the look (the demo's tables are small enough for the planner to read
+            // that index whole): what remains is an index that answers the LIKE itself.
+            PQclear(PQexec(h, "BEGIN; SET LOCAL enable_seqscan = off; SET LOCAL "
+                              "plan_cache_mode = force_generic_plan"));
+            if (i < sos) {
+                const suite::SearchedColumn& col = suite::searchedColumns()[i];
+                const std::string tabela = col.table;
+                const std::string esquema = tabela.substr(0, tabela.find('.'));
+                const std::string nome = tabela.substr(tabela.find('.') + 1);
+                PQclear(PQexec(h, ("DROP INDEX IF EXISTS \"" + esquema + "\".\"IX_" + nome + "_" +
+                                   col.column + "\"")
+                                      .c_str()));
+            }
+            std::vector<std::string> valores;
+            for (const std::string& p : t->statements[0].parameters)
+                valores.push_back(p == "PALAVRA_1" ? "%O%" : "%ROLAMENTO%");
+            std::vector<const char*> ponteiros;
+            for (const std::string& v : valores)
+                ponteiros.push_back(v.c_str());
+            PGresult* r = PQexecParams(h, ("EXPLAIN (COSTS OFF) " + t->statements[0].text).c_str(),
+                                       static_cast<int>(ponteiros.size()), nullptr,
+                                       ponteiros.data(), nullptr, nullptr, 0);
+            std::string steps;
+            for (int k = 0; k < PQntuples(r); ++k)
+                steps += std::string(PQgetvalue(r, k, 0)) + "\n";
+            const std::string erro = PQresultErrorMessage(r);
+            PQclear(r);
+            PQclear(PQexec(h, "ROLLBACK"));
+            EXPECT_TRUE(erro.empty()) << erro;
+            EXPECT_EQ(steps.find("Seq Scan"), std::string::npos) << steps;
+            if (i < sos) {
+                EXPECT_NE(steps.find("_TRGM"), std::string::npos) << steps;
+            }
+        }
+    }
+
+    // The same rows as a comparison no index can serve (the name joined to an empty text).
+    const QString semIndice = material.join(u'\n').replace(
+        QStringLiteral("M.nome                like"), QStringLiteral("M.nome || ''          like"));
+    const QString comIndice = material.join(u'\n');
+    const char* const padroes[] = {"%ROLAMENTO%",    "%LU%",     "%%",          "%",
+                                   "%VAQUETA CANO%", "%ÓLEO%",   "%_OLAMENTO%", "%ESFERAS%2RS%",
+                                   "ROLAMENTO%",     "%D'AGUA%", "%rolamento%", "%ção%",
+                                   "%MATERIAL X%%",  "%6205 2RS"};
+    // A name changed is found by its new words only: the index follows the table's writes.
+    c->execute(QStringLiteral("UPDATE TAVRO_MAT.MATERIAL SET NOME = 'REGISTRO D''AGUA 1/2 POL' "
+                              "WHERE CODIGO_MATERIAL = 1019"));
+    const auto volta = qScopeGuard([&] {
+        c->execute(QStringLiteral("UPDATE TAVRO_MAT.MATERIAL SET NOME = 'DETERGENTE NEUTRO 5 L' "
+                                  "WHERE CODIGO_MATERIAL = 1019"));
+    });
+    for (const char* padrao : padroes) {
+        auto ordena = [](std::vector<std::vector<QVariant>> l) {
+            std::sort(l.begin(), l.end(), [](const auto& a, const auto& b) {
+                return a[1].toLongLong() < b[1].toLongLong();
+            });
+            return l;
+        };
+        const auto esperado =
+            ordena(run({semIndice}, {txt("WORDSEARCH", QString::fromUtf8(padrao))}));
+        const auto achado =
+            ordena(run({comIndice}, {txt("WORDSEARCH", QString::fromUtf8(padrao))}));
+        EXPECT_EQ(achado, esperado) << padrao;
+    }
+    EXPECT_FALSE(run({comIndice}, {txt("WORDSEARCH", QStringLiteral("%D'AGUA 1/2%"))}).empty());
+    if (!onPg()) {
+        // The index holds the table's rows exactly (the check compares it with the table).
+        for (const suite::SearchedColumn& col : suite::searchedColumns()) {
+            const std::string index = suite::wordIndexTable(col);
+            EXPECT_NO_THROW(native(*c, "INSERT INTO " + index + "(" + index +
+                                           ", rank) VALUES ('integrity-check', 1)"))
+                << index;
+        }
+    }
+    EXPECT_TRUE(run({comIndice}, {txt("WORDSEARCH", QStringLiteral("%NEUTRO 5%"))}).empty());
+    c->execute(QStringLiteral("UPDATE TAVRO_MAT.MATERIAL SET NOME = 'DETERGENTE NEUTRO 5 L' "
+                              "WHERE CODIGO_MATERIAL = 1019"));
+    EXPECT_TRUE(run({comIndice}, {txt("WORDSEARCH", QStringLiteral("%D'AGUA%"))}).empty());
+    EXPECT_FALSE(run({comIndice}, {txt("WORDSEARCH", QStringLiteral("%NEUTRO 5%"))}).empty());
 }
 
 } // namespace
