@@ -260,7 +260,24 @@ bool Application::eventFilter(QObject* watched, QEvent* event) {
                     *exitSink_ = std::current_exception();
             }
         } else {
-            guarded(cw, [c] { c->doExit(); });
+            QPointer<QWidget> field = cw;
+            try {
+                c->doExit();
+            } catch (const EAbort&) {
+                // A refusal has put the focus where it wants it.
+            } catch (...) {
+                app().handleException(cw, std::current_exception());
+                // The exit step failed before it finished (a lost connection, a busy record):
+                // what it fills in is missing, so the focus goes back to its field and leaving
+                // it again runs it again, instead of the next field taking the half-done value.
+                QMetaObject::invokeMethod(
+                    field,
+                    [field] {
+                        if (field && canTakeFocus(field))
+                            field->setFocus(Qt::OtherFocusReason);
+                    },
+                    Qt::QueuedConnection);
+            }
         }
         return false;
     }

@@ -237,10 +237,13 @@ TEST_F(HostSessionOnPostgres, ASessionEndedOrHeldUpMidStepIsToldOnceAndTheNextSa
             typeItem(t, QStringLiteral("1004"), QStringLiteral("5"));
         } else if (c.stage == Stage::Lookup) {
             t.key(Qt::Key_A, Qt::AltModifier);
-            // The material's lookup ends with the message, the focus on the next field: the
-            // storekeeper goes back to the material and leaves it again.
+            // The material's lookup ends with the message and the focus back on the material:
+            // Enter looks it up again.
             t.in(kItem).then(hold).text(QStringLiteral("1004")).key(kEnter).then(release);
-            t.key(Qt::Key_Backtab).key(kEnter).key(kEnter).text(QStringLiteral("3101"));
+            t.then([&] {
+                EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("DBEdit1"));
+            });
+            t.key(kEnter).key(kEnter).text(QStringLiteral("3101"));
             t.key(kEnter).key(kEnter).text(QStringLiteral("5")).key(kEnter);
         } else {
             t.key(Qt::Key_A, Qt::AltModifier);
