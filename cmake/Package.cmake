@@ -30,6 +30,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # alone, names and numbers in printouts and listings come out cut. Qt's own dialogs (print,
 # print to file, preview, standard buttons) speak the session's language through Qt's
 # translations (qt6-translations-l10n), which the module loads at run time.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-extra, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-extra, qt6-translations-l10n, libzip4")
 
 include(CPack)

@@ -2,7 +2,13 @@
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/report/Spreadsheet.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Grids.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -92,6 +98,17 @@ void defineLinhas(TF_Relatorio_Default& r, report::Band* detalhe, db::Query* daG
                 dado->dataset = r.dataset;
 }
 
+QString traduz(const char* texto) {
+    return QCoreApplication::translate("TF_Listagem", texto);
+}
+
+// "Salvar planilha..." of a listing's preview.
+void ofereceplanilha(report::Report& listagem) {
+    listagem.previewCommands.push_back({QStringLiteral("saveSpreadsheet"), "TF_Listagem",
+                                        QT_TRANSLATE_NOOP("TF_Listagem", "Salvar planilha..."),
+                                        [&listagem](QWidget*) { SalvaPlanilha(listagem); }});
+}
+
 bool textoOuNumero(const ui::GridColumn& coluna) {
     const db::Field* f = coluna.field();
     if (!f)
@@ -112,6 +129,7 @@ bool textoOuNumero(const ui::GridColumn& coluna) {
 
 TF_Listagem::TF_Listagem() {
     montaListagem(*this, ColumnHeaderBand1, DetailBand1, LinhaRodape, 18, 14, 49);
+    ofereceplanilha(*this);
 }
 
 TF_Listagem::~TF_Listagem() = default;
@@ -133,6 +151,7 @@ void TF_Listagem::CriaRelatorio(ui::DBGrid* Grid) {
 
 TF_Listagem5::TF_Listagem5() {
     montaListagem(*this, ColumnHeaderBand1, DetailBand1, LinhaRodape, 20, 17, 66);
+    ofereceplanilha(*this);
 }
 
 TF_Listagem5::~TF_Listagem5() = default;
@@ -180,5 +199,34 @@ void MostraListagem(ui::DatasetGrid& grid, const QString& titulo) {
         listagem->QRLabel1->caption = titulo;
         listagem->title = titulo;
         listagem->preview(janela);
+    }
+}
+
+void SalvaPlanilha(report::Report& listagem) {
+    const QString ods = traduz("Planilha OpenDocument (*.ods)");
+    const QString csv = traduz("Texto CSV em UTF-8 (*.csv)");
+    QString filtro = ods;
+    QString proposto = report::printFilePath(listagem.title);
+    proposto.chop(QStringLiteral(".pdf").size());
+    const std::optional<QString> escolhido = ui::dialogs().saveFileName(
+        traduz("Salvar planilha"), proposto + QStringLiteral(".ods"), {ods, csv}, filtro);
+    if (!escolhido || escolhido->trimmed().isEmpty())
+        return;
+    // The file gets the extension of its kind: a name typed without one (or with another,
+    // such as the database's own file) never lands on a file that is not a spreadsheet.
+    QString arquivo = *escolhido;
+    report::SheetFormat formato =
+        filtro == csv ? report::SheetFormat::Csv : report::SheetFormat::Ods;
+    const QString sufixo = QFileInfo(arquivo).suffix().toLower();
+    if (sufixo == QLatin1String("ods") || sufixo == QLatin1String("csv"))
+        formato = report::sheetFormatOf(arquivo);
+    else
+        arquivo +=
+            formato == report::SheetFormat::Ods ? QStringLiteral(".ods") : QStringLiteral(".csv");
+    try {
+        const ui::BusyCursor ocupado;
+        report::saveSpreadsheet(listagem, arquivo, formato);
+    } catch (const report::SpreadsheetError& e) {
+        ui::MessageDlg(e.message(), ui::MsgDlgType::Error, ui::mbOK);
     }
 }

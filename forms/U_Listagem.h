@@ -75,6 +75,11 @@ private:
     std::unique_ptr<db::Query> copiaDaGrade_;
 };
 
+// "Salvar planilha..." of a listing's preview: asks where, then writes the rows the listing
+// prints under its column titles as an OpenDocument spreadsheet or a CSV in UTF-8, by the kind
+// chosen; a file that cannot be written is said in a message, nothing else changes.
+void SalvaPlanilha(report::Report& listagem);
+
 // The browse form's Print: the listing that fits the grid's kind, titled `titulo`, in the
 // print preview; the listing is freed afterwards, also when building or previewing fails.
 void MostraListagem(ui::DatasetGrid& grid, const QString& titulo);

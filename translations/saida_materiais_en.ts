@@ -1713,4 +1713,42 @@
         <translation>Issue</translation>
     </message>
 </context>
+<context>
+    <name>TF_Listagem</name>
+    <message>
+        <source>Salvar planilha...</source>
+        <translation>Save as spreadsheet...</translation>
+    </message>
+    <message>
+        <source>Salvar planilha</source>
+        <translation>Save as spreadsheet</translation>
+    </message>
+    <message>
+        <source>Planilha OpenDocument (*.ods)</source>
+        <translation>OpenDocument spreadsheet (*.ods)</translation>
+    </message>
+    <message>
+        <source>Texto CSV em UTF-8 (*.csv)</source>
+        <translation>CSV text in UTF-8 (*.csv)</translation>
+    </message>
+</context>
+<context>
+    <name>report::Spreadsheet</name>
+    <message>
+        <source>A planilha não foi gravada: %1 é uma pasta.</source>
+        <translation>The spreadsheet was not saved: %1 is a folder.</translation>
+    </message>
+    <message>
+        <source>A planilha não foi gravada: a pasta %1 não existe.</source>
+        <translation>The spreadsheet was not saved: the folder %1 does not exist.</translation>
+    </message>
+    <message>
+        <source>A planilha não foi gravada: não é permitido gravar em %1.</source>
+        <translation>The spreadsheet was not saved: writing in %1 is not allowed.</translation>
+    </message>
+    <message>
+        <source>A planilha não foi gravada em %1: o arquivo não pôde ser escrito (disco cheio?).</source>
+        <translation>The spreadsheet was not saved in %1: the file could not be written (disk full?).</translation>
+    </message>
+</context>
 </TS>

@@ -1713,4 +1713,42 @@
         <translation>Salida</translation>
     </message>
 </context>
+<context>
+    <name>TF_Listagem</name>
+    <message>
+        <source>Salvar planilha...</source>
+        <translation>Guardar hoja de cálculo...</translation>
+    </message>
+    <message>
+        <source>Salvar planilha</source>
+        <translation>Guardar hoja de cálculo</translation>
+    </message>
+    <message>
+        <source>Planilha OpenDocument (*.ods)</source>
+        <translation>Hoja de cálculo OpenDocument (*.ods)</translation>
+    </message>
+    <message>
+        <source>Texto CSV em UTF-8 (*.csv)</source>
+        <translation>Texto CSV en UTF-8 (*.csv)</translation>
+    </message>
+</context>
+<context>
+    <name>report::Spreadsheet</name>
+    <message>
+        <source>A planilha não foi gravada: %1 é uma pasta.</source>
+        <translation>La hoja de cálculo no se guardó: %1 es una carpeta.</translation>
+    </message>
+    <message>
+        <source>A planilha não foi gravada: a pasta %1 não existe.</source>
+        <translation>La hoja de cálculo no se guardó: la carpeta %1 no existe.</translation>
+    </message>
+    <message>
+        <source>A planilha não foi gravada: não é permitido gravar em %1.</source>
+        <translation>La hoja de cálculo no se guardó: no está permitido escribir en %1.</translation>
+    </message>
+    <message>
+        <source>A planilha não foi gravada em %1: o arquivo não pôde ser escrito (disco cheio?).</source>
+        <translation>La hoja de cálculo no se guardó en %1: no se pudo escribir el archivo (¿disco lleno?).</translation>
+    </message>
+</context>
 </TS>

@@ -236,6 +236,13 @@ QString DataText::text(const PaintContext& context) const {
     return formatValue(valueFor(*dataset, *field, context), mask);
 }
 
+QVariant DataText::value(const PaintContext& context) const {
+    if (!dataset || !dataset->active())
+        return {};
+    const db::Field* field = dataset->findField(fieldName);
+    return field ? valueFor(*dataset, *field, context) : QVariant();
+}
+
 QString SumExpression::text(const PaintContext&) const {
     const db::Field* field = dataset && dataset->active() ? dataset->findField(fieldName) : nullptr;
     const QString mask = !format.isEmpty() ? format : field ? field->displayFormat() : QString();
@@ -550,6 +557,21 @@ int Report::render(QPagedPaintDevice& device) {
     return context.page;
 }
 
+long long Report::forEachRow(const std::function<void(const PaintContext& row)>& row) {
+    PaintContext context;
+    context.report = this;
+    context.printedAt = QDateTime::currentDateTime();
+    context.page = 1;
+    long long rows = 0;
+    for (int r = 0; ensureRow(dataset, r); ++r) {
+        context.row = r;
+        ++context.detailCount;
+        row(context);
+        ++rows;
+    }
+    return rows;
+}
+
 int Report::exportPdf(const QString& fileName) {
     // No file at all for a report without pages: an empty PDF would not open.
     if (!printIfEmpty && !hasRows())
@@ -633,6 +655,21 @@ void Report::preview(QWidget* parent) {
                 dialog.reject();
             }
         });
+    }
+    if (auto* toolBar = dialog.findChild<QToolBar*>()) {
+        for (const PreviewCommand& command : previewCommands) {
+            QAction* action =
+                toolBar->addAction(QCoreApplication::translate(command.context, command.caption));
+            action->setObjectName(command.objectName);
+            QObject::connect(action, &QAction::triggered, &dialog, [&command, &dialog, &failure] {
+                try {
+                    command.run(&dialog);
+                } catch (...) {
+                    failure = std::current_exception();
+                    dialog.reject();
+                }
+            });
+        }
     }
     dialog.setWindowState(Qt::WindowMaximized);
     QTimer::singleShot(0, &dialog, [&dialog] {

@@ -138,6 +138,8 @@ public:
     QString fieldName;
     QString text(const PaintContext& context) const override;
     bool numeric(const PaintContext& context) const override;
+    // The value printed for this context, before formatting (invalid without a field).
+    QVariant value(const PaintContext& context) const;
 };
 
 // A value as printed: numbers through the mask, dates in the short date format (or `format`).
@@ -273,6 +275,20 @@ public:
     bool pageHeaderOnFirstPage = true;
     bool pageFooterOnLastPage = true;
     QString title; // the preview window's title and the PDF's
+
+    // Commands the preview window offers beside printing (a listing's "save as spreadsheet"):
+    // `caption` is translated in `context` when the window opens; `run` gets the window.
+    struct PreviewCommand {
+        QString objectName;
+        const char* context;
+        const char* caption;
+        std::function<void(QWidget* window)> run;
+    };
+    std::vector<PreviewCommand> previewCommands;
+
+    // Walks the rows the report prints, in order, as a detail band is painted: `row` gets the
+    // context of each (the forward-only dataset standing on it). Returns the rows walked.
+    long long forEachRow(const std::function<void(const PaintContext& row)>& row);
 
     Band* addBand(const QString& name, BandKind kind, int height);
     Band* band(BandKind kind) const; // the first of that kind, or null

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -97,6 +98,15 @@ ModalResult runBox(const QString& text, const QString& title, MsgIcon icon, MsgD
     return (buttons & mbCancel) ? ModalResult::Cancel : buttonResult(made.front().second);
 }
 
+} // namespace
+
+std::optional<QString> Dialogs::saveFileName(const QString&, const QString&, const QStringList&,
+                                             QString&) {
+    return std::nullopt;
+}
+
+namespace {
+
 class QtDialogs final : public Dialogs {
 public:
     ModalResult messageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons) override {
@@ -117,6 +127,19 @@ public:
         if (dlg.exec() != QDialog::Accepted)
             return std::nullopt;
         return dlg.textValue();
+    }
+    std::optional<QString> saveFileName(const QString& title, const QString& proposed,
+                                        const QStringList& filters, QString& filter) override {
+        QFileDialog dlg(dialogParent(), title, proposed);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        dlg.setNameFilters(filters);
+        dlg.selectNameFilter(filter);
+        dlg.selectFile(proposed);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return std::nullopt;
+        filter = dlg.selectedNameFilter();
+        return dlg.selectedFiles().front();
     }
 };
 

@@ -6,6 +6,7 @@
 #include "platform/ui/Core.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -47,6 +48,12 @@ public:
     // The text entered, or nothing when the user cancelled.
     virtual std::optional<QString> inputQuery(const QString& title, const QString& prompt,
                                               const QString& value) = 0;
+    // The name of a file to write, asked in a save dialog that proposes `proposed` and offers
+    // `filters` ("Planilha (*.ods)"); `filter` comes in as the filter to start with and goes
+    // out as the one chosen. Nothing when the user cancelled. The dialog asks before an
+    // existing file is replaced. Without a dialog of its own a service cancels.
+    virtual std::optional<QString> saveFileName(const QString& title, const QString& proposed,
+                                                const QStringList& filters, QString& filter);
 };
 
 // The service in force: the Qt dialogs unless replaced.

@@ -27,6 +27,36 @@ ScriptedDialogs& ScriptedDialogs::answerInput(std::optional<QString> text) {
     return *this;
 }
 
+ScriptedDialogs& ScriptedDialogs::answerSaveFile(std::optional<QString> file,
+                                                 const QString& filter) {
+    files_.emplace_back(std::move(file), filter);
+    return *this;
+}
+
+std::optional<QString> ScriptedDialogs::saveFileName(const QString& title, const QString& proposed,
+                                                     const QStringList& filters, QString& filter) {
+    messages_.push_back(
+        {Kind::SaveFile, title, ui::MsgDlgType::Custom, ui::mbOKCancel, title, ui::MsgIcon::None});
+    proposedFile = proposed;
+    if (whileShown)
+        whileShown(messages_.back());
+    if (files_.empty()) {
+        ADD_FAILURE() << "unanswered save dialog: " << title.toStdString();
+        return std::nullopt;
+    }
+    const bool answered = files_.front().first.has_value();
+    const QString file = answered ? *files_.front().first : QString();
+    const QString chosen = files_.front().second;
+    files_.pop_front();
+    if (!chosen.isEmpty()) {
+        EXPECT_TRUE(filters.contains(chosen)) << chosen.toStdString();
+        filter = chosen;
+    }
+    if (!answered)
+        return std::nullopt;
+    return file;
+}
+
 QStringList ScriptedDialogs::texts() const {
     QStringList out;
     for (const auto& m : messages_)

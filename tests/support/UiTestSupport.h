@@ -21,7 +21,7 @@ namespace uitest {
 // A question with no scripted answer fails the test and gets Cancel (or its first button).
 class ScriptedDialogs : public ui::Dialogs {
 public:
-    enum class Kind { Dialog, Box, Input };
+    enum class Kind { Dialog, Box, Input, SaveFile };
     struct Message {
         Kind kind;
         QString text;
@@ -38,11 +38,16 @@ public:
     ScriptedDialogs& answer(ui::ModalResult result);
     // Next input box's answer (nothing = the user cancels).
     ScriptedDialogs& answerInput(std::optional<QString> text);
+    // Next save dialog's answer: the file name and the filter chosen (empty: the one
+    // proposed); nothing = the user cancels. The dialog's proposal is kept in
+    // `proposedFile`.
+    ScriptedDialogs& answerSaveFile(std::optional<QString> file, const QString& filter = {});
+    QString proposedFile;
 
     const std::vector<Message>& messages() const { return messages_; }
     QStringList texts() const;
     // Answers not used yet.
-    std::size_t pendingAnswers() const { return answers_.size() + inputs_.size(); }
+    std::size_t pendingAnswers() const { return answers_.size() + inputs_.size() + files_.size(); }
     void clear() { messages_.clear(); }
     // Runs while each message is on screen (after it is recorded), as a person reading it
     // would: tests look at the database from there.
@@ -54,6 +59,8 @@ public:
                                ui::MsgDlgButtons buttons) override;
     std::optional<QString> inputQuery(const QString& title, const QString& prompt,
                                       const QString& value) override;
+    std::optional<QString> saveFileName(const QString& title, const QString& proposed,
+                                        const QStringList& filters, QString& filter) override;
 
 private:
     ui::ModalResult nextAnswer(const QString& text, ui::MsgDlgButtons buttons);
@@ -61,6 +68,7 @@ private:
     std::vector<Message> messages_;
     std::deque<ui::ModalResult> answers_;
     std::deque<std::optional<QString>> inputs_;
+    std::deque<std::pair<std::optional<QString>, QString>> files_;
 };
 
 // Takes over the modal-show function while it lives. Each form shown modally runs the
