@@ -320,8 +320,15 @@ TEST_F(HostSessionOnPostgres, AFailoverToTheStandbyLosesNothingAcknowledged) {
     t.key(Qt::Key_G, Qt::AltModifier);
     t.in(kEditor).key(Qt::Key_A, Qt::AltModifier);
     typeItem(t, QStringLiteral("1001"), QStringLiteral("2"));
+    std::string replication;
     t.then([&] {
         beforeTheFailure = stored(pg(), QStringLiteral("OS-FAILOVER"));
+        // The primary's commits waited for the standby: what it acknowledged is there.
+        replication = suite::pg::query(pg(),
+                                       "SELECT string_agg(sync_state, ',') FROM "
+                                       "pg_stat_replication WHERE state = 'streaming'",
+                                       {})
+                          .value_or("");
         admin.reset();
         servers.killPrimary();
         servers.promoteStandby();
@@ -333,6 +340,7 @@ TEST_F(HostSessionOnPostgres, AFailoverToTheStandbyLosesNothingAcknowledged) {
 
     const std::string trail = t.trail.join(u'\n').toStdString() +
                               "\nshown: " + storekeeper.closer.shown.join(u'|').toStdString();
+    EXPECT_EQ(replication, "sync");
     EXPECT_EQ(beforeTheFailure, "1 | 1004x5 | 1004x5") << trail;
     ASSERT_EQ(storekeeper.closer.errors.size(), 1)
         << storekeeper.closer.errors.join(u'\n').toStdString() << "\n"
