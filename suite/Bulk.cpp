@@ -446,6 +446,42 @@ void checkSizes(const BulkSizes& sizes) {
         throw SuiteError("stock records need materials");
 }
 
+// The tables the generator writes.
+const char* const kWritten[] = {"TAVRO_MAT.MATERIAL", "TAVRO_MAT.ESTOQUE",
+                                "TAVRO_MAT.MOVIMENTO_ESTOQUE", "TAVRO_MAT.REQUISICAO",
+                                "TAVRO_MAT.ITEM_REQUISICAO"};
+
+// A trigger or an index of a written table as the file stores it.
+struct SchemaObject {
+    std::string type, name, sql;
+};
+
+// The triggers and the secondary indexes of the written tables, in the order they were made
+// (the indexes of keys and unique columns stay: they have no text of their own). While the
+// generator writes, the triggers would post stock it writes itself (twice) and guard sizes
+// its rows keep by construction, and every row would go into each index at a place of its
+// own; made again afterwards from the same text, an index is built from its sorted keys at
+// once.
+std::vector<SchemaObject> setAside(sqlite3* db) {
+    std::string tables;
+    for (const char* t : kWritten)
+        tables += std::string(tables.empty() ? "'" : ", '") + t + "'";
+    std::vector<SchemaObject> objects;
+    Statement st(db, "SELECT type, name, sql FROM sqlite_schema WHERE type IN ('trigger', "
+                     "'index') AND sql IS NOT NULL AND tbl_name IN (" +
+                         tables + ") ORDER BY rowid");
+    while (st.step())
+        objects.push_back({st.text(0), st.text(1), st.text(2)});
+    for (const SchemaObject& o : objects) {
+        std::string quoted = "\"";
+        for (const char c : o.name)
+            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        exec(db, ("DROP " + std::string(o.type == "index" ? "INDEX " : "TRIGGER ") + quoted + "\"")
+                     .c_str());
+    }
+    return objects;
+}
+
 } // namespace
 
 BulkResult generateBulk(sqlite3* db, const BulkSizes& sizes) {
@@ -456,27 +492,25 @@ BulkResult generateBulk(sqlite3* db, const BulkSizes& sizes) {
     const long long foreignKeys = scalar(db, "PRAGMA foreign_keys");
     const long long synchronous = scalar(db, "PRAGMA synchronous");
     const long long cacheSize = scalar(db, "PRAGMA cache_size");
+    const long long threads = scalar(db, "PRAGMA threads");
     const std::string restore = "PRAGMA foreign_keys = " + std::to_string(foreignKeys) +
                                 "; PRAGMA synchronous = " + std::to_string(synchronous) +
-                                "; PRAGMA cache_size = " + std::to_string(cacheSize);
-    exec(db, "PRAGMA foreign_keys = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -200000");
+                                "; PRAGMA cache_size = " + std::to_string(cacheSize) +
+                                "; PRAGMA threads = " + std::to_string(threads);
+    // The indexes made again sort their keys on up to four threads.
+    exec(db, "PRAGMA foreign_keys = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -200000;"
+             "PRAGMA threads = 4");
     exec(db, "BEGIN IMMEDIATE");
     BulkResult result;
     try {
-        // Items post through the ledger written here; the triggers would post them twice.
-        exec(db, "DROP TRIGGER \"TAVRO_MAT.TRG_ITEM_REQUISICAO_AI\";"
-                 "DROP TRIGGER \"TAVRO_MAT.TRG_ITEM_REQUISICAO_AU\";"
-                 "DROP TRIGGER \"TAVRO_MAT.TRG_ITEM_REQUISICAO_AD\";"
-                 "DROP TRIGGER \"TAVRO_MAT.TRG_REQUISICAO_ATENDIDA\";"
-                 "DROP TRIGGER \"TAVRO_MAT.TRG_REQUISICAO_NAO_ATENDIDA\";"
-                 // The balances are summed once from the finished ledger, not row by row.
-                 "DROP TRIGGER \"TAVRO_MAT.TRG_MOVIMENTO_ESTOQUE_AI\";"
-                 "DROP TRIGGER \"TAVRO_MAT.TRG_MOVIMENTO_ESTOQUE_AU\";"
-                 "DROP TRIGGER \"TAVRO_MAT.TRG_MOVIMENTO_ESTOQUE_AD\"");
+        const std::vector<SchemaObject> objects = setAside(db);
         SqliteTarget target(db);
         result = generate(target, sizes);
+        // The balances, whose ledger triggers were set aside with the others, summed once
+        // from the finished ledger.
         exec(db, balanceRebuildDefinitions());
-        exec(db, triggerDefinitions());
+        for (const SchemaObject& o : objects)
+            exec(db, o.sql.c_str());
         exec(db, "COMMIT");
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
