@@ -1,7 +1,10 @@
 // Opening a query and reading its first rows, and a point lookup by key, through db::Query
 // and through the raw sqlite3 API running the same translated statement on the same
-// connection. Both read every column of every row they touch.
+// connection, both sides in every iteration (bench/Paired.h): the counters give each side's
+// mean time and their ratio, and the repetitions their minimum, median and maximum. Both
+// read every column of every row they touch.
 
+#include "bench/Paired.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqliteConnection.h"
@@ -12,6 +15,9 @@
 
 #include <memory>
 #include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -58,7 +64,7 @@ World& world() {
 }
 
 // What a reader does with each raw column: take the value out as its type.
-void readRawRow(sqlite3_stmt* s, int columns, benchmark::State&) {
+void readRawRow(sqlite3_stmt* s, int columns) {
     for (int c = 0; c < columns; ++c) {
         switch (sqlite3_column_type(s, c)) {
         case SQLITE_INTEGER:
@@ -108,133 +114,112 @@ void readQueryRow(db::Query& q) {
     }
 }
 
-void BM_OpenFirst50_Query(benchmark::State& state) {
+// Keys for a run: the module's n-th lookup and the raw side's n-th look up the same row.
+class Keys {
+public:
+    Keys() {
+        std::mt19937 rng(42);
+        std::uniform_int_distribution<int> key(1, kRows);
+        keys_.resize(4096);
+        for (int& k : keys_)
+            k = key(rng);
+    }
+    int next() { return keys_[n_++ % keys_.size()]; }
+
+private:
+    std::vector<int> keys_;
+    std::size_t n_ = 0;
+};
+
+// A prepared statement of the raw side, finalised with the benchmark.
+struct RawStatement {
+    sqlite3_stmt* s = nullptr;
+    RawStatement(sqlite3* h, const std::string& sql) {
+        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &s, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(h));
+    }
+    ~RawStatement() { sqlite3_finalize(s); }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+};
+
+// The first 50 rows through db::Query, interleaved with the raw engine stepping the same
+// prepared statement (arg 0: reading each value as its type; arg 1: into QVariants, the
+// least any layer handing out QVariants does).
+void BM_OpenFirst50(benchmark::State& state) {
     World& w = world();
     db::Query q;
     q.sql().add(kFirstRows);
-    for (auto _ : state) {
+    RawStatement raw(w.sqlite->handle(), w.translated(kFirstRows));
+    const bool intoVariants = state.range(0) == 1;
+    std::vector<QVariant> row;
+    const auto module = [&] {
         q.open();
         for (int i = 0; i < 50 && !q.eof(); ++i) {
             readQueryRow(q);
             q.next();
         }
         q.close();
-    }
-    (void)w;
+    };
+    const auto engine = [&] {
+        for (int i = 0; i < 50 && sqlite3_step(raw.s) == SQLITE_ROW; ++i) {
+            if (intoVariants)
+                readRawRowIntoVariants(raw.s, 4, row);
+            else
+                readRawRow(raw.s, 4);
+        }
+        sqlite3_reset(raw.s);
+    };
+    bench::interleaved(state, {module}, {engine});
 }
 
-void BM_OpenFirst50_Raw(benchmark::State& state) {
+// One row by its key through db::Query, interleaved with the raw engine on the same key.
+void BM_PointLookup(benchmark::State& state) {
     World& w = world();
-    const std::string sql = w.translated(kFirstRows);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(w.sqlite->handle(), sql.c_str(), -1, &s, nullptr);
-    for (auto _ : state) {
-        for (int i = 0; i < 50 && sqlite3_step(s) == SQLITE_ROW; ++i)
-            readRawRow(s, 4, state);
-        sqlite3_reset(s);
-    }
-    sqlite3_finalize(s);
-}
-
-void BM_OpenFirst50_RawPreparingEachTime(benchmark::State& state) {
-    World& w = world();
-    const std::string sql = w.translated(kFirstRows);
-    for (auto _ : state) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(w.sqlite->handle(), sql.c_str(), -1, &s, nullptr);
-        for (int i = 0; i < 50 && sqlite3_step(s) == SQLITE_ROW; ++i)
-            readRawRow(s, 4, state);
-        sqlite3_finalize(s);
-    }
-}
-
-void BM_OpenFirst50_RawIntoVariants(benchmark::State& state) {
-    World& w = world();
-    const std::string sql = w.translated(kFirstRows);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(w.sqlite->handle(), sql.c_str(), -1, &s, nullptr);
-    std::vector<QVariant> row;
-    for (auto _ : state) {
-        for (int i = 0; i < 50 && sqlite3_step(s) == SQLITE_ROW; ++i)
-            readRawRowIntoVariants(s, 4, row);
-        sqlite3_reset(s);
-    }
-    sqlite3_finalize(s);
-}
-
-void BM_PointLookup_RawIntoVariants(benchmark::State& state) {
-    World& w = world();
-    std::mt19937 rng(42);
-    std::uniform_int_distribution<int> key(1, kRows);
-    const std::string sql = w.translated(kLookup);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(w.sqlite->handle(), sql.c_str(), -1, &s, nullptr);
-    std::vector<QVariant> row;
-    for (auto _ : state) {
-        sqlite3_bind_int64(s, 1, key(rng));
-        if (sqlite3_step(s) == SQLITE_ROW)
-            readRawRowIntoVariants(s, 4, row);
-        sqlite3_reset(s);
-    }
-    sqlite3_finalize(s);
-}
-
-void BM_PointLookup_Query(benchmark::State& state) {
-    World& w = world();
-    std::mt19937 rng(42);
-    std::uniform_int_distribution<int> key(1, kRows);
     db::Query q;
     q.sql().add(kLookup);
     db::Param& codigo = q.paramByName(QStringLiteral("codigo"));
-    for (auto _ : state) {
-        codigo.setAsFloat(key(rng));
+    RawStatement raw(w.sqlite->handle(), w.translated(kLookup));
+    const bool intoVariants = state.range(0) == 1;
+    std::vector<QVariant> row;
+    Keys moduleKeys, rawKeys;
+    const auto module = [&] {
+        codigo.setAsFloat(moduleKeys.next());
         q.open();
         readQueryRow(q);
         q.close();
-    }
-    (void)w;
+    };
+    const auto engine = [&] {
+        sqlite3_bind_int64(raw.s, 1, rawKeys.next());
+        if (sqlite3_step(raw.s) == SQLITE_ROW) {
+            if (intoVariants)
+                readRawRowIntoVariants(raw.s, 4, row);
+            else
+                readRawRow(raw.s, 4);
+        }
+        sqlite3_reset(raw.s);
+    };
+    bench::interleaved(state, {module}, {engine});
 }
 
-void BM_PointLookup_Raw(benchmark::State& state) {
-    World& w = world();
-    std::mt19937 rng(42);
-    std::uniform_int_distribution<int> key(1, kRows);
-    const std::string sql = w.translated(kLookup);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(w.sqlite->handle(), sql.c_str(), -1, &s, nullptr);
-    for (auto _ : state) {
-        sqlite3_bind_int64(s, 1, key(rng));
-        if (sqlite3_step(s) == SQLITE_ROW)
-            readRawRow(s, 4, state);
-        sqlite3_reset(s);
-    }
-    sqlite3_finalize(s);
-}
-
+// The raw engine preparing its statement every time, for scale: what a statement cache saves.
 void BM_PointLookup_RawPreparingEachTime(benchmark::State& state) {
     World& w = world();
-    std::mt19937 rng(42);
-    std::uniform_int_distribution<int> key(1, kRows);
+    Keys keys;
     const std::string sql = w.translated(kLookup);
     for (auto _ : state) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(w.sqlite->handle(), sql.c_str(), -1, &s, nullptr);
-        sqlite3_bind_int64(s, 1, key(rng));
-        if (sqlite3_step(s) == SQLITE_ROW)
-            readRawRow(s, 4, state);
-        sqlite3_finalize(s);
+        RawStatement raw(w.sqlite->handle(), sql);
+        sqlite3_bind_int64(raw.s, 1, keys.next());
+        if (sqlite3_step(raw.s) == SQLITE_ROW)
+            readRawRow(raw.s, 4);
     }
 }
 
 } // namespace
 
-BENCHMARK(BM_OpenFirst50_Raw);
-BENCHMARK(BM_OpenFirst50_RawPreparingEachTime);
-BENCHMARK(BM_OpenFirst50_RawIntoVariants);
-BENCHMARK(BM_OpenFirst50_Query);
-BENCHMARK(BM_PointLookup_Raw);
+// Arg 0: the raw side reads each value as its type; arg 1: into QVariants.
+BENCHMARK(BM_OpenFirst50)->ArgName("variants")->DenseRange(0, 1)->Apply(bench::repeated);
+BENCHMARK(BM_PointLookup)->ArgName("variants")->DenseRange(0, 1)->Apply(bench::repeated);
 BENCHMARK(BM_PointLookup_RawPreparingEachTime);
-BENCHMARK(BM_PointLookup_RawIntoVariants);
-BENCHMARK(BM_PointLookup_Query);
 
 BENCHMARK_MAIN();
