@@ -1,9 +1,12 @@
 // The PostgreSQL driver on a million-row table: a point lookup by key and the first rows of
 // an ordered read, through db::Query and through raw libpq running the same translated
-// statement on the same connection. Both read every column of every row they touch.
+// statement on the same connection, both sides in every iteration (bench/Paired.h): the
+// counters give each side's mean time and their ratio, and the repetitions their minimum,
+// median and maximum. Both read every column of every row they touch.
 // The server is TAVRO_TEST_PG (scripts/pg-cluster start DIR prints one); without it the
 // program says so and runs nothing.
 
+#include "bench/Paired.h"
 #include "platform/db/Database.h"
 #include "platform/db/PgConnection.h"
 #include "platform/db/Query.h"
@@ -12,13 +15,13 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -125,126 +128,92 @@ std::string prepareRaw(PGconn* raw, const char* name, const std::string& text, i
     return name;
 }
 
-void BM_PgPointLookup_Query(benchmark::State& state) {
-    World& w = world();
-    std::mt19937 rng(42);
-    std::uniform_int_distribution<int> key(1, kRows);
-    db::Query q;
-    q.sql().add(kLookup);
-    db::Param& codigo = q.paramByName(QStringLiteral("codigo"));
-    for (auto _ : state) {
-        codigo.setAsFloat(key(rng));
-        q.open();
-        readQueryRow(q);
-        q.close();
+// Keys for a run: the module's n-th lookup and the raw side's n-th look up the same row.
+class Keys {
+public:
+    Keys() {
+        std::mt19937 rng(42);
+        std::uniform_int_distribution<int> key(1, kRows);
+        keys_.resize(4096);
+        for (int& k : keys_)
+            k = key(rng);
     }
-    (void)w;
-}
+    int next() { return keys_[n_++ % keys_.size()]; }
 
-void BM_PgPointLookup_Raw(benchmark::State& state) {
+private:
+    std::vector<int> keys_;
+    std::size_t n_ = 0;
+};
+
+// One row by its key through db::Query, interleaved with raw libpq running the same
+// prepared statement on the same key (arg 1: the raw side keeps the values in QVariants).
+void BM_PgPointLookup(benchmark::State& state) {
     World& w = world();
-    std::mt19937 rng(42);
-    std::uniform_int_distribution<int> key(1, kRows);
+    const bool intoVariants = state.range(0) == 1;
     const std::string name = prepareRaw(w.raw, "bench_lookup", w.translated(kLookup), 1);
-    for (auto _ : state) {
-        const std::string k = std::to_string(key(rng));
-        const char* values[] = {k.c_str()};
-        PGresult* r = PQexecPrepared(w.raw, name.c_str(), 1, values, nullptr, nullptr, 0);
-        check(r, PGRES_TUPLES_OK, "lookup");
-        if (PQntuples(r) > 0)
-            readRawRow(r, 0);
-        PQclear(r);
-    }
-}
-
-void BM_PgPointLookup_RawIntoVariants(benchmark::State& state) {
-    World& w = world();
-    std::mt19937 rng(42);
-    std::uniform_int_distribution<int> key(1, kRows);
-    const std::string name = prepareRaw(w.raw, "bench_lookup_v", w.translated(kLookup), 1);
-    std::vector<QVariant> row;
-    for (auto _ : state) {
-        const std::string k = std::to_string(key(rng));
-        const char* values[] = {k.c_str()};
-        PGresult* r = PQexecPrepared(w.raw, name.c_str(), 1, values, nullptr, nullptr, 0);
-        check(r, PGRES_TUPLES_OK, "lookup");
-        if (PQntuples(r) > 0)
-            readRawRowIntoVariants(r, 0, row);
-        PQclear(r);
-    }
-}
-
-// Both lookups in turn in every iteration, each timed: the ratio holds however busy the
-// machine is while it runs (the figures above drift with the other load of a shared machine).
-void BM_PgPointLookup_QueryOverRaw(benchmark::State& state) {
-    World& w = world();
-    std::mt19937 rng(42);
-    std::uniform_int_distribution<int> key(1, kRows);
-    const std::string name = prepareRaw(w.raw, "bench_lookup_pair", w.translated(kLookup), 1);
     db::Query q;
     q.sql().add(kLookup);
     db::Param& codigo = q.paramByName(QStringLiteral("codigo"));
-    using Clock = std::chrono::steady_clock;
-    Clock::duration raw{}, query{};
-    for (auto _ : state) {
-        const int k = key(rng);
-        const auto t0 = Clock::now();
-        const std::string text = std::to_string(k);
-        const char* values[] = {text.c_str()};
-        PGresult* r = PQexecPrepared(w.raw, name.c_str(), 1, values, nullptr, nullptr, 0);
-        check(r, PGRES_TUPLES_OK, "lookup");
-        if (PQntuples(r) > 0)
-            readRawRow(r, 0);
-        PQclear(r);
-        const auto t1 = Clock::now();
-        codigo.setAsFloat(k);
+    Keys moduleKeys, rawKeys;
+    std::vector<QVariant> row;
+    const auto module = [&] {
+        codigo.setAsFloat(moduleKeys.next());
         q.open();
         readQueryRow(q);
         q.close();
-        const auto t2 = Clock::now();
-        raw += t1 - t0;
-        query += t2 - t1;
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["raw_us"] = std::chrono::duration<double, std::micro>(raw).count() / n;
-    state.counters["query_us"] = std::chrono::duration<double, std::micro>(query).count() / n;
-    state.counters["query_over_raw"] =
-        std::chrono::duration<double>(query).count() / std::chrono::duration<double>(raw).count();
+    };
+    const auto engine = [&] {
+        const std::string k = std::to_string(rawKeys.next());
+        const char* values[] = {k.c_str()};
+        PGresult* r = PQexecPrepared(w.raw, name.c_str(), 1, values, nullptr, nullptr, 0);
+        check(r, PGRES_TUPLES_OK, "lookup");
+        if (PQntuples(r) > 0) {
+            if (intoVariants)
+                readRawRowIntoVariants(r, 0, row);
+            else
+                readRawRow(r, 0);
+        }
+        PQclear(r);
+    };
+    bench::interleaved(state, {module}, {engine});
 }
 
-void BM_PgOpenFirst50_Query(benchmark::State& state) {
+// The first 50 rows of the ordered read through db::Query, interleaved with raw libpq. Raw
+// libpq cannot read the first rows of a million without a cursor (a plain execution sends
+// them all): the same cursor, each step waited for.
+void BM_PgOpenFirst50(benchmark::State& state) {
     World& w = world();
+    const bool intoVariants = state.range(0) == 1;
+    const std::string name =
+        prepareRaw(w.raw, "bench_first",
+                   "DECLARE bench_c NO SCROLL CURSOR FOR " + w.translated(kFirstRows), 0);
     db::Query q;
     q.sql().add(kFirstRows);
-    for (auto _ : state) {
+    std::vector<QVariant> row;
+    const auto module = [&] {
         q.open();
         for (int i = 0; i < 50 && !q.eof(); ++i) {
             readQueryRow(q);
             q.next();
         }
         q.close();
-    }
-    (void)w;
-}
-
-// Raw libpq cannot read the first rows of a million without a cursor (a plain execution
-// sends them all): the same cursor, each step waited for.
-void BM_PgOpenFirst50_RawCursor(benchmark::State& state) {
-    World& w = world();
-    const std::string name =
-        prepareRaw(w.raw, "bench_first",
-                   "DECLARE bench_c NO SCROLL CURSOR FOR " + w.translated(kFirstRows), 0);
-    for (auto _ : state) {
+    };
+    const auto engine = [&] {
         check(PQexec(w.raw, "BEGIN"), PGRES_COMMAND_OK, "begin");
         check(PQexecPrepared(w.raw, name.c_str(), 0, nullptr, nullptr, nullptr, 0),
               PGRES_COMMAND_OK, "declare");
         PGresult* r = PQexec(w.raw, "FETCH 50 FROM bench_c");
         check(r, PGRES_TUPLES_OK, "fetch");
-        for (int i = 0; i < PQntuples(r); ++i)
-            readRawRow(r, i);
+        for (int i = 0; i < PQntuples(r); ++i) {
+            if (intoVariants)
+                readRawRowIntoVariants(r, i, row);
+            else
+                readRawRow(r, i);
+        }
         PQclear(r);
         check(PQexec(w.raw, "COMMIT"), PGRES_COMMAND_OK, "commit");
-    }
+    };
+    bench::interleaved(state, {module}, {engine});
 }
 
 // The whole ordered read sent at once, for scale: what the cursor saves.
@@ -262,12 +231,9 @@ void BM_PgOpenFirst50_RawWholeResult(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_PgPointLookup_Raw);
-BENCHMARK(BM_PgPointLookup_RawIntoVariants);
-BENCHMARK(BM_PgPointLookup_Query);
-BENCHMARK(BM_PgPointLookup_QueryOverRaw);
-BENCHMARK(BM_PgOpenFirst50_RawCursor);
-BENCHMARK(BM_PgOpenFirst50_Query);
+// Arg 0: the raw side reads each value's text; arg 1: into QVariants.
+BENCHMARK(BM_PgPointLookup)->ArgName("variants")->DenseRange(0, 1)->Apply(bench::repeated);
+BENCHMARK(BM_PgOpenFirst50)->ArgName("variants")->DenseRange(0, 1)->Apply(bench::repeated);
 BENCHMARK(BM_PgOpenFirst50_RawWholeResult)->Iterations(3);
 
 int main(int argc, char** argv) {
