@@ -111,9 +111,23 @@ public:
             partial = std::make_unique<Statement>(db_, text(rows_));
             st = partial.get();
         }
+        // The values stay in values_ until the statement has run: the engine need not copy
+        // the texts.
+        sqlite3_stmt* h = st->handle();
         for (size_t i = 0; i < values_.size(); ++i) {
             const int index = static_cast<int>(i) + 1;
-            std::visit([&](const auto& v) { st->bind(index, v); }, values_[i]);
+            int rc = SQLITE_OK;
+            if (const auto* n = std::get_if<long long>(&values_[i]))
+                rc = sqlite3_bind_int64(h, index, *n);
+            else if (const auto* d = std::get_if<double>(&values_[i]))
+                rc = sqlite3_bind_double(h, index, *d);
+            else {
+                const std::string& t = std::get<std::string>(values_[i]);
+                rc = sqlite3_bind_text(h, index, t.data(), static_cast<int>(t.size()),
+                                       SQLITE_STATIC);
+            }
+            if (rc != SQLITE_OK)
+                throw SuiteError(sqlite3_errmsg(db_));
         }
         st->run();
         sqlite3_reset(st->handle());
