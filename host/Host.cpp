@@ -16,9 +16,11 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
@@ -27,6 +29,7 @@
 #include <dlfcn.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
@@ -228,16 +231,18 @@ QString fileOpenFailure(db::FileFault fault, int language, const QString& path) 
     return QString::fromUtf8(texts[i]).arg(path);
 }
 
-// The engine's quick check of every page of the file: "ok", or its first finding.
-std::string quickCheck(db::SqliteConnection& connection) {
-    sqlite3_stmt* st = nullptr;
-    std::string verdict = "not checked";
-    if (sqlite3_prepare_v2(connection.handle(), "PRAGMA quick_check(1)", -1, &st, nullptr) ==
-            SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-        verdict = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    sqlite3_finalize(st);
-    return verdict;
+// The storekeeper's message when the check beside the session finds the file damaged: no
+// write of the session has reached it (they waited for the verdict) and none will.
+QString damagedWhileOpen(int language, const QString& path) {
+    const int i = language == 2 ? 1 : language == 3 ? 2 : 0;
+    static const char* const texts[] = {
+        "O banco de dados %1 está danificado: nada será gravado nele nesta sessão. Feche o "
+        "módulo e peça ao responsável pelo sistema que o recupere de uma cópia de segurança.",
+        "La base de datos %1 está dañada: no se grabará nada en ella en esta sesión. Cierre el "
+        "módulo y pida al responsable del sistema que la recupere de una copia de seguridad.",
+        "The database %1 is damaged: nothing will be written to it in this session. Close the "
+        "module and ask the system administrator to restore it from a backup."};
+    return QString::fromUtf8(texts[i]).arg(path);
 }
 
 // The session's user must be one of the suite's: any other would find no company, no rights
@@ -406,21 +411,6 @@ std::unique_ptr<db::Connection> openDatabase(const Options& options) {
         QFile::remove(path);
         throw failure(QStringLiteral("Banco de dados não encontrado: %1").arg(path));
     }
-    // Damage found now is found before the session writes anything on top of it: the whole
-    // file's pages are checked once per session (about 3 ms per MB read).
-    if (auto* sqlite = dynamic_cast<db::SqliteConnection*>(opened.get())) {
-        std::string verdict;
-        try {
-            verdict = quickCheck(*sqlite);
-        } catch (const db::DatabaseError&) {
-            verdict = "malformed";
-        }
-        if (verdict != "ok") {
-            db::markDamaged(sqlite->handle());
-            throw failure(fileOpenFailure(db::FileFault::Damaged, options.language,
-                                          withoutPassword(connection)));
-        }
-    }
     requireSuiteUser(*opened);
     return opened;
 }
@@ -516,9 +506,94 @@ void ModuleLibrary::LibExit() {
     callModule("LibExit", [&] { libExit_(); });
 }
 
+namespace {
+
+// Sees the first paint of any widget; once that paint (and with it the whole window's first
+// frame, drawn in the same pass) is over, says so.
+class FirstFrame : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    std::fputs("first frame\n", stdout);
+                    std::fflush(stdout);
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void watchFirstFrame() {
+    if (qEnvironmentVariableIsEmpty("TAVRO_FIRST_FRAME"))
+        return;
+    QCoreApplication::instance()->installEventFilter(new FirstFrame);
+}
+
+FileCheck::FileCheck(db::Connection& connection, int language,
+                     std::function<void(const QString&)> report) {
+    auto* sqlite = dynamic_cast<db::SqliteConnection*>(&connection);
+    if (!sqlite || sqlite->path().isEmpty() || !db::holdWrites(sqlite->handle()))
+        return;
+    main_ = sqlite->handle();
+    const QByteArray path = QFile::encodeName(sqlite->path());
+    if (sqlite3_open_v2(path.constData(), &checker_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        // Without a connection of its own nothing is checked: the session writes as it would
+        // have before the check existed, its pages still checked as they are read.
+        sqlite3_close(checker_);
+        checker_ = nullptr;
+        db::releaseWrites(main_);
+        return;
+    }
+    const QString shown = QStringLiteral("sqlite:") + sqlite->path();
+    thread_ = std::thread([this, language, shown, report = std::move(report)] {
+        std::string verdict = "not checked";
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(checker_, "PRAGMA quick_check(1)", -1, &st, nullptr) == SQLITE_OK) {
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW)
+                verdict = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            else if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
+                verdict = "malformed";
+        }
+        sqlite3_finalize(st);
+        // An interrupted check (the session ended first) has no verdict to tell.
+        const bool damaged = verdict != "ok" && verdict != "not checked";
+        if (damaged)
+            db::markDamaged(checker_);
+        damaged_ = damaged;
+        db::releaseWrites(main_);
+        if (damaged && report)
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [report, text = damagedWhileOpen(language, shown)] { report(text); },
+                Qt::QueuedConnection);
+    });
+}
+
+FileCheck::~FileCheck() {
+    if (thread_.joinable()) {
+        sqlite3_interrupt(checker_);
+        thread_.join();
+    }
+    sqlite3_close(checker_);
+}
+
+void FileCheck::wait() {
+    if (thread_.joinable())
+        thread_.join();
+}
+
 int run(const Options& options, const std::function<void(const QString&)>& report) {
     try {
         auto connection = openDatabase(options);
+        const FileCheck check(*connection, options.language, report);
         storeSessionParameters(*connection, options);
         setCompany(*connection, options.company);
 

@@ -6,9 +6,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
+
+struct sqlite3;
 
 namespace db {
 class Connection;
@@ -47,6 +51,36 @@ QString demoFile();
 // connection's login (on PostgreSQL its login role).
 std::unique_ptr<db::Connection> openDatabase(const Options& options);
 
+// The check of every page of an embedded database file (the engine's quick check), run on a
+// read-only connection of its own beside the session, so that the window opens without
+// waiting for it: checking a file of a million materials reads over a gigabyte. Until the
+// verdict is in, every write of the process into the file waits for it (db::holdWrites), so
+// nothing is written on top of damage the check finds; a damaged file is marked so (no
+// write of the process starts into it, reading goes on) and `report` gets the
+// storekeeper's message in the session's language, on the thread of the application's
+// event loop. Nothing happens for a server's connection. Destroyed while the check runs, it
+// stops the check (whose verdict then is none) and waits for it.
+class FileCheck {
+public:
+    FileCheck(db::Connection& connection, int language, std::function<void(const QString&)> report);
+    ~FileCheck();
+    FileCheck(const FileCheck&) = delete;
+    FileCheck& operator=(const FileCheck&) = delete;
+
+    // Waits for the verdict; true when the file was found damaged.
+    bool damaged() {
+        wait();
+        return damaged_;
+    }
+
+private:
+    void wait();
+    sqlite3* main_ = nullptr;
+    sqlite3* checker_ = nullptr;
+    std::thread thread_;
+    std::atomic<bool> damaged_ = false;
+};
+
 // Leaves the connection parameters the module reads at DBSync: LANGUAGE, DEFAULT COMPANY
 // and the driver's own (SERVER NAME without any password, USER NAME).
 void storeSessionParameters(db::Connection& connection, const Options& options);
@@ -77,6 +111,12 @@ private:
     void (*executa_)(void*, unsigned char) = nullptr;
     void (*libExit_)() = nullptr;
 };
+
+// With TAVRO_FIRST_FRAME set in the environment, writes the line "first frame" to the
+// standard output once the first window of the process has drawn its first frame (for the
+// module, the requisition browser with its first rows, which it reads before it is shown):
+// what a measure of the host's start waits for. Does nothing otherwise.
+void watchFirstFrame();
 
 // Runs the whole session: database, parameters, company, load, DBSync, the requisition
 // function (modal, or modeless until its windows are closed), LibExit, unload. Errors are

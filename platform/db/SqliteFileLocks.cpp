@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -127,6 +128,28 @@ bool damaged(const LockedFile* f) {
 }
 
 constexpr int kFcntlMarkDamaged = kFcntlFilesMoved + 1;
+constexpr int kFcntlHoldWrites = kFcntlMarkDamaged + 1;
+constexpr int kFcntlReleaseWrites = kFcntlHoldWrites + 1;
+
+// Database files of this process whose writes are held back (their pages are being
+// checked), each as many times as it was held; a write into one waits until none holds it.
+std::vector<std::string>& heldFiles() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+std::condition_variable& writesReleased() {
+    static std::condition_variable released;
+    return released;
+}
+
+void waitWhileHeld(const LockedFile* f) {
+    std::unique_lock lock(registryMutex());
+    writesReleased().wait(lock, [f] {
+        const auto& held = heldFiles();
+        return std::find(held.begin(), held.end(), f->name) == held.end();
+    });
+}
 
 LockedFile* self(sqlite3_file* file) {
     return reinterpret_cast<LockedFile*>(file);
@@ -360,6 +383,9 @@ int shmLock(sqlite3_file* file, int offset, int count, int flags) {
     short type = F_UNLCK;
     if ((flags & SQLITE_SHM_LOCK) != 0)
         type = (flags & SQLITE_SHM_SHARED) != 0 ? F_RDLCK : F_WRLCK;
+    // A transaction starts writing only once the file's check, if one runs, has its verdict.
+    if (type == F_WRLCK && offset == 0)
+        waitWhileHeld(f);
     const int rc =
         lockResult(ofdLock(f->shm->fd, type, kShmBase + offset, count), SQLITE_IOERR_SHMLOCK);
     if (rc != SQLITE_OK || type != F_WRLCK || offset > kWalCheckpointSlot)
@@ -414,6 +440,8 @@ int mainLock(sqlite3_file* file, int level) {
     // removed on close) never goes on over files that moved.
     if (filesMovedNow(f))
         return level == SQLITE_LOCK_EXCLUSIVE ? SQLITE_BUSY : SQLITE_IOERR_LOCK;
+    if (level == SQLITE_LOCK_RESERVED)
+        waitWhileHeld(f);
     if (level == SQLITE_LOCK_RESERVED && damaged(f))
         return SQLITE_CORRUPT;
     if (level == SQLITE_LOCK_RESERVED) {
@@ -482,6 +510,21 @@ int mainFileControl(sqlite3_file* file, int op, void* arg) {
         auto& files = damagedFiles();
         if (std::find(files.begin(), files.end(), f->name) == files.end())
             files.push_back(f->name);
+        return SQLITE_OK;
+    }
+    if (op == kFcntlHoldWrites) {
+        std::lock_guard lock(registryMutex());
+        heldFiles().push_back(f->name);
+        return SQLITE_OK;
+    }
+    if (op == kFcntlReleaseWrites) {
+        {
+            std::lock_guard lock(registryMutex());
+            auto& held = heldFiles();
+            if (const auto i = std::find(held.begin(), held.end(), f->name); i != held.end())
+                held.erase(i);
+        }
+        writesReleased().notify_all();
         return SQLITE_OK;
     }
     if (op == SQLITE_FCNTL_LOCKSTATE) {
@@ -734,6 +777,16 @@ const char* useFileLocks() {
 void markDamaged(sqlite3* db) {
     int unused = 0;
     (void)sqlite3_file_control(db, "main", kFcntlMarkDamaged, &unused);
+}
+
+bool holdWrites(sqlite3* db) {
+    int unused = 0;
+    return sqlite3_file_control(db, "main", kFcntlHoldWrites, &unused) == SQLITE_OK;
+}
+
+void releaseWrites(sqlite3* db) {
+    int unused = 0;
+    (void)sqlite3_file_control(db, "main", kFcntlReleaseWrites, &unused);
 }
 
 bool filesMoved(sqlite3* db) {

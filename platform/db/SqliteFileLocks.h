@@ -62,4 +62,12 @@ TAVRO_DB_HOOKS_API bool filesMoved(sqlite3* db);
 // on no connection of this process starts a write into it; reading goes on.
 TAVRO_DB_HOOKS_API void markDamaged(sqlite3* db);
 
+// Holds back every write of this process into the main database file of `db` (a check of
+// its pages runs meanwhile): a connection starting a write transaction waits until
+// `releaseWrites` is called as many times as `holdWrites` was, and then writes, or is
+// refused as damaged when the check marked the file so. Reading goes on. False when the file
+// is not one of this VFS's (nothing is held).
+TAVRO_DB_HOOKS_API bool holdWrites(sqlite3* db);
+TAVRO_DB_HOOKS_API void releaseWrites(sqlite3* db);
+
 } // namespace db

@@ -5,6 +5,7 @@
 #include "tests/support/PgSuiteDatabase.h"
 
 #include "platform/db/PgConnection.h"
+#include "platform/db/SqliteFileLocks.h"
 #include "platform/db/StatementObserver.h"
 #include "suite/Demo.h"
 #include "suite/PgSql.h"
@@ -195,36 +196,66 @@ TEST(HostSession, AMissingDatabaseIsRefusedWithoutMakingAFile) {
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
-// A damaged file is refused at the open, before the session writes anything on top of the
-// damage, with a message in the session's language that says what to do.
-TEST(HostSession, ADamagedFileIsRefusedAtTheOpenInTheSessionsLanguage) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("danificado.db");
+// The check of the file's pages runs beside the session, so the window opens without waiting
+// for it; no write reaches the file before its verdict, a damaged file takes no write at all
+// (reading goes on), and the storekeeper is told once in the session's language. A sound
+// file is written as ever and nothing is said.
+TEST(HostSession, TheFileCheckBesideTheSessionKeepsWritesOffADamagedFile) {
     suite::install();
-    {
-        auto connection = db::Connection::open("sqlite:" + path);
-        auto& sqlite = dynamic_cast<db::SqliteConnection&>(*connection);
-        suite::createDatabase(sqlite.handle());
-        suite::loadDemo(sqlite.handle(), QDate(2026, 3, 2));
-        sqlite.executeNative("PRAGMA wal_checkpoint(TRUNCATE)");
-    }
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        const qint64 middle = file.size() / 4096 / 2;
-        ASSERT_TRUE(file.seek(middle * 4096));
-        file.write("\xff\xff\xff\xff\xff\xff\xff\xff", 8);
-    }
-    host::Options options;
-    options.connection = "sqlite:" + path;
-    options.language = 3;
-    try {
-        host::openDatabase(options);
-        ADD_FAILURE() << "opened";
-    } catch (const std::exception& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("The database sqlite:" + path +
-                                                           " is damaged and was not opened."))
-            << e.what();
+    for (const bool damage : {true, false}) {
+        SCOPED_TRACE(damage ? "damaged" : "sound");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("arquivo.db");
+        {
+            auto connection = db::Connection::open("sqlite:" + path);
+            auto& sqlite = dynamic_cast<db::SqliteConnection&>(*connection);
+            suite::createDatabase(sqlite.handle());
+            suite::loadDemo(sqlite.handle(), QDate(2026, 3, 2));
+            sqlite.executeNative("PRAGMA wal_checkpoint(TRUNCATE)");
+        }
+        if (damage) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            const qint64 middle = file.size() / 4096 / 2;
+            ASSERT_TRUE(file.seek(middle * 4096));
+            file.write("\xff\xff\xff\xff\xff\xff\xff\xff", 8);
+        }
+        host::Options options;
+        options.connection = "sqlite:" + path;
+        options.user = "ALMOX1";
+        options.language = 3;
+        auto connection = host::openDatabase(options);
+        QStringList said;
+        host::FileCheck check(*connection, options.language,
+                              [&said](const QString& text) { said << text; });
+        // Started before the verdict is in: it waits for it.
+        const auto write = [&] {
+            connection->execute(
+                "UPDATE TAVRO_MAT.UNIDADE_MEDIDA SET DESCRICAO = DESCRICAO WHERE 1 = 1");
+        };
+        if (damage) {
+            try {
+                write();
+                ADD_FAILURE() << "written into a damaged file";
+            } catch (const db::DatabaseError& e) {
+                EXPECT_EQ(db::fileFault(e), db::FileFault::Damaged) << e.what();
+            }
+        } else {
+            EXPECT_NO_THROW(write());
+        }
+        EXPECT_EQ(check.damaged(), damage);
+        // The message comes through the event loop, as a window's would.
+        QCoreApplication::processEvents();
+        if (damage)
+            EXPECT_EQ(said, QStringList{"The database sqlite:" + path +
+                                        " is damaged: nothing will be written to it in this "
+                                        "session. Close the module and ask the system "
+                                        "administrator to restore it from a backup."});
+        else
+            EXPECT_EQ(said, QStringList{});
+        auto rows = connection->query("SELECT COUNT(1) FROM TAVRO_MAT.UNIDADE_MEDIDA");
+        std::vector<QVariant> row;
+        EXPECT_TRUE(rows->fetch(row)) << "reading goes on";
     }
 }
 
