@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    host::watchFirstFrame();
     return host::run(*command.options, [](const QString& message) {
         std::fprintf(stderr, "tavro-host: %s\n", qPrintable(message));
         QMessageBox::critical(nullptr, QStringLiteral("tavro-host"), message);
