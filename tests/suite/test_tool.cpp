@@ -1,5 +1,7 @@
 // tavro-db as a user runs it: rows as tab-separated lines, DML counts, clear failures.
 
+#include "suite/Sqlite.h"
+#include "suite/Suite.h"
 #include "tests/suite/PgScratchDatabase.h"
 #include "tests/suite/SuiteFixture.h"
 
@@ -15,7 +17,10 @@
 
 #include <tuple>
 
+using suite_test::balanceMismatches;
+using suite_test::handle;
 using suite_test::PgScratchDatabase;
+using suite_test::scalar;
 using suite_test::tool;
 using suite_test::ToolRun;
 
@@ -173,6 +178,38 @@ TEST(Tool, BulkFillsAConsistentDatabase) {
     const ToolRun items = tool({QStringLiteral("query"), db,
                                 QStringLiteral("SELECT COUNT(1) FROM TAVRO_MAT.ITEM_REQUISICAO")});
     EXPECT_EQ(items.out.split(QLatin1Char('\n')).value(1), QStringLiteral("700"));
+}
+
+// Bulk data added to the demo: the file keeps every trigger and index it had (set aside while
+// the rows went in, made again afterwards) and every balance equals its ledger.
+TEST(Tool, BulkOnTheDemoKeepsItsTriggersIndexesAndBalances) {
+    suite::install();
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("demo.db"));
+    ASSERT_EQ(tool({QStringLiteral("demo"), db}).code, 0);
+    const auto objects = [&db] {
+        auto c = db::Connection::open(QStringLiteral("sqlite:") + db);
+        suite::Statement st(handle(*c), "SELECT type || ' ' || name || ' ' || sql FROM "
+                                        "sqlite_schema WHERE type IN ('index', 'trigger') AND "
+                                        "sql IS NOT NULL ORDER BY name");
+        QStringList all;
+        while (st.step())
+            all << QString::fromStdString(st.text(0));
+        return all;
+    };
+    const QStringList before = objects();
+    ASSERT_GT(before.size(), 20);
+    const ToolRun bulk =
+        tool({QStringLiteral("bulk"), db, QStringLiteral("300"), QStringLiteral("600"),
+              QStringLiteral("100"), QStringLiteral("150")});
+    ASSERT_EQ(bulk.code, 0) << bulk.err.toStdString();
+    EXPECT_EQ(objects(), before);
+    auto c = db::Connection::open(QStringLiteral("sqlite:") + db);
+    EXPECT_EQ(balanceMismatches(*c), 0);
+    EXPECT_EQ(scalar(*c, QStringLiteral("SELECT COUNT(1) FROM TAVRO_MAT.SALDO_ESTOQUE S WHERE "
+                                        "S.CODIGO_MATERIAL >= 100000"))
+                  .toInt(),
+              600);
 }
 
 // A build stopped part-way leaves no half-made file beside its target: stopped (SIGTERM) it
