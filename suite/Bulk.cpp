@@ -525,6 +525,8 @@ BulkResult generateBulk(sqlite3* db, const BulkSizes& sizes) {
         exec(db, balanceRebuildDefinitions());
         for (const SchemaObject& o : objects)
             exec(db, o.sql.c_str());
+        // The word indexes, whose triggers were set aside too, filled again from their tables.
+        createWordIndexes(db, true);
         exec(db, "COMMIT");
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

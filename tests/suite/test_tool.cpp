@@ -181,7 +181,8 @@ TEST(Tool, BulkFillsAConsistentDatabase) {
 }
 
 // Bulk data added to the demo: the file keeps every trigger and index it had (set aside while
-// the rows went in, made again afterwards) and every balance equals its ledger.
+// the rows went in, made again afterwards), every balance equals its ledger and the word
+// search finds the new materials.
 TEST(Tool, BulkOnTheDemoKeepsItsTriggersIndexesAndBalances) {
     suite::install();
     QTemporaryDir dir;
@@ -199,6 +200,19 @@ TEST(Tool, BulkOnTheDemoKeepsItsTriggersIndexesAndBalances) {
     };
     const QStringList before = objects();
     ASSERT_GT(before.size(), 20);
+    // Materials whose name holds `word`, as the lookups search for it.
+    const auto withWord = [](db::Connection& c, const char* word) {
+        auto rows = c.query(QStringLiteral("SELECT CODIGO_MATERIAL FROM TAVRO_MAT.MATERIAL WHERE "
+                                           "NOME LIKE '%%1%'")
+                                .arg(QString::fromLatin1(word)));
+        int count = 0;
+        for (std::vector<QVariant> row; rows->fetch(row);)
+            ++count;
+        return count;
+    };
+    const int disjuntores =
+        withWord(*db::Connection::open(QStringLiteral("sqlite:") + db), "DISJUNTOR");
+    ASSERT_GT(disjuntores, 0);
     const ToolRun bulk =
         tool({QStringLiteral("bulk"), db, QStringLiteral("300"), QStringLiteral("600"),
               QStringLiteral("100"), QStringLiteral("150")});
@@ -210,6 +224,10 @@ TEST(Tool, BulkOnTheDemoKeepsItsTriggersIndexesAndBalances) {
                                         "S.CODIGO_MATERIAL >= 100000"))
                   .toInt(),
               600);
+    // The word search, answered from the substring index, finds a generated material, and
+    // the demo's as before.
+    EXPECT_EQ(withWord(*c, "GERADO 000000042"), 1);
+    EXPECT_EQ(withWord(*c, "DISJUNTOR"), disjuntores);
 }
 
 // A build stopped part-way leaves no half-made file beside its target: stopped (SIGTERM) it
