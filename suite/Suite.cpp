@@ -100,12 +100,21 @@ void attachPg(db::PgConnection& c) {
                    ") THEN GRANT SELECT, INSERT, UPDATE, DELETE ON "
                    "pg_temp.\"TAVRO_SESSION\", pg_temp.\"INCONSISTENCIA_CONTABILIZACAO\" TO \"" +
                    kPgUserRole + "\"; END IF; END $grant$");
-    // Dates are shown in the zone of the storekeeper's machine, as on the embedded engine.
+    // Dates are shown in the zone of the storekeeper's machine, as on the embedded engine. A
+    // zone the server does not know is refused by set_config and the server's own stays
+    // (looking it up in pg_timezone_names first read the whole zone database: 50 to 100 ms
+    // of every connection).
     const QByteArray zone = QTimeZone::systemTimeZoneId();
-    if (!zone.isEmpty() &&
-        pg::query(c, "SELECT 1 FROM pg_catalog.pg_timezone_names WHERE name = $1",
-                  {zone.toStdString()}))
-        pg::query(c, "SELECT set_config('TimeZone', $1, false)", {zone.toStdString()});
+    if (!zone.isEmpty()) {
+        try {
+            pg::query(c, "SELECT set_config('TimeZone', $1, false)", {zone.toStdString()});
+        } catch (const SuiteError&) {
+        }
+    }
+    // The module's statements are many and short. The server compiles a statement to machine
+    // code above a cost estimate, which the row-level security's subqueries inflate: the
+    // lookup of a new requisition's items took 0.9 s to compile and 4 ms to run.
+    pg::run(c, "SET jit = off");
     pg::query(c, "SELECT set_config('tavro.clock_offset', $1, false)",
               {std::to_string(optionNumber(c, "clock_offset"))});
     // The user is the login. A session of the owner or of a superuser (the tools that load
