@@ -8,9 +8,13 @@
 // BM_PgPesquisaMaterial: the item editor's material search statement through the data layer,
 // all its rows, over 1,000,000 materials: a rare word (goal: under 10 ms) and a generated
 // material's number; BM_PgMotorPesquisa the same translated statement raw.
+// BM_PgPrimeiroAdiciona: the first "Adiciona" of a new requisition with the browser open on a
+// long list (goal: under 50 ms, and no memory growth with the list's size).
 //
 // The session is the demo's storekeeper ALMOX1 with the suite's role enabled, as in the host.
 
+#include "bench/Paired.h"
+#include "bench/requisitions/BenchDatabase.h"
 #include "module/ModuleLifetime.h"
 #include "platform/db/Connection.h"
 #include "platform/db/PgConnection.h"
@@ -18,6 +22,7 @@
 #include "platform/ui/Form.h"
 #include "requisitions/U_Item_Requisicao_Novo.h"
 #include "requisitions/U_Requisicao_Material_Novo.h"
+#include "requisitions/U_Requisicao_Material_Novo_Detalhe.h"
 #include "search/SearchText.h"
 #include "suite/Demo.h"
 #include "suite/Postgres.h"
@@ -28,11 +33,15 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QTableView>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -215,6 +224,135 @@ void BM_PgMotorNavegador(benchmark::State& state) {
         benchmark::DoNotOptimize(motorPuro(c.handle(), st, valores, db::PgConnection::kBatchRows));
 }
 BENCHMARK(BM_PgMotorNavegador)->Unit(benchmark::kMillisecond);
+
+// The first "Adiciona" of a new requisition with the browser open on the default list
+// ("Não Atendidas") of `range(0)` requisitions, half of them served (the list holds the other
+// half): from the click to the item editor shown, which takes the header's save and its
+// commit. The browser's cursor stays open through that commit, which must read none of the
+// rows nobody asked for. Counters: the resident memory the click adds, at its highest
+// (memoria_pico_kb) and once the item editor is shown (memoria_kb): neither may grow with the
+// list. Each saved header is deleted again afterwards, untimed.
+QString bancoDaLista(long long requisicoes) {
+    static std::map<long long, QString> bancos;
+    QString& url = bancos[requisicoes];
+    if (!url.isEmpty())
+        return url;
+    suite::install();
+    url = novoBanco("tavro_bench_lista_" + std::to_string(::getpid()) + "_" +
+                    std::to_string(requisicoes));
+    auto admin = db::Connection::open(url);
+    auto& pg = dynamic_cast<db::PgConnection&>(*admin);
+    pg.begin();
+    suite::createPgDatabase(pg);
+    suite::loadDemo(pg, QDate::currentDate());
+    suite::setPgLoginPassword(pg, "ALMOX1", kSenha);
+    pg.commit();
+    suite::BulkSizes tamanhos;
+    tamanhos.materials = 1000;
+    tamanhos.stockRecords = 1000;
+    tamanhos.requisitions = requisicoes;
+    tamanhos.items = requisicoes / 2;
+    suite::generateBulk(pg, tamanhos);
+    return url;
+}
+
+// Types `texto` into a field of the editor and leaves it, as the storekeeper does.
+void digita(QWidget* campo, const QString& texto) {
+    campo->setFocus();
+    auto* edit = qobject_cast<QLineEdit*>(campo);
+    edit->selectAll();
+    edit->insert(texto);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(campo, &tab);
+}
+
+void BM_PgPrimeiroAdiciona(benchmark::State& state) {
+    if (semServidor(state))
+        return;
+    const QString url = bancoDaLista(state.range(0));
+    auto limpeza = db::Connection::open(url);
+    auto c = db::Connection::open(url + QStringLiteral("&user=ALMOX1&password=") +
+                                  QString::fromLatin1(kSenha));
+    c->execute(QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY ") + QString::fromLatin1(kSenha));
+    sincroniza(*c);
+    module::executaRequisicaoManual(false);
+    auto* navegador = dynamic_cast<TF_Requisicao_Material_Novo*>(module::requisitionBrowser());
+    QApplication::processEvents();
+    const int listadas = navegador->Q_Requisicao.fetchedRowCount();
+
+    long memoria = 0;
+    long pico = 0;
+    std::string erro;
+    QElapsedTimer relogio;
+    double segundos = -1;
+    const ui::ModalHook anterior = ui::setModalHook([&](ui::Form& f) {
+        if (f.objectName() == QLatin1String("F_Item_Requisicao_Novo")) {
+            // Shown: the click's work is done.
+            auto& item = dynamic_cast<TF_Item_Requisicao_Novo&>(f);
+            segundos = static_cast<double>(relogio.nsecsElapsed()) / 1e9;
+            memoria = std::max(memoria, bench::statusKb("VmRSS"));
+            pico = std::max(pico, bench::statusKb("VmHWM"));
+            item.Cancela();
+            item.close();
+            return;
+        }
+        auto& ed = dynamic_cast<TF_Requisicao_Material_Novo_Detalhe&>(f);
+        digita(ed.DBEdit4, QStringLiteral("4"));
+        digita(ed.DBEdit6, QStringLiteral("10"));
+        QApplication::processEvents();
+        bench::zeraPico();
+        const long antes = bench::statusKb("VmRSS");
+        memoria = antes;
+        pico = antes;
+        segundos = -1;
+        relogio.start();
+        ed.SpeedButton2->click();
+        memoria -= antes;
+        pico -= antes;
+        const QVariant numero =
+            ed.MainTable->fieldByName(QStringLiteral("NUMERO_REQUISICAO")).value();
+        const QVariant ano = ed.MainTable->fieldByName(QStringLiteral("ANO_REQUISICAO")).value();
+        if (ed.MainTable->state() != db::DatasetState::Browse)
+            ed.MainTable->cancel();
+        ed.MainTable->cancelUpdates();
+        ed.close();
+        if (!numero.isValid())
+            erro = "the header was not saved";
+        else
+            limpeza->execute(
+                QStringLiteral("DELETE FROM TAVRO_MAT.REQUISICAO WHERE "
+                               "ANO_REQUISICAO = :ano AND NUMERO_REQUISICAO = :numero"),
+                {{QStringLiteral("ANO"), db::DataType::Float, ano},
+                 {QStringLiteral("NUMERO"), db::DataType::Float, numero}});
+    });
+    long maiorMemoria = 0;
+    long maiorPico = 0;
+    for (auto _ : state) {
+        navegador->B_Novo->click();
+        QApplication::processEvents();
+        if (segundos < 0) {
+            state.SkipWithError("the item editor was not shown");
+            break;
+        }
+        state.SetIterationTime(segundos);
+        maiorMemoria = std::max(maiorMemoria, memoria);
+        maiorPico = std::max(maiorPico, pico);
+    }
+    ui::setModalHook(anterior);
+    navegador->free();
+    QApplication::processEvents();
+    if (!erro.empty())
+        state.SkipWithError(erro.c_str());
+    state.counters["listadas"] = listadas;
+    state.counters["memoria_kb"] = static_cast<double>(maiorMemoria);
+    state.counters["memoria_pico_kb"] = static_cast<double>(maiorPico);
+}
+BENCHMARK(BM_PgPrimeiroAdiciona)
+    ->Arg(5000)
+    ->Arg(500000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Apply(bench::repeated);
 
 // Words to search for: one a few materials of the demo hold (rare among a million; arg 0),
 // and one generated material's number (arg 1): its letters and digits are in every generated
