@@ -153,6 +153,11 @@ public:
     static QStringList sqlPesquisaUnidade();
     static QStringList sqlUnidadePadrao();
     static QStringList sqlConversao();
+    static QStringList sqlNomeAlmoxarifado();
+    // The warehouse lookup, with the material and the header's company written in.
+    static QStringList sqlPesquisaAlmoxarifado(const QVariant& material, const QVariant& empresa);
+    static QStringList sqlAlmoxarifadoDigitado();
+    static QStringList sqlEnderecoAlmoxarifado();
 
     // ---- Charging fields: commitment or account, cost object, asset ----------------------
     // Their steps live in U_Item_Requisicao_Novo_Conta.cpp; the controls above are laid out

@@ -12,17 +12,6 @@
 #include "search/C_PesquisaGlobal.h"
 #include "session/U_Funcoes_Banco.h"
 
-#include <QLocale>
-
-namespace {
-
-// A code written into a message: the number's shortest decimal form (a whole code without
-// decimals).
-QString numero(double v) {
-    return QString::number(v, 'g', QLocale::FloatingPointShortest);
-}
-
-} // namespace
 
 void TF_Item_Requisicao_Novo::verificaAlmoxarifado(double Material, double Empresa) {
     propoeAlmoxarifado(Material, Empresa, nullptr);
@@ -60,9 +49,7 @@ void TF_Item_Requisicao_Novo::propoeAlmoxarifado(double Material, double Empresa
         return;
     }
     db::Query q;
-    q.sql().add(QStringLiteral("SELECT /*PRG# 1706*/ A.NOME"));
-    q.sql().add(QStringLiteral("FROM TAVRO_MAT.ALMOXARIFADO A"));
-    q.sql().add(QStringLiteral("WHERE A.CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO"));
+    q.sql().setLines(sqlNomeAlmoxarifado());
     q.paramByName(QStringLiteral("CODIGO_ALMOXARIFADO")).setAsFloat(codigoAlmoxarifado.toDouble());
     q.open();
     if (q.isEmpty()) {
@@ -89,30 +76,8 @@ void TF_Item_Requisicao_Novo::b_almoxarifadoClick(QObject* Sender) {
                            ui::MsgIcon::Warning);
         return;
     }
-    const QString codigoMaterial = numero(material.asFloat());
-    const QString empresa = db::sqlNumber(valorCabecalho("CODIGO_EMPRESA"));
-    db::SqlText& sql = F_PesquisaGlobal->Query.sql();
-    sql.clear();
-    sql.add(QString::fromUtf8(
-        "SELECT /*PRG# 1706*/ DISTINCT NOME \"Nome\", CODIGO_ALMOXARIFADO \"Código\""));
-    sql.add(QStringLiteral("FROM ("));
-    sql.add(QStringLiteral("SELECT A.NOME, A.CODIGO_ALMOXARIFADO"));
-    sql.add(QStringLiteral("FROM TAVRO_MAT.V_ALMOXARIFADO A,"));
-    sql.add(QStringLiteral("TAVRO_MAT.ESTOQUE E"));
-    sql.add(QStringLiteral("WHERE E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"));
-    sql.add(QStringLiteral("AND E.ATIVO = 1"));
-    sql.add(QStringLiteral("AND E.CODIGO_MATERIAL     =") + codigoMaterial);
-    sql.add(QStringLiteral("UNION ALL"));
-    sql.add(QStringLiteral("SELECT A.NOME, A.CODIGO_ALMOXARIFADO"));
-    sql.add(QStringLiteral("FROM TAVRO_MAT.V_ALMOXARIFADO A"));
-    sql.add(QStringLiteral("WHERE A.CODIGO_EMPRESA      =") + empresa);
-    sql.add(QStringLiteral("AND A.CENTRAL             = 1"));
-    sql.add(QStringLiteral("AND exists ( SELECT 1 FROM TAVRO_MAT.ESTOQUE E"));
-    sql.add(QStringLiteral("WHERE E.CODIGO_MATERIAL =") + codigoMaterial);
-    sql.add(QStringLiteral("AND E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"));
-    sql.add(QStringLiteral("AND E.ATIVO = 1) )"));
-    sql.add(QStringLiteral("WHERE NOME like :WordSearch"));
-    sql.add(QStringLiteral("ORDER BY \"Nome\""));
+    F_PesquisaGlobal->Query.sql().setLines(
+        sqlPesquisaAlmoxarifado(material.value(), valorCabecalho("CODIGO_EMPRESA")));
     F_PesquisaGlobal->ResultField = 2;
     F_PesquisaGlobal->WordSearch = true;
     const QVariant codigo = F_PesquisaGlobal->Open();
@@ -136,20 +101,7 @@ void TF_Item_Requisicao_Novo::DBEdit4Exit(QObject*) {
     }
     if (!almoxarifado.isNull()) {
         db::Query q;
-        q.sql().add(QStringLiteral("SELECT /*PRG# 1706*/ NOME"));
-        q.sql().add(QStringLiteral("FROM ("));
-        q.sql().add(QStringLiteral("SELECT A.NOME, A.CODIGO_ALMOXARIFADO"));
-        q.sql().add(QStringLiteral("FROM TAVRO_MAT.V_ALMOXARIFADO A,"));
-        q.sql().add(QStringLiteral("TAVRO_MAT.ESTOQUE E"));
-        q.sql().add(QStringLiteral("WHERE E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"));
-        q.sql().add(QStringLiteral("AND E.CODIGO_MATERIAL     = :CODIGO_MATERIAL"));
-        q.sql().add(QStringLiteral("AND E.CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO"));
-        q.sql().add(QStringLiteral("UNION ALL"));
-        q.sql().add(QStringLiteral("SELECT A.NOME, A.CODIGO_ALMOXARIFADO"));
-        q.sql().add(QStringLiteral("FROM TAVRO_MAT.V_ALMOXARIFADO A"));
-        q.sql().add(QStringLiteral("WHERE A.CODIGO_EMPRESA      = :CODIGO_EMPRESA"));
-        q.sql().add(QStringLiteral("AND A.CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO"));
-        q.sql().add(QStringLiteral("AND A.CENTRAL             = 1)"));
+        q.sql().setLines(sqlAlmoxarifadoDigitado());
         q.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsInteger(material.asInteger());
         q.paramByName(QStringLiteral("CODIGO_ALMOXARIFADO")).setAsInteger(almoxarifado.asInteger());
         q.paramByName(QStringLiteral("CODIGO_EMPRESA"))
@@ -217,4 +169,60 @@ void TF_Item_Requisicao_Novo::B_NovoClick(QObject* Sender) {
     MainTable->fieldByName(QStringLiteral("Descricao Almoxarifado"))
         .setAsString(db::hasValue(nome) ? nome.toString() : QString());
     AtualizaPosicaoEstoque(false);
+}
+
+// ---- Statements of the steps above, as sent ------------------------------------------
+
+QStringList TF_Item_Requisicao_Novo::sqlNomeAlmoxarifado() {
+    return {
+        QStringLiteral("SELECT /*PRG# 1706*/ A.NOME"),
+        QStringLiteral("FROM TAVRO_MAT.ALMOXARIFADO A"),
+        QStringLiteral("WHERE A.CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO"),
+    };
+}
+
+QStringList TF_Item_Requisicao_Novo::sqlAlmoxarifadoDigitado() {
+    return {
+        QStringLiteral("SELECT /*PRG# 1706*/ NOME"),
+        QStringLiteral("FROM ("),
+        QStringLiteral("SELECT A.NOME, A.CODIGO_ALMOXARIFADO"),
+        QStringLiteral("FROM TAVRO_MAT.V_ALMOXARIFADO A,"),
+        QStringLiteral("TAVRO_MAT.ESTOQUE E"),
+        QStringLiteral("WHERE E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"),
+        QStringLiteral("AND E.CODIGO_MATERIAL     = :CODIGO_MATERIAL"),
+        QStringLiteral("AND E.CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO"),
+        QStringLiteral("UNION ALL"),
+        QStringLiteral("SELECT A.NOME, A.CODIGO_ALMOXARIFADO"),
+        QStringLiteral("FROM TAVRO_MAT.V_ALMOXARIFADO A"),
+        QStringLiteral("WHERE A.CODIGO_EMPRESA      = :CODIGO_EMPRESA"),
+        QStringLiteral("AND A.CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO"),
+        QStringLiteral("AND A.CENTRAL             = 1)"),
+    };
+}
+
+QStringList TF_Item_Requisicao_Novo::sqlPesquisaAlmoxarifado(const QVariant& material,
+                                                             const QVariant& empresa) {
+    const QString codigoMaterial = db::sqlNumber(material);
+    return {
+        QString::fromUtf8(
+            "SELECT /*PRG# 1706*/ DISTINCT NOME \"Nome\", CODIGO_ALMOXARIFADO \"Código\""),
+        QStringLiteral("FROM ("),
+        QStringLiteral("SELECT A.NOME, A.CODIGO_ALMOXARIFADO"),
+        QStringLiteral("FROM TAVRO_MAT.V_ALMOXARIFADO A,"),
+        QStringLiteral("TAVRO_MAT.ESTOQUE E"),
+        QStringLiteral("WHERE E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"),
+        QStringLiteral("AND E.ATIVO = 1"),
+        QStringLiteral("AND E.CODIGO_MATERIAL     =") + codigoMaterial,
+        QStringLiteral("UNION ALL"),
+        QStringLiteral("SELECT A.NOME, A.CODIGO_ALMOXARIFADO"),
+        QStringLiteral("FROM TAVRO_MAT.V_ALMOXARIFADO A"),
+        QStringLiteral("WHERE A.CODIGO_EMPRESA      =") + db::sqlNumber(empresa),
+        QStringLiteral("AND A.CENTRAL             = 1"),
+        QStringLiteral("AND exists ( SELECT 1 FROM TAVRO_MAT.ESTOQUE E"),
+        QStringLiteral("WHERE E.CODIGO_MATERIAL =") + codigoMaterial,
+        QStringLiteral("AND E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"),
+        QStringLiteral("AND E.ATIVO = 1) )"),
+        QStringLiteral("WHERE NOME like :WordSearch"),
+        QStringLiteral("ORDER BY \"Nome\""),
+    };
 }

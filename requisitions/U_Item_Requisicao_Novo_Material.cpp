@@ -270,12 +270,7 @@ void TF_Item_Requisicao_Novo::AtualizaEnderecoAlmoxarifado() {
         return;
     db::Query& item = *MainTable;
     db::Query q;
-    q.sql().add(QStringLiteral("SELECT EA.DESCRICAO"));
-    q.sql().add(QStringLiteral("FROM TAVRO_MAT.ESTOQUE E,"));
-    q.sql().add(QStringLiteral("TAVRO_MAT.ENDERECO_ALMOXARIFADO EA"));
-    q.sql().add(QStringLiteral("WHERE EA.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO"));
-    q.sql().add(QStringLiteral("AND E.CODIGO_MATERIAL = :MATERIAL"));
-    q.sql().add(QStringLiteral("AND E.CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO"));
+    q.sql().setLines(sqlEnderecoAlmoxarifado());
     q.paramByName(QStringLiteral("MATERIAL"))
         .setAsFloat(item.fieldByName(QStringLiteral("CODIGO_MATERIAL")).asFloat());
     q.paramByName(QStringLiteral("CODIGO_ALMOXARIFADO"))
@@ -284,4 +279,17 @@ void TF_Item_Requisicao_Novo::AtualizaEnderecoAlmoxarifado() {
     item.fieldByName(QStringLiteral("ENDERECO_ALMOXARIFADO"))
         .setAsString(q.isEmpty() ? QString()
                                  : q.fieldByName(QStringLiteral("DESCRICAO")).asString());
+}
+
+// ---- Statements of the steps above, as sent ------------------------------------------
+
+QStringList TF_Item_Requisicao_Novo::sqlEnderecoAlmoxarifado() {
+    return {
+        QStringLiteral("SELECT EA.DESCRICAO"),
+        QStringLiteral("FROM TAVRO_MAT.ESTOQUE E,"),
+        QStringLiteral("TAVRO_MAT.ENDERECO_ALMOXARIFADO EA"),
+        QStringLiteral("WHERE EA.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO"),
+        QStringLiteral("AND E.CODIGO_MATERIAL = :MATERIAL"),
+        QStringLiteral("AND E.CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO"),
+    };
 }

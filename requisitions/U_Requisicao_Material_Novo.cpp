@@ -550,8 +550,7 @@ void TF_Requisicao_Material_Novo::numeroLivre(db::Query& DataSet) {
     db::Field& numero = DataSet.fieldByName(QStringLiteral("NUMERO_REQUISICAO"));
     const double anterior = numero.asFloat();
     db::Query q;
-    q.sql().add(QStringLiteral("SELECT 1 FROM TAVRO_MAT.REQUISICAO"));
-    q.sql().add(QStringLiteral(" WHERE ANO_REQUISICAO = :ANO AND NUMERO_REQUISICAO = :NUMERO"));
+    q.sql().setLines(sqlNumeroUsado());
     q.paramByName(QStringLiteral("ANO"))
         .setAsFloat(DataSet.fieldByName(QStringLiteral("ANO_REQUISICAO")).asFloat());
     // Bounded: a sequence far behind the stored numbers is a fault to report, not to walk.
@@ -585,9 +584,7 @@ QVariant TF_Requisicao_Material_Novo::empresaSelecionada() const {
 
 int TF_Requisicao_Material_Novo::permiteAlterarRequisicao() {
     db::Query q;
-    q.sql().add(QStringLiteral("SELECT /*PRG# 2055*/ "));
-    q.sql().add(QStringLiteral("       R.PERMITE_ALTERAR_REQUISICAO FROM TAVRO_RH.FUNCIONARIO R "));
-    q.sql().add(QStringLiteral(" WHERE R.USERNAME = UPPER(:username)"));
+    q.sql().setLines(sqlPermiteAlterarRequisicao());
     q.paramByName(QStringLiteral("USERNAME")).setAsString(GetUsuario());
     q.open();
     if (q.isEmpty())
@@ -601,3 +598,20 @@ TAVRO_REGISTER_FORM(
         return ui::Form::create<TF_Requisicao_Material_Novo>(owner);
     },
     [] { F_Requisicao_Material_Novo = nullptr; })
+
+// ---- Statements of the steps above, as sent ------------------------------------------
+
+QStringList TF_Requisicao_Material_Novo::sqlNumeroUsado() {
+    return {
+        QStringLiteral("SELECT 1 FROM TAVRO_MAT.REQUISICAO"),
+        QStringLiteral(" WHERE ANO_REQUISICAO = :ANO AND NUMERO_REQUISICAO = :NUMERO"),
+    };
+}
+
+QStringList TF_Requisicao_Material_Novo::sqlPermiteAlterarRequisicao() {
+    return {
+        QStringLiteral("SELECT /*PRG# 2055*/ "),
+        QStringLiteral("       R.PERMITE_ALTERAR_REQUISICAO FROM TAVRO_RH.FUNCIONARIO R "),
+        QStringLiteral(" WHERE R.USERNAME = UPPER(:username)"),
+    };
+}

@@ -69,6 +69,8 @@ public:
     // The statements of the window, as sent.
     static QStringList sqlRequisicao();
     static QStringList sqlEmpresa();
+    static QStringList sqlNumeroUsado();
+    static QStringList sqlPermiteAlterarRequisicao();
 
 private:
     // The editor this browser created; it goes with the browser.

@@ -717,13 +717,8 @@ void TF_Requisicao_Material_Novo_Detalhe::Q_Item_RequisicaoAfterInsert(db::Query
     // The requester's own cost object is the item's default.
     {
         db::Query q;
-        q.sql().add(QStringLiteral(
-            " Select /*PRG# 2051*/ Funcionario.codigo_objeto_custo, Objeto_Custo.descricao "));
-        q.sql().add(QStringLiteral("   from TAVRO_RH.Funcionario, Tavro_Ger.Objeto_Custo "));
-        q.sql().add(QStringLiteral(
-            "  Where Funcionario.codigo_objeto_custo = Objeto_Custo.codigo_objeto_custo "));
-        q.sql().add(QStringLiteral("    and Funcionario.codigo_funcionario = ") +
-                    db::sqlNumber(cab.fieldByName(QStringLiteral("CODIGO_FUNCIONARIO")).value()));
+        q.sql().setLines(sqlObjetoCustoSolicitante(
+            cab.fieldByName(QStringLiteral("CODIGO_FUNCIONARIO")).value()));
         q.open();
         if (!q.isEmpty()) {
             DataSet.fieldByName(QStringLiteral("codigo_objeto_custo"))
@@ -787,10 +782,7 @@ bool TF_Requisicao_Material_Novo_Detalhe::permiteMaterialSelecionado() {
     Q_Pesquisa.open();
 
     db::Query q;
-    q.sql().add(QStringLiteral("SELECT /*PRG# 2051*/  autoriza_requisicao FROM "
-                               "TAVRO_MAT.Grupo_Usuario"));
-    q.sql().add(QStringLiteral(
-        "WHERE (codigo_grupo = :grupo AND codigo_familia = :familia AND usuario = :usuario )"));
+    q.sql().setLines(sqlPermissaoMaterial());
     q.paramByName(QStringLiteral("grupo"))
         .setAsInteger(Q_Pesquisa.fieldByName(QStringLiteral("CODIGO_GRUPO")).asInteger());
     q.paramByName(QStringLiteral("familia"))
@@ -888,15 +880,7 @@ void TF_Requisicao_Material_Novo_Detalhe::DBEdit6Exit(QObject* Sender) {
                                campo("ORDEM_SERVICO").asString() == QLatin1String("I");
 
     db::Query q;
-    q.sql().add(QStringLiteral("SELECT /*PRG# 2051*/ t.requer_objeto_custo "));
-    q.sql().add(QStringLiteral("      ,t.operacao "));
-    q.sql().add(QStringLiteral("      ,t.descricao "));
-    q.sql().add(QStringLiteral("      ,t.informar_ordem_servico "));
-    q.sql().add(QStringLiteral("      ,t.ordem_servico "));
-    q.sql().add(QStringLiteral("      ,t.informar_ordem_producao "));
-    q.sql().add(QStringLiteral("      ,t.informar_documento_integracao"));
-    q.sql().add(QStringLiteral("  FROM Tavro_Mat.Tipo_Movimentacao t"));
-    q.sql().add(QStringLiteral(" WHERE T.Codigo_Tipo_Movimentacao = :codigo  "));
+    q.sql().setLines(sqlTipoMovimentacao());
     q.paramByName(QStringLiteral("codigo")).setAsFloat(campo("codigo_tipo_movimentacao").asFloat());
     q.open();
     // A code with no type gives an empty description and zero flags; the save rules refuse it.
@@ -969,17 +953,7 @@ void TF_Requisicao_Material_Novo_Detalhe::DBEdit1Exit(QObject*) {
         return;
     db::Query& cab = *MainTable;
     db::Query q;
-    q.sql().add(QStringLiteral(" SELECT  /*PRG# 2051*/ OS.SEQUENCIAL_ORDEM_SERVICO "));
-    q.sql().add(QStringLiteral("        ,to_char(E.CODIGO_EQUIPAMENTO||'-'||"
-                               "TAVRO_FRO.DESCRICAO_EQUIPAMENTO(E.CODIGO_EQUIPAMENTO)) "
-                               "DESCRICAO_EQUIPAMENTO "));
-    q.sql().add(QStringLiteral("        ,OS.DATA_ABERTURA "));
-    q.sql().add(QStringLiteral("    FROM TAVRO_FRO.ORDEM_SERVICO OS "));
-    q.sql().add(QStringLiteral("        ,TAVRO_FRO.EQUIPAMENTO E "));
-    q.sql().add(QStringLiteral("   WHERE OS.CODIGO_EQUIPAMENTO = E.CODIGO_EQUIPAMENTO(+) "));
-    q.sql().add(
-        QStringLiteral("     AND OS.SEQUENCIAL_ORDEM_SERVICO = :SEQUENCIAL_ORDEM_SERVICO "));
-    q.sql().add(QStringLiteral("   ORDER BY DATA_ABERTURA DESC "));
+    q.sql().setLines(sqlOrdemServicoFrota());
     q.paramByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO"))
         .setAsFloat(cab.fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).asFloat());
     q.open();
@@ -1039,10 +1013,7 @@ void TF_Requisicao_Material_Novo_Detalhe::b_solicitanteClick(QObject* Sender) {
     if (!F_PesquisaGlobal || !emEdicao(MainTable))
         return;
     F_PesquisaGlobal->Query.sql().clear();
-    F_PesquisaGlobal->Query.sql().add(
-        QString::fromUtf8("Select /*PRG# 2051*/  nome \"Nome\", codigo_funcionario \"Código\" from "
-                          "TAVRO_RH.Funcionario"));
-    F_PesquisaGlobal->Query.sql().add(QStringLiteral("Where nome like :WordSearch"));
+    F_PesquisaGlobal->Query.sql().setLines(sqlPesquisaSolicitante());
     F_PesquisaGlobal->ResultField = 2;
     F_PesquisaGlobal->WordSearch = true;
     const QVariant codigo = F_PesquisaGlobal->Open();
@@ -1057,12 +1028,7 @@ void TF_Requisicao_Material_Novo_Detalhe::b_movimentacaoClick(QObject* Sender) {
     if (!F_PesquisaGlobal || !emEdicao(MainTable))
         return;
     F_PesquisaGlobal->Query.sql().clear();
-    F_PesquisaGlobal->Query.sql().add(QString::fromUtf8(
-        "select /*PRG# 2051*/ Descricao \"Descrição\", codigo_tipo_movimentacao \"Código\" from "
-        "tavro_mat.tipo_movimentacao "));
-    F_PesquisaGlobal->Query.sql().add(QStringLiteral(
-        " WHERE classificacao = 'R' and operacao = 'S' and Descricao like :wordsearch  "));
-    F_PesquisaGlobal->Query.sql().add(QStringLiteral("   order by Descricao "));
+    F_PesquisaGlobal->Query.sql().setLines(sqlPesquisaMovimentacao());
     F_PesquisaGlobal->ResultField = 2;
     F_PesquisaGlobal->WordSearch = true;
     const QVariant codigo = F_PesquisaGlobal->Open();
@@ -1207,4 +1173,75 @@ void TF_Requisicao_Material_Novo_Detalhe::B_PrintClick(QObject*) {
     impressao.title = titulo;
     if (Q_Item_Requisicao.active() && !Q_Item_Requisicao.isEmpty())
         impressao.preview(this);
+}
+
+// ---- Statements of the steps above, as sent ------------------------------------------
+
+QStringList
+TF_Requisicao_Material_Novo_Detalhe::sqlObjetoCustoSolicitante(const QVariant& funcionario) {
+    return {
+        QStringLiteral(
+            " Select /*PRG# 2051*/ Funcionario.codigo_objeto_custo, Objeto_Custo.descricao "),
+        QStringLiteral("   from TAVRO_RH.Funcionario, Tavro_Ger.Objeto_Custo "),
+        QStringLiteral(
+            "  Where Funcionario.codigo_objeto_custo = Objeto_Custo.codigo_objeto_custo "),
+        QStringLiteral("    and Funcionario.codigo_funcionario = ") + db::sqlNumber(funcionario),
+    };
+}
+
+QStringList TF_Requisicao_Material_Novo_Detalhe::sqlPermissaoMaterial() {
+    return {
+        QStringLiteral("SELECT /*PRG# 2051*/  autoriza_requisicao FROM "
+                       "TAVRO_MAT.Grupo_Usuario"),
+        QStringLiteral(
+            "WHERE (codigo_grupo = :grupo AND codigo_familia = :familia AND usuario = :usuario )"),
+    };
+}
+
+QStringList TF_Requisicao_Material_Novo_Detalhe::sqlTipoMovimentacao() {
+    return {
+        QStringLiteral("SELECT /*PRG# 2051*/ t.requer_objeto_custo "),
+        QStringLiteral("      ,t.operacao "),
+        QStringLiteral("      ,t.descricao "),
+        QStringLiteral("      ,t.informar_ordem_servico "),
+        QStringLiteral("      ,t.ordem_servico "),
+        QStringLiteral("      ,t.informar_ordem_producao "),
+        QStringLiteral("      ,t.informar_documento_integracao"),
+        QStringLiteral("  FROM Tavro_Mat.Tipo_Movimentacao t"),
+        QStringLiteral(" WHERE T.Codigo_Tipo_Movimentacao = :codigo  "),
+    };
+}
+
+QStringList TF_Requisicao_Material_Novo_Detalhe::sqlOrdemServicoFrota() {
+    return {
+        QStringLiteral(" SELECT  /*PRG# 2051*/ OS.SEQUENCIAL_ORDEM_SERVICO "),
+        QStringLiteral("        ,to_char(E.CODIGO_EQUIPAMENTO||'-'||"
+                       "TAVRO_FRO.DESCRICAO_EQUIPAMENTO(E.CODIGO_EQUIPAMENTO)) "
+                       "DESCRICAO_EQUIPAMENTO "),
+        QStringLiteral("        ,OS.DATA_ABERTURA "),
+        QStringLiteral("    FROM TAVRO_FRO.ORDEM_SERVICO OS "),
+        QStringLiteral("        ,TAVRO_FRO.EQUIPAMENTO E "),
+        QStringLiteral("   WHERE OS.CODIGO_EQUIPAMENTO = E.CODIGO_EQUIPAMENTO(+) "),
+        QStringLiteral("     AND OS.SEQUENCIAL_ORDEM_SERVICO = :SEQUENCIAL_ORDEM_SERVICO "),
+        QStringLiteral("   ORDER BY DATA_ABERTURA DESC "),
+    };
+}
+
+QStringList TF_Requisicao_Material_Novo_Detalhe::sqlPesquisaSolicitante() {
+    return {
+        QString::fromUtf8("Select /*PRG# 2051*/  nome \"Nome\", codigo_funcionario \"Código\" from "
+                          "TAVRO_RH.Funcionario"),
+        QStringLiteral("Where nome like :WordSearch"),
+    };
+}
+
+QStringList TF_Requisicao_Material_Novo_Detalhe::sqlPesquisaMovimentacao() {
+    return {
+        QString::fromUtf8("select /*PRG# 2051*/ Descricao \"Descrição\", codigo_tipo_movimentacao "
+                          "\"Código\" from "
+                          "tavro_mat.tipo_movimentacao "),
+        QStringLiteral(
+            " WHERE classificacao = 'R' and operacao = 'S' and Descricao like :wordsearch  "),
+        QStringLiteral("   order by Descricao "),
+    };
 }

@@ -155,6 +155,12 @@ public:
     static QStringList sqlItemRequisicao();
     static QStringList sqlPesquisa();
     static QStringList sqlFuncionario();
+    static QStringList sqlObjetoCustoSolicitante(const QVariant& funcionario);
+    static QStringList sqlPermissaoMaterial();
+    static QStringList sqlTipoMovimentacao();
+    static QStringList sqlOrdemServicoFrota();
+    static QStringList sqlPesquisaSolicitante();
+    static QStringList sqlPesquisaMovimentacao();
 
     // ---- Item save rules (U_Requisicao_Material_Novo_Detalhe_ItemPost.cpp) --------------
     // The before-post step of Q_Item_Requisicao: completes the item's derived values and
