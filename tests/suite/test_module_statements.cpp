@@ -1,6 +1,7 @@
 // The statements the module sends, run on the demo database through the translator, on SQLite
 // and on PostgreSQL: every table, view, column and server object they name exists, and the
-// story's answers come back the same on both.
+// story's answers come back the same on both. Those of the requisition rules come from the
+// functions that build what is sent.
 
 #include "tests/suite/SuiteFixture.h"
 
@@ -11,6 +12,9 @@
 
 #include "platform/db/PgConnection.h"
 #include "platform/sql/Translator.h"
+#include "requisitions/rules/ItemRules.h"
+#include "requisitions/rules/MaterialRules.h"
+#include "requisitions/rules/WarehouseRules.h"
 
 #include <QDate>
 #include <QScopeGuard>
@@ -190,17 +194,7 @@ TEST_P(ModuleStatements, MaterialLookupsOfTheItemEditor) {
     EXPECT_EQ(units[2][1].toString(), QStringLiteral("CX"));
 
     // The group of the gloves carries exactly one commitment.
-    const auto single = run(
-        {QStringLiteral("SELECT /*PRG# 1706*/ G.CODIGO_EMPENHO, E.DESCRICAO, COUNT(1) quantidade"),
-         QStringLiteral("FROM TAVRO_MAT.GRUPO G, TAVRO_MAT.FAMILIA F, TAVRO_MAT.MATERIAL M, "
-                        "TAVRO_GER.EMPENHO E"),
-         QStringLiteral("WHERE F.CODIGO_FAMILIA = G.CODIGO_FAMILIA"),
-         QStringLiteral("AND M.CODIGO_GRUPO = G.CODIGO_GRUPO"),
-         QStringLiteral("AND M.CODIGO_FAMILIA = F.CODIGO_FAMILIA"),
-         QStringLiteral("AND E.CODIGO_EMPENHO = G.CODIGO_EMPENHO"),
-         QStringLiteral("AND M.CODIGO_MATERIAL = :codigo_material"),
-         QStringLiteral("GROUP BY G.CODIGO_EMPENHO, E.DESCRICAO")},
-        {num("CODIGO_MATERIAL", 1007)});
+    const auto single = run(rules::sqlEmpenhoDoGrupo(), {num("CODIGO_MATERIAL", 1007)});
     ASSERT_EQ(single.size(), 1u);
     EXPECT_EQ(single[0][2].toInt(), 1);
 
@@ -253,35 +247,8 @@ TEST_P(ModuleStatements, StockConsultationOfAMaterialInThreeWarehouses) {
         total += row[2].toDouble();
     EXPECT_DOUBLE_EQ(total, 71);
 
-    const auto contas = run(
-        {QStringLiteral("SELECT /*PRG# 1706*/ Tmp.*,"),
-         QStringLiteral("o.descricao"),
-         QStringLiteral("FROM("),
-         QStringLiteral("SELECT e.codigo_empenho,"),
-         QStringLiteral("c.possui_centro_custo,"),
-         QStringLiteral("(SELECT COUNT(1) FROM tavro_fis.conta_contabil_objeto_custo co"),
-         QStringLiteral("WHERE co.codigo_conta_contabil = c.codigo_conta_contabil) "
-                        "possui_objeto_custo,"),
-         QStringLiteral("decode((SELECT COUNT(1) FROM tavro_fis.conta_contabil_objeto_custo co"),
-         QStringLiteral("WHERE co.codigo_conta_contabil = c.codigo_conta_contabil),1,"),
-         QStringLiteral("(SELECT co.codigo_objeto_custo FROM tavro_fis.conta_contabil_objeto_custo "
-                        "co"),
-         QStringLiteral("WHERE co.codigo_conta_contabil = c.codigo_conta_contabil),NULL) "
-                        "codigo_objeto_custo,"),
-         QStringLiteral("c.codigo_conta_contabil,"),
-         QStringLiteral("c.conta"),
-         QStringLiteral("FROM tavro_ger.empenho e,"),
-         QStringLiteral("tavro_fis.conta_contabil c"),
-         QStringLiteral("WHERE e.codigo_empenho = c.conta"),
-         QStringLiteral("and e.codigo_empenho = :codigo_empenho"),
-         QStringLiteral("AND ((c.codigo_empresa = :codigo_empresa) OR"),
-         QStringLiteral("(codigo_empresa IN (SELECT e.codigo_empresa"),
-         QStringLiteral("FROM tavro_fis.filial e"),
-         QStringLiteral("WHERE e.codigo_empresa_filial = :codigo_empresa)))"),
-         QStringLiteral(")tmp,"),
-         QStringLiteral("tavro_ger.objeto_custo o"),
-         QStringLiteral("WHERE tmp.codigo_objeto_custo = o.codigo_objeto_custo (+)")},
-        {num("CODIGO_EMPENHO", 3102), num("CODIGO_EMPRESA", 2)});
+    const auto contas =
+        run(rules::sqlContaContabil(), {num("CODIGO_EMPENHO", 3102), num("CODIGO_EMPRESA", 2)});
     // The branch uses the head office's account with its one cost object.
     ASSERT_EQ(contas.size(), 1u);
     EXPECT_EQ(contas[0][2].toInt(), 1);
@@ -313,25 +280,7 @@ TEST_P(ModuleStatements, AssetsAndWarehousesOfTheItemEditor) {
 
     // The central warehouse of the company holds the gloves actively: accepted.
     const auto valid = run(
-        {QStringLiteral("SELECT /*PRG# 1706*/ DISTINCT NOME \"Nome\", CODIGO_ALMOXARIFADO "
-                        "\"Código\", ATIVO \"Ativo\""),
-         QStringLiteral("FROM ("),
-         QStringLiteral("SELECT /*PRG# 1707*/ A.Nome, A.Codigo_Almoxarifado, E.ativo"),
-         QStringLiteral("FROM TAVRO_MAT.Almoxarifado A, tavro_mat.estoque E"),
-         QStringLiteral("WHERE codigo_empresa = :codigo_empresa"),
-         QStringLiteral("AND A.codigo_almoxarifado = E.codigo_almoxarifado"),
-         QStringLiteral("AND E.codigo_material = :codigo_material"),
-         QStringLiteral("AND A.codigo_almoxarifado = :codigo_almoxarifado"),
-         QStringLiteral("UNION ALL"),
-         QStringLiteral("SELECT A.NOME, A.CODIGO_ALMOXARIFADO, E.ativo"),
-         QStringLiteral("FROM TAVRO_MAT.ALMOXARIFADO A,"), QStringLiteral("TAVRO_MAT.ESTOQUE E"),
-         QStringLiteral("WHERE A.CODIGO_EMPRESA      =1"),
-         QStringLiteral("AND E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"),
-         QStringLiteral("AND A.CENTRAL             = 1"),
-         QStringLiteral("AND exists ( SELECT 1 FROM TAVRO_MAT.ESTOQUE E"),
-         QStringLiteral("WHERE E.CODIGO_MATERIAL =1007"),
-         QStringLiteral("AND E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"),
-         QStringLiteral("AND E.ATIVO = 1) ) ORDER BY ATIVO DESC")},
+        rules::sqlValidaAlmoxarifado(1, 1007),
         {num("CODIGO_EMPRESA", 1), num("CODIGO_MATERIAL", 1007), num("CODIGO_ALMOXARIFADO", 1)});
     ASSERT_FALSE(valid.empty());
     EXPECT_EQ(valid[0][0].toString(), QStringLiteral("ALMOXARIFADO CENTRAL"));
