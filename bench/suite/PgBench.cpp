@@ -2,12 +2,13 @@
 //
 // BM_PgBulk: the bulk generator's rate, rows a second, into a new suite database per run.
 // BM_PgAbreNavegador: the requisition browser opened from the module's entry point to its
-// first rows drawn, on a company with 500,000 requisitions (goal: under 100 ms).
-// BM_PgMotorNavegador: raw libpq on the browser's translated statement, reading the rows the
-// grid first shows through a cursor, as the driver does, for the ratio.
+// first rows drawn, on a company with 500,000 requisitions of which 99 % are served, over
+// 1,000,000 materials and 3,000,000 stock records (goal: under 50 ms), interleaved with raw
+// libpq on the browser's translated statement reading the rows the grid first shows through a
+// cursor, as the driver does.
 // BM_PgPesquisaMaterial: the item editor's material search statement through the data layer,
-// all its rows, over 1,000,000 materials: a rare word (goal: under 10 ms) and a generated
-// material's number; BM_PgMotorPesquisa the same translated statement raw.
+// all its rows, over those 1,000,000 materials: a rare word (goal: under 50 ms) and a
+// generated material's number, interleaved with the same translated statement raw.
 // BM_PgPrimeiroAdiciona: the first "Adiciona" of a new requisition with the browser open on a
 // long list (goal: under 50 ms, and no memory growth with the list's size).
 //
@@ -108,10 +109,12 @@ db::Connection& sessao() {
         suite::setPgLoginPassword(pg, "ALMOX1", kSenha);
         pg.commit();
         suite::BulkSizes tamanhos;
+        // The sizes of the embedded benchmarks: 1,000,000 materials, 3,000,000 stock records,
+        // 500,000 requisitions with two items each for 99 % of them (those are served).
         tamanhos.materials = 1000000;
-        tamanhos.stockRecords = 100000;
+        tamanhos.stockRecords = 3000000;
         tamanhos.requisitions = 500000;
-        tamanhos.items = 250000;
+        tamanhos.items = 990000;
         suite::generateBulk(pg, tamanhos);
     }
     c = db::Connection::open(url + QStringLiteral("&user=ALMOX1&password=") +
@@ -165,30 +168,6 @@ void sincroniza(db::Connection& c) {
     }
 }
 
-void BM_PgAbreNavegador(benchmark::State& state) {
-    if (semServidor(state))
-        return;
-    db::Connection& c = sessao();
-    sincroniza(c);
-    QApplication::processEvents();
-    int linhas = 0;
-    for (auto _ : state) {
-        module::executaRequisicaoManual(false);
-        ui::Form* navegador = module::requisitionBrowser();
-        auto* grade = navegador->findChild<QTableView*>(QStringLiteral("DBGrid1"));
-        const QPixmap desenho = grade->viewport()->grab();
-        benchmark::DoNotOptimize(desenho.cacheKey());
-
-        state.PauseTiming();
-        linhas = grade->model()->rowCount();
-        navegador->free();
-        QApplication::processEvents();
-        state.ResumeTiming();
-    }
-    state.counters["linhas_lidas"] = linhas;
-}
-BENCHMARK(BM_PgAbreNavegador)->Unit(benchmark::kMillisecond)->Iterations(10);
-
 // The translated statement run raw: a cursor in a transaction, its first `linhas` rows.
 int motorPuro(pg_conn* conn, const sql::EngineStatement& st,
               const std::map<std::string, std::string>& valores, int linhas) {
@@ -209,21 +188,52 @@ int motorPuro(pg_conn* conn, const sql::EngineStatement& st,
     return lidas;
 }
 
-void BM_PgMotorNavegador(benchmark::State& state) {
-    if (semServidor(state))
-        return;
-    auto& c = dynamic_cast<db::PgConnection&>(sessao());
+// The translated statement of the browser with its default filter (not served, company 1).
+sql::EngineStatement navegadorTraduzido(std::map<std::string, std::string>& valores) {
     sql::Translator tradutor(sql::Dialect::PostgreSQL, suite::pgCatalogue());
     const auto traducao =
         tradutor.translate(TF_Requisicao_Material_Novo::sqlRequisicao().join(u'\n').toStdString());
-    const sql::EngineStatement& st = traducao->statements.front();
-    std::map<std::string, std::string> valores;
+    sql::EngineStatement st = traducao->statements.front();
     for (const std::string& nome : st.parameters)
         valores[nome] = nome == "ATENDIDA" ? "N" : nome == "NAO_ATENDIDA" ? "S" : "1";
-    for (auto _ : state)
-        benchmark::DoNotOptimize(motorPuro(c.handle(), st, valores, db::PgConnection::kBatchRows));
+    return st;
 }
-BENCHMARK(BM_PgMotorNavegador)->Unit(benchmark::kMillisecond);
+
+// The browser from the entry point to its first rows drawn, interleaved with raw libpq on its
+// translated statement reading the rows the grid first shows through a cursor, as the driver
+// does (bench/Paired.h).
+void BM_PgAbreNavegador(benchmark::State& state) {
+    if (semServidor(state))
+        return;
+    auto& c = dynamic_cast<db::PgConnection&>(sessao());
+    sincroniza(c);
+    QApplication::processEvents();
+    std::map<std::string, std::string> valores;
+    const sql::EngineStatement st = navegadorTraduzido(valores);
+    int linhas = 0;
+    ui::Form* navegador = nullptr;
+    const auto abre = [&] {
+        module::executaRequisicaoManual(false);
+        navegador = module::requisitionBrowser();
+        auto* grade = navegador->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        const QPixmap desenho = grade->viewport()->grab();
+        benchmark::DoNotOptimize(desenho.cacheKey());
+        linhas = grade->model()->rowCount();
+    };
+    const auto motor = [&] {
+        benchmark::DoNotOptimize(motorPuro(c.handle(), st, valores, db::PgConnection::kBatchRows));
+    };
+    const auto fecha = [&] {
+        if (!navegador)
+            return;
+        navegador->free();
+        navegador = nullptr;
+        QApplication::processEvents();
+    };
+    bench::interleaved(state, {abre}, {motor}, fecha);
+    state.counters["linhas_lidas"] = linhas;
+}
+BENCHMARK(BM_PgAbreNavegador)->Unit(benchmark::kMillisecond)->Iterations(6)->Apply(bench::repeated);
 
 // The first "Adiciona" of a new requisition with the browser open on the default list
 // ("Não Atendidas") of `range(0)` requisitions, half of them served (the list holds the other
@@ -363,39 +373,39 @@ QString padrao(int caso) {
            QLatin1Char('%');
 }
 
+// The item editor's material search statement through the data layer, all its rows,
+// interleaved with the same translated statement raw through a cursor (bench/Paired.h).
 void BM_PgPesquisaMaterial(benchmark::State& state) {
     if (semServidor(state))
         return;
-    db::Connection& c = sessao();
+    auto& c = dynamic_cast<db::PgConnection&>(sessao());
     const QString sql = TF_Item_Requisicao_Novo::sqlPesquisaMaterial().join(u'\n');
+    const QString palavra = padrao(static_cast<int>(state.range(0)));
+    sql::Translator tradutor(sql::Dialect::PostgreSQL, suite::pgCatalogue());
+    const auto traducao = tradutor.translate(sql.toStdString());
+    const sql::EngineStatement& st = traducao->statements.front();
+    std::map<std::string, std::string> valores;
+    for (const std::string& nome : st.parameters)
+        valores[nome] = palavra.toStdString();
     int linhas = 0;
-    for (auto _ : state) {
-        auto cursor = c.query(sql, {{QStringLiteral("WORDSEARCH"), db::DataType::String,
-                                     padrao(static_cast<int>(state.range(0)))}});
+    const auto modulo = [&] {
+        auto cursor = c.query(sql, {{QStringLiteral("WORDSEARCH"), db::DataType::String, palavra}});
         std::vector<QVariant> linha;
         linhas = 0;
         while (cursor->fetch(linha))
             ++linhas;
-    }
+    };
+    const auto motor = [&] {
+        benchmark::DoNotOptimize(motorPuro(c.handle(), st, valores, db::PgConnection::kBatchRows));
+    };
+    bench::interleaved(state, {modulo}, {motor});
     state.counters["linhas"] = linhas;
 }
-BENCHMARK(BM_PgPesquisaMaterial)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
-
-void BM_PgMotorPesquisa(benchmark::State& state) {
-    if (semServidor(state))
-        return;
-    auto& c = dynamic_cast<db::PgConnection&>(sessao());
-    sql::Translator tradutor(sql::Dialect::PostgreSQL, suite::pgCatalogue());
-    const auto traducao = tradutor.translate(
-        TF_Item_Requisicao_Novo::sqlPesquisaMaterial().join(u'\n').toStdString());
-    const sql::EngineStatement& st = traducao->statements.front();
-    std::map<std::string, std::string> valores;
-    for (const std::string& nome : st.parameters)
-        valores[nome] = padrao(static_cast<int>(state.range(0))).toStdString();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(motorPuro(c.handle(), st, valores, db::PgConnection::kBatchRows));
-}
-BENCHMARK(BM_PgMotorPesquisa)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PgPesquisaMaterial)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Apply(bench::repeated);
 
 } // namespace
 
