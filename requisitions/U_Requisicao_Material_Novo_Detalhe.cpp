@@ -147,7 +147,7 @@ TF_Requisicao_Material_Novo_Detalhe::TF_Requisicao_Material_Novo_Detalhe(
     : TF_DetailGrid2(owner), browser_(browser) {
     setObjectName(QStringLiteral("F_Requisicao_Material_Novo_Detalhe"));
     // Wide enough for the item list's columns, the value among them.
-    resize(1040, 560);
+    resize(1060, 560);
 
     // The items.
     Q_Item_Requisicao.setName(QStringLiteral("Q_Item_Requisicao"));
@@ -384,9 +384,9 @@ TF_Requisicao_Material_Novo_Detalhe::TF_Requisicao_Material_Novo_Detalhe(
         {"CODIGO_OBJETO_CUSTO", 92, true, false},
         {"CODIGO_EMPENHO", 84, true, false},
         // What each line issues in the material's own unit and what it is worth.
-        {"QUANTIDADE_RETIRADA", 110, true, false},
+        {"QUANTIDADE_RETIRADA", 128, true, false},
         {"CODIGO_UNIDADE_MEDIDA", 40, false, false},
-        {"VALOR_SAIDA", 96, true, false},
+        {"VALOR_SAIDA", 90, true, false},
     };
     for (const Coluna& c : colunas) {
         ui::GridColumn* col =
