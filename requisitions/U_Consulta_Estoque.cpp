@@ -54,6 +54,12 @@ const ItemResumo kResumo[] = {
 
 } // namespace
 
+QStringList sqlConsultaMaterial() {
+    return {
+        QStringLiteral("SELECT * FROM TAVRO_MAT.MATERIAL WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL"),
+    };
+}
+
 QStringList sqlConsultaAlmoxarifado() {
     return {
         QStringLiteral("Select Almoxarifado.Codigo_Almoxarifado,"),
@@ -120,8 +126,7 @@ TF_Consulta_Estoque::TF_Consulta_Estoque(QWidget* owner) : TF_Single_Form(owner)
     resize(720, 470);
 
     Q_Material.setName(QStringLiteral("Q_Material"));
-    Q_Material.sql().add(QStringLiteral(
-        "SELECT * FROM TAVRO_MAT.MATERIAL WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL"));
+    Q_Material.sql().setLines(sqlConsultaMaterial());
     DsQ_Material = new ui::DataSource(this, QStringLiteral("DsQ_Material"), &Q_Material);
 
     Q_Almoxarifado.setName(QStringLiteral("Q_Almoxarifado"));

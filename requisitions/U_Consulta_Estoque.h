@@ -62,5 +62,6 @@ private:
 extern TF_Consulta_Estoque* F_Consulta_Estoque;
 
 // The statements of the consultation's queries, as the form sends them.
+QStringList sqlConsultaMaterial();
 QStringList sqlConsultaAlmoxarifado();
 QStringList sqlConsultaInformacoes();
