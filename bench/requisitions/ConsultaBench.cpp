@@ -8,17 +8,29 @@
 // hundred times as often as the others), the rest spread over the other materials.
 // Counters: warehouse rows, ledger rows in the database, and the time each query takes on its
 // own with all its rows read.
+//
+// BM_ConsultaGrafico: the same consultation, then its "Gráfico" (the pie of the warehouses'
+// balances) built and drawn, paired (bench/Paired.h) with the consultation's two statements
+// translated once and run raw on the engine with every row read: the ratio is what the
+// screens add to what the database must do.
 
+#include "bench/Paired.h"
 #include "bench/requisitions/BenchDatabase.h"
+#include "platform/sql/Translator.h"
 #include "platform/ui/Form.h"
 #include "requisitions/U_Consulta_Estoque.h"
+#include "requisitions/U_Grafico_Distribuicao_Estoque.h"
+#include "suite/Suite.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QChartView>
 #include <QElapsedTimer>
 #include <QPixmap>
 
 #include <map>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -88,35 +100,133 @@ double abreTudo(db::Query& q) {
     return static_cast<double>(relogio.nsecsElapsed()) / 1e6;
 }
 
+// The consultation's statements as the engine runs them: translated and prepared once, bound
+// with the material and the company, every row stepped.
+class ConsultaCrua {
+public:
+    ConsultaCrua(sqlite3* h, double material, double empresa) {
+        sql::Translator tradutor(sql::Dialect::SQLite, suite::catalogue());
+        for (const QStringList& linhas : {sqlConsultaAlmoxarifado(), sqlConsultaInformacoes()}) {
+            const auto t = tradutor.translate(linhas.join(u'\n').toStdString());
+            for (const sql::EngineStatement& st : t->statements) {
+                sqlite3_stmt* pronto = nullptr;
+                if (sqlite3_prepare_v2(h, st.text.c_str(), -1, &pronto, nullptr) != SQLITE_OK)
+                    throw std::runtime_error(sqlite3_errmsg(h));
+                for (std::size_t i = 0; i < st.parameters.size(); ++i)
+                    sqlite3_bind_double(pronto, static_cast<int>(i) + 1,
+                                        st.parameters[i] == "EMPRESA" ? empresa : material);
+                prontos_.push_back(pronto);
+            }
+        }
+    }
+    ConsultaCrua(const ConsultaCrua&) = delete;
+    ConsultaCrua& operator=(const ConsultaCrua&) = delete;
+    ~ConsultaCrua() {
+        for (sqlite3_stmt* st : prontos_)
+            sqlite3_finalize(st);
+    }
+    void executa() {
+        for (sqlite3_stmt* st : prontos_) {
+            sqlite3_reset(st);
+            double soma = 0;
+            while (sqlite3_step(st) == SQLITE_ROW)
+                for (int i = 0; i < sqlite3_column_count(st); ++i)
+                    soma += sqlite3_column_double(st, i);
+            benchmark::DoNotOptimize(soma);
+        }
+    }
+
+private:
+    std::vector<sqlite3_stmt*> prontos_;
+};
+
+// The consultation shown and the material entered and left, to its grid drawn.
+TF_Consulta_Estoque* abreConsulta() {
+    auto* consulta = ui::Form::create<TF_Consulta_Estoque>(nullptr);
+    consulta->show();
+    consulta->NumEdit1->SetValue(static_cast<double>(kPrimeiroMaterial));
+    consulta->NumEdit1Exit(consulta->NumEdit1);
+    benchmark::DoNotOptimize(consulta->DBGrid1->viewport()->grab().cacheKey());
+    return consulta;
+}
+
+// Where the time goes, once: each query of the window on its own with every row read, and each
+// server function of the summary once per stock row of the material.
+void detalha(benchmark::State& state, TF_Consulta_Estoque& consulta) {
+    state.counters["ms_almoxarifados"] = abreTudo(consulta.Q_Almoxarifado);
+    state.counters["ms_informacoes"] = abreTudo(consulta.Q_Informacoes);
+    state.counters["almoxarifados"] = consulta.Q_Almoxarifado.fetchedRowCount();
+    const std::pair<const char*, const char*> funcoes[] = {
+        {"ms_estoque_atual", "TAVRO_MAT.Estoque_Atual_Almoxarifado(E.Codigo_Material, "
+                             "E.Codigo_Almoxarifado, Sysdate)"},
+        {"ms_consumo_medio", "TAVRO_MAT.Consumo_Medio(E.Codigo_Material, Sysdate)"},
+        {"ms_custo_medio", "TAVRO_MAT.Custo_Medio(E.Codigo_Material, Sysdate, 1)"},
+    };
+    for (const auto& [contador, funcao] : funcoes) {
+        db::Query q;
+        q.sql().add(
+            QStringLiteral("SELECT %1 FROM TAVRO_MAT.ESTOQUE E WHERE E.CODIGO_MATERIAL = %2")
+                .arg(QLatin1String(funcao))
+                .arg(kPrimeiroMaterial));
+        state.counters[contador] = abreTudo(q);
+    }
+}
+
 void BM_ConsultaEstoque(benchmark::State& state) {
     db::Connection& c = banco(state.range(0));
     bench::sincroniza(c);
     sqlite3* h = dynamic_cast<db::SqliteConnection&>(c).handle();
-    bool primeira = true;
-    for (auto _ : state) {
-        auto* consulta = ui::Form::create<TF_Consulta_Estoque>(nullptr);
-        consulta->show();
-        consulta->NumEdit1->SetValue(static_cast<double>(kPrimeiroMaterial));
-        consulta->NumEdit1Exit(consulta->NumEdit1);
-        const QPixmap desenho = consulta->DBGrid1->viewport()->grab();
-        benchmark::DoNotOptimize(desenho.cacheKey());
-
-        state.PauseTiming();
-        if (primeira) {
-            primeira = false;
-            // Where the time goes: each query on its own, every row read.
-            state.counters["ms_almoxarifados"] = abreTudo(consulta->Q_Almoxarifado);
-            state.counters["ms_informacoes"] = abreTudo(consulta->Q_Informacoes);
-            state.counters["almoxarifados"] = consulta->Q_Almoxarifado.fetchedRowCount();
-        }
+    ConsultaCrua crua(h, static_cast<double>(kPrimeiroMaterial),
+                      static_cast<double>(bench::escalar(
+                          h, "SELECT CODIGO_EMPRESA FROM \"TAVRO.USUARIO\" WHERE USERNAME = "
+                             "'ALMOX1'")));
+    {
+        TF_Consulta_Estoque* consulta = abreConsulta();
+        detalha(state, *consulta);
         consulta->free();
         QApplication::processEvents();
-        state.ResumeTiming();
     }
+    TF_Consulta_Estoque* aberta = nullptr;
+    bench::interleaved(state, {[&aberta] { aberta = abreConsulta(); }},
+                       {[&crua] { crua.executa(); }}, [&aberta] {
+                           if (aberta) {
+                               aberta->free();
+                               aberta = nullptr;
+                               QApplication::processEvents();
+                           }
+                       });
     state.counters["linhas_razao"] = static_cast<double>(
         bench::escalar(h, "SELECT COUNT(*) FROM \"TAVRO_MAT.MOVIMENTO_ESTOQUE\""));
 }
-BENCHMARK(BM_ConsultaEstoque)->Arg(40)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsultaEstoque)
+    ->Arg(40)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(bench::repeated);
+
+// The pie of the consulted material's warehouses ("Gráfico"), built from the open consultation
+// and drawn: it reads no statement of its own.
+void BM_GraficoEstoque(benchmark::State& state) {
+    db::Connection& c = banco(state.range(0));
+    bench::sincroniza(c);
+    TF_Consulta_Estoque* consulta = abreConsulta();
+    int fatias = 0;
+    for (auto _ : state) {
+        auto* grafico =
+            ui::Form::create<TF_Grafico_Distribuicao_Estoque>(consulta, &consulta->Q_Almoxarifado);
+        grafico->show();
+        benchmark::DoNotOptimize(grafico->DBChart1->grab().cacheKey());
+        fatias = static_cast<int>(grafico->rotulos().size());
+        state.PauseTiming();
+        grafico->free();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    consulta->free();
+    QApplication::processEvents();
+    state.counters["fatias"] = fatias;
+}
+BENCHMARK(BM_GraficoEstoque)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
