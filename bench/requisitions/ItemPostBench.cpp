@@ -1,18 +1,24 @@
-// Saving one requisition item on bulk data: 1,000,000 materials and 2,000,000 items.
+// Saving one requisition item at scale: 1,000,000 materials, 3,000,000 stock records, 500,000
+// requisitions, as the ledger of the saved material grows.
 //
-// BM_GravaItem: the item editor's save (its Grava: pending exit step, post with the item save
-// rules, the insert with the stock ledger's issue, commit) of one new item of a requisition
-// opened from the browser, against the same statements, as one save sent them, translated and
-// prepared once and run raw on the engine inside the same kind of transaction. The two run in
-// turn in every iteration (bench/Paired.h). Counters: the statements one save sends, both
-// sides' times and their ratio.
+// BM_GravaItem/N (SQLite): the item editor's save (its Grava: pending exit step, post with the
+// item save rules, the insert with the stock ledger's issue, commit) of one new item of a
+// requisition opened from the browser, against the same statements, as one save sent them,
+// translated and prepared once and run raw on the engine inside the same kind of transaction.
+// The two run in turn in every iteration (bench/Paired.h). N is the number of ledger rows of
+// the saved material in its warehouse (receipts and issues in pairs, so its balance stays):
+// the save reads balances kept beside the ledger, so the two sizes should cost the same.
+// BM_GravaItemPg/N: the module's save on a PostgreSQL server (TAVRO_TEST_PG) at the same sizes.
+// Counters: the statements one save sends, both sides' times and their ratio, the ledger's rows.
 //
 // Each side's item is taken back out (its issue reversed) after it, outside the timing, so
-// the ledger grows alike under both.
+// the ledger grows alike under both. TAVRO_BENCH_SCALE divides the bulk sizes, for a quick look.
 
 #include "bench/Paired.h"
+#include "bench/PgDatabase.h"
 #include "module/ModuleLifetime.h"
 #include "platform/db/Connection.h"
+#include "platform/db/PgConnection.h"
 #include "platform/db/SqliteConnection.h"
 #include "platform/db/StatementObserver.h"
 #include "platform/sql/Translator.h"
@@ -22,6 +28,7 @@
 #include "requisitions/U_Requisicao_Material_Novo.h"
 #include "requisitions/U_Requisicao_Material_Novo_Detalhe.h"
 #include "suite/Demo.h"
+#include "suite/Postgres.h"
 #include "suite/Suite.h"
 
 #include <benchmark/benchmark.h>
@@ -31,6 +38,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -63,7 +72,56 @@ void executa(sqlite3* h, const std::string& sql) {
     }
 }
 
-db::Connection& banco() {
+// The issue's sizes, divided by TAVRO_BENCH_SCALE.
+suite::BulkSizes tamanhos() {
+    const long long escala = std::max(1, qEnvironmentVariableIntValue("TAVRO_BENCH_SCALE"));
+    suite::BulkSizes t;
+    t.materials = 1000000 / escala;
+    t.stockRecords = 3000000 / escala;
+    t.requisitions = 500000 / escala;
+    t.items = 1000000 / escala;
+    return t;
+}
+
+// Receipts and issues of the saved material in its warehouse, in pairs of the same quantity
+// dated over the last two years, so that its ledger holds `linhas` rows and its balance stays.
+std::string razaoDoMaterial(long long pares, bool servidor) {
+    const std::string n = std::to_string(pares * 2);
+    const std::string m = std::to_string(kMaterial), a = std::to_string(kAlmoxarifado);
+    if (servidor)
+        return "INSERT INTO \"TAVRO_MAT\".\"MOVIMENTO_ESTOQUE\" (\"DATA\", \"CODIGO_EMPRESA\", "
+               "\"CODIGO_ALMOXARIFADO\", \"CODIGO_MATERIAL\", \"OPERACAO\", \"ORIGEM\", "
+               "\"QUANTIDADE\", \"CUSTO_UNITARIO\") SELECT date_trunc('day', localtimestamp) - "
+               "(1 + i % 700) * interval '1 day' + interval '8 hours', a.\"CODIGO_EMPRESA\", " +
+               a + ", " + m +
+               ", CASE WHEN i % 2 = 0 THEN 'E' ELSE 'S' END, CASE WHEN i % 2 = 0 THEN 'COMPRA' "
+               "ELSE 'AJUSTE' END, 5, 12.5 FROM generate_series(0, " +
+               n +
+               " - 1) i, \"TAVRO_MAT\".\"ALMOXARIFADO\" a WHERE a.\"CODIGO_ALMOXARIFADO\" = " + a +
+               "; ANALYZE \"TAVRO_MAT\".\"MOVIMENTO_ESTOQUE\"";
+    return "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " + n +
+           ") INSERT INTO \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" (DATA, CODIGO_EMPRESA, "
+           "CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, OPERACAO, ORIGEM, QUANTIDADE, CUSTO_UNITARIO) "
+           "SELECT strftime('%Y-%m-%d 08:00:00', 'now', 'localtime', printf('-%d days', 1 + i % "
+           "700)), A.CODIGO_EMPRESA, " +
+           a + ", " + m +
+           ", CASE i % 2 WHEN 0 THEN 'E' ELSE 'S' END, CASE i % 2 WHEN 0 THEN 'COMPRA' ELSE "
+           "'AJUSTE' END, 5, 12.5 FROM n, \"TAVRO_MAT.ALMOXARIFADO\" A WHERE "
+           "A.CODIGO_ALMOXARIFADO = " +
+           a;
+}
+
+const char* const kLinhasDoMaterial =
+    "SELECT COUNT(*) FROM TAVRO_MAT.MOVIMENTO_ESTOQUE WHERE CODIGO_MATERIAL = 1002 AND "
+    "CODIGO_ALMOXARIFADO = 2";
+
+long long conta(db::Connection& c, const char* sql) {
+    std::vector<QVariant> linha;
+    const auto cursor = c.query(QString::fromLatin1(sql));
+    return cursor->fetch(linha) ? linha.at(0).toLongLong() : 0;
+}
+
+db::Connection& bancoSqlite() {
     static std::unique_ptr<db::Connection> c;
     if (!c) {
         suite::install();
@@ -73,17 +131,54 @@ db::Connection& banco() {
         sqlite3* h = dynamic_cast<db::SqliteConnection&>(*c).handle();
         suite::createDatabase(h);
         suite::loadDemo(h, QDate::currentDate());
-        // TAVRO_BENCH_SCALE divides the sizes, for a quick look.
-        const long long escala = std::max(1, qEnvironmentVariableIntValue("TAVRO_BENCH_SCALE"));
-        suite::BulkSizes tamanhos;
-        tamanhos.materials = 1000000 / escala;
-        tamanhos.stockRecords = 1000000 / escala;
-        tamanhos.requisitions = 200000 / escala;
-        tamanhos.items = 2000000 / escala;
-        suite::generateBulk(h, tamanhos);
+        suite::generateBulk(h, tamanhos());
         executa(h, "ANALYZE");
     }
     return *c;
+}
+
+// The material's ledger grown to at least `linhas` rows.
+void engrossaSqlite(db::Connection& c, long long linhas) {
+    const long long faltam = linhas - conta(c, kLinhasDoMaterial);
+    if (faltam > 1)
+        executa(dynamic_cast<db::SqliteConnection&>(c).handle(),
+                "BEGIN IMMEDIATE; " + razaoDoMaterial(faltam / 2, false) + "; COMMIT; ANALYZE");
+}
+
+const char* const kSenha = "PedraAzul42";
+
+// The suite on the server with the demo story and the bulk data, its owner's session (to grow
+// the ledger with) and the storekeeper's, its role enabled, as in the host.
+struct Servidor {
+    std::unique_ptr<db::Connection> dono;
+    std::unique_ptr<db::Connection> almoxarife;
+};
+
+Servidor& bancoPg() {
+    static Servidor s;
+    if (s.almoxarife)
+        return s;
+    suite::install();
+    const QString url = bench::novoBanco("tavro_bench_itens_" + std::to_string(::getpid()));
+    s.dono = db::Connection::open(url);
+    auto& pg = dynamic_cast<db::PgConnection&>(*s.dono);
+    pg.begin();
+    suite::createPgDatabase(pg);
+    suite::loadDemo(pg, QDate::currentDate());
+    suite::setPgLoginPassword(pg, "ALMOX1", kSenha);
+    pg.commit();
+    suite::generateBulk(pg, tamanhos());
+    s.almoxarife = db::Connection::open(url + QStringLiteral("&user=ALMOX1&password=") +
+                                        QString::fromLatin1(kSenha));
+    s.almoxarife->execute(QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY ") +
+                          QString::fromLatin1(kSenha));
+    return s;
+}
+
+void engrossaPg(Servidor& s, long long linhas) {
+    const long long faltam = linhas - conta(*s.almoxarife, kLinhasDoMaterial);
+    if (faltam > 1)
+        dynamic_cast<db::PgConnection&>(*s.dono).executeNative(razaoDoMaterial(faltam / 2, true));
 }
 
 // No window waits for an answer here: a message the flow did not expect is printed, and the
@@ -109,20 +204,27 @@ void sincroniza(db::Connection& c) {
     ui::setDialogs(&mensagens);
     if (module::state() == module::State::NotLoaded)
         module::load();
-    static bool feito = false;
-    if (!feito) {
+    static db::Connection* atual = nullptr;
+    if (atual != &c) {
         module::dbSync(&c);
-        feito = true;
+        atual = &c;
     }
     QApplication::processEvents();
 }
 
-// Takes the benchmark's item back out: the delete reverses its issue in the ledger.
-void retiraItem(db::Connection& c) {
+// Takes the benchmark's item back out: the delete reverses its issue in the ledger. Then the
+// item's postings, which net to nothing, leave the ledger (on `dono`, a session that may write
+// it), so that every save finds the ledger of the size the benchmark set: a reversal sums what
+// the item posted, and thousands of saves of one item would otherwise measure that.
+void retiraItem(db::Connection& c, db::Connection& dono) {
     c.execute(QStringLiteral("DELETE FROM TAVRO_MAT.ITEM_REQUISICAO WHERE NUMERO_REQUISICAO = "
                              "%1 AND CODIGO_MATERIAL = %2")
                   .arg(kRequisicao)
                   .arg(kMaterial));
+    dono.execute(QStringLiteral("DELETE FROM TAVRO_MAT.MOVIMENTO_ESTOQUE WHERE ORIGEM = "
+                                "'REQUISICAO' AND NUMERO_REQUISICAO = %1 AND CODIGO_MATERIAL = %2")
+                     .arg(kRequisicao)
+                     .arg(kMaterial));
 }
 
 // A new item of requisition 2 in the item editor, opened as the storekeeper does: the
@@ -272,9 +374,10 @@ private:
 // The module's save and the same statements raw, in turn on the same ledger: each side's
 // item is taken back out before the other side runs.
 void BM_GravaItem(benchmark::State& state) {
-    db::Connection& c = banco();
+    db::Connection& c = bancoSqlite();
+    engrossaSqlite(c, state.range(0));
     sincroniza(c);
-    retiraItem(c);
+    retiraItem(c, c);
     std::size_t comandos = 0;
     std::size_t comandosMotor = 0;
     comItem([&](TF_Requisicao_Material_Novo_Detalhe& ed, TF_Item_Requisicao_Novo& item) {
@@ -292,17 +395,72 @@ void BM_GravaItem(benchmark::State& state) {
             }
             enviados = gravador.statements();
         }
-        retiraItem(c);
+        retiraItem(c, c);
         comandos = enviados.size();
         MotorPuro motor(dynamic_cast<db::SqliteConnection&>(c).handle(), enviados);
         comandosMotor = motor.comandos();
         bench::interleaved(state, {[&item] { item.Grava(); }, [&ed, &item] { novoItem(ed, item); }},
-                           {[&motor] { motor.grava(); }}, [&c] { retiraItem(c); });
+                           {[&motor] { motor.grava(); }}, [&c] { retiraItem(c, c); });
     });
     state.counters["comandos"] = static_cast<double>(comandos);
     state.counters["comandos_motor"] = static_cast<double>(comandosMotor);
+    state.counters["linhas_razao_material"] = static_cast<double>(conta(c, kLinhasDoMaterial));
+    state.counters["linhas_razao"] =
+        static_cast<double>(conta(c, "SELECT COUNT(*) FROM TAVRO_MAT.MOVIMENTO_ESTOQUE"));
 }
-BENCHMARK(BM_GravaItem)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Apply(bench::repeated);
+// The saved material's ledger rows in its warehouse: a thousand, then a hundred thousand.
+BENCHMARK(BM_GravaItem)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->Apply(bench::repeated);
+
+// The module's save on the server, the same sizes and steps; each save taken back out, untimed.
+void BM_GravaItemPg(benchmark::State& state) {
+    if (bench::servidor().isEmpty()) {
+        state.SkipWithError("TAVRO_TEST_PG is not set: no PostgreSQL server");
+        return;
+    }
+    Servidor& s = bancoPg();
+    engrossaPg(s, state.range(0));
+    db::Connection& c = *s.almoxarife;
+    sincroniza(c);
+    retiraItem(c, *s.dono);
+    comItem([&](TF_Requisicao_Material_Novo_Detalhe& ed, TF_Item_Requisicao_Novo& item) {
+        item.MainTable->cancel();
+        for (auto _ : state) {
+            state.PauseTiming();
+            novoItem(ed, item);
+            state.ResumeTiming();
+            try {
+                item.Grava();
+            } catch (const std::exception& e) {
+                state.SkipWithError(e.what());
+                return;
+            }
+            state.PauseTiming();
+            retiraItem(c, *s.dono);
+            state.ResumeTiming();
+        }
+    });
+    state.counters["linhas_razao_material"] = static_cast<double>(conta(c, kLinhasDoMaterial));
+    state.counters["linhas_razao"] =
+        static_cast<double>(conta(c, "SELECT COUNT(*) FROM TAVRO_MAT.MOVIMENTO_ESTOQUE"));
+}
+BENCHMARK(BM_GravaItemPg)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->Repetitions(5)
+    ->ComputeStatistics("min",
+                        [](const std::vector<double>& v) {
+                            return *std::min_element(v.begin(), v.end());
+                        })
+    ->ComputeStatistics("max", [](const std::vector<double>& v) {
+        return *std::max_element(v.begin(), v.end());
+    });
 
 } // namespace
 

@@ -15,6 +15,7 @@
 // The session is the demo's storekeeper ALMOX1 with the suite's role enabled, as in the host.
 
 #include "bench/Paired.h"
+#include "bench/PgDatabase.h"
 #include "bench/requisitions/BenchDatabase.h"
 #include "module/ModuleLifetime.h"
 #include "platform/db/Connection.h"
@@ -54,43 +55,8 @@ namespace {
 
 const char* const kSenha = "PedraAzul42";
 
-QString servidor() {
-    const char* s = std::getenv("TAVRO_TEST_PG");
-    return s ? QString::fromUtf8(s) : QString();
-}
-
-// Runs one statement on the server's maintenance connection (databases are made there).
-void administra(const std::string& sql) {
-    PGconn* conn = PQconnectdb(servidor().toUtf8().constData());
-    PGresult* r = PQexec(conn, sql.c_str());
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-    const std::string erro = ok ? std::string() : PQresultErrorMessage(r);
-    PQclear(r);
-    PQfinish(conn);
-    if (!ok)
-        throw std::runtime_error(erro);
-}
-
-// A new empty database on the server, dropped at the end of the process.
-QString novoBanco(const std::string& nome) {
-    administra("DROP DATABASE IF EXISTS " + nome + " WITH (FORCE)");
-    administra("CREATE DATABASE " + nome);
-    static std::vector<std::string> feitos;
-    feitos.push_back(nome);
-    static const bool limpa = [] {
-        std::atexit([] {
-            for (const auto& n : feitos)
-                administra("DROP DATABASE IF EXISTS " + n + " WITH (FORCE)");
-        });
-        return true;
-    }();
-    (void)limpa;
-    const QString s = servidor();
-    const qsizetype q = s.indexOf(QLatin1Char('?'));
-    const QString base = s.left(q);
-    return base.left(base.lastIndexOf(QLatin1Char('/')) + 1) + QString::fromStdString(nome) +
-           s.mid(q);
-}
+using bench::novoBanco;
+using bench::servidor;
 
 // The suite with the demo story, the role password and `tamanhos` of bulk data, built once
 // per process; the storekeeper's session on it, its role enabled.
