@@ -123,18 +123,38 @@ std::optional<double> firstNumber(Statement& st) {
 // Quantities (NUMBER(15,3)) are summed in whole thousandths, exact whatever the number of
 // movements, so that a sum of the ledger equals the balance kept beside it.
 
+// The statements of the functions that read the ledger, by the function's name; a test checks
+// that each finds its rows through an index (ledgerReadStatements()).
+const char* const kEstoqueAtualSql =
+    "SELECT (COALESCE((SELECT SUM(CAST(round(S.QUANTIDADE * 1000) AS INTEGER)) "
+    "FROM \"TAVRO_MAT.SALDO_ESTOQUE\" S "
+    "WHERE S.CODIGO_MATERIAL = ?1 AND S.CODIGO_ALMOXARIFADO = ?2), 0) - "
+    "COALESCE((SELECT SUM(CASE M.OPERACAO WHEN 'E' THEN 1 ELSE -1 END * "
+    "CAST(round(M.QUANTIDADE * 1000) AS INTEGER)) "
+    "FROM \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" M WHERE M.CODIGO_MATERIAL = ?1 "
+    "AND M.CODIGO_ALMOXARIFADO = ?2 AND M.DATA >= ?3), 0)) / 1000.0";
+const char* const kCustoMedioSql =
+    "SELECT S.V - L.V, S.Q - L.Q FROM "
+    "(SELECT TOTAL(VALOR_ENTRADA) V, "
+    "COALESCE(SUM(CAST(round(QUANTIDADE_ENTRADA * 1000) AS INTEGER)), 0) Q "
+    "FROM \"TAVRO_MAT.SALDO_ESTOQUE\" "
+    "WHERE CODIGO_MATERIAL = ?1 AND (?3 = 0 OR CODIGO_EMPRESA = ?3)) S, "
+    "(SELECT TOTAL(QUANTIDADE * CUSTO_UNITARIO) V, "
+    "COALESCE(SUM(CAST(round(QUANTIDADE * 1000) AS INTEGER)), 0) Q "
+    "FROM \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" "
+    "WHERE CODIGO_MATERIAL = ?1 AND OPERACAO = 'E' AND DATA >= ?2 "
+    "AND ORIGEM <> 'REQUISICAO' AND (?3 = 0 OR CODIGO_EMPRESA = ?3)) L";
+const char* const kConsumoMedioSql =
+    "SELECT COALESCE(SUM(CASE OPERACAO WHEN 'S' THEN QUANTIDADE ELSE -QUANTIDADE END), 0) "
+    "FROM \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" WHERE CODIGO_MATERIAL = ?1 "
+    "AND ORIGEM = 'REQUISICAO' AND DATA >= ?2 AND DATA < ?3";
+
 // The on-hand quantity and the average cost read the ledger's balances (TAVRO_MAT.SALDO_ESTOQUE,
 // kept by the ledger's triggers) less the ledger's rows after the day asked, which for today
 // are none: the cost of a call does not grow with the material's ledger.
 
 double estoqueAtual(sqlite3* db, double material, double almoxarifado, const std::string& ate) {
-    Statement st(db, "SELECT (COALESCE((SELECT SUM(CAST(round(S.QUANTIDADE * 1000) AS INTEGER)) "
-                     "FROM \"TAVRO_MAT.SALDO_ESTOQUE\" S "
-                     "WHERE S.CODIGO_MATERIAL = ?1 AND S.CODIGO_ALMOXARIFADO = ?2), 0) - "
-                     "COALESCE((SELECT SUM(CASE M.OPERACAO WHEN 'E' THEN 1 ELSE -1 END * "
-                     "CAST(round(M.QUANTIDADE * 1000) AS INTEGER)) "
-                     "FROM \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" M WHERE M.CODIGO_MATERIAL = ?1 "
-                     "AND M.CODIGO_ALMOXARIFADO = ?2 AND M.DATA >= ?3), 0)) / 1000.0");
+    Statement st(db, kEstoqueAtualSql);
     st.bind(1, material).bind(2, almoxarifado).bind(3, ate);
     return firstNumber(st).value_or(0);
 }
@@ -142,16 +162,7 @@ double estoqueAtual(sqlite3* db, double material, double almoxarifado, const std
 // Receipts (not the reversals of issues) up to the day: their value over their quantity.
 std::optional<double> custoMedio(sqlite3* db, double material, const std::string& ate,
                                  double empresa) {
-    Statement st(db, "SELECT S.V - L.V, S.Q - L.Q FROM "
-                     "(SELECT TOTAL(VALOR_ENTRADA) V, "
-                     "COALESCE(SUM(CAST(round(QUANTIDADE_ENTRADA * 1000) AS INTEGER)), 0) Q "
-                     "FROM \"TAVRO_MAT.SALDO_ESTOQUE\" "
-                     "WHERE CODIGO_MATERIAL = ?1 AND (?3 = 0 OR CODIGO_EMPRESA = ?3)) S, "
-                     "(SELECT TOTAL(QUANTIDADE * CUSTO_UNITARIO) V, "
-                     "COALESCE(SUM(CAST(round(QUANTIDADE * 1000) AS INTEGER)), 0) Q "
-                     "FROM \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" "
-                     "WHERE CODIGO_MATERIAL = ?1 AND OPERACAO = 'E' AND DATA >= ?2 "
-                     "AND ORIGEM <> 'REQUISICAO' AND (?3 = 0 OR CODIGO_EMPRESA = ?3)) L");
+    Statement st(db, kCustoMedioSql);
     st.bind(1, material).bind(2, ate).bind(3, empresa);
     if (!st.step() || st.integer(1) == 0)
         return std::nullopt;
@@ -206,10 +217,7 @@ double consumoMedio(sqlite3* db, double material, sqlite3_value* data) {
     const std::string de = dia.addDays(1 - 7 * kSemanasConsumo)
                                .toString(QStringLiteral("yyyy-MM-dd 00:00:00"))
                                .toStdString();
-    Statement st(db, "SELECT COALESCE(SUM(CASE OPERACAO WHEN 'S' THEN QUANTIDADE ELSE "
-                     "-QUANTIDADE END), 0) FROM \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" "
-                     "WHERE CODIGO_MATERIAL = ?1 AND ORIGEM = 'REQUISICAO' "
-                     "AND DATA >= ?2 AND DATA < ?3");
+    Statement st(db, kConsumoMedioSql);
     st.bind(1, material).bind(2, de).bind(3, endOfDay(data));
     return firstNumber(st).value_or(0) / kSemanasConsumo;
 }
@@ -527,6 +535,15 @@ const std::map<std::string, std::map<int, std::string>>& routineNames() {
         {"TAVRO_MAT.CONSUMO_MEDIO", {{2, "tavro_mat__consumo_medio"}}},
     };
     return names;
+}
+
+const std::vector<std::pair<std::string, std::string>>& ledgerReadStatements() {
+    static const std::vector<std::pair<std::string, std::string>> statements = {
+        {"TAVRO_MAT.ESTOQUE_ATUAL_ALMOXARIFADO", kEstoqueAtualSql},
+        {"TAVRO_MAT.CUSTO_MEDIO", kCustoMedioSql},
+        {"TAVRO_MAT.CONSUMO_MEDIO", kConsumoMedioSql},
+    };
+    return statements;
 }
 
 const char* nextvalFunctionName() {

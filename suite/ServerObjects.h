@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace suite {
@@ -61,6 +62,9 @@ void installServerObjects(sqlite3* db, const std::shared_ptr<Session>& session);
 // Engine names of the routines the module calls: fully qualified upper-case Oracle name ->
 // argument count -> SQLite function name.
 const std::map<std::string, std::map<int, std::string>>& routineNames();
+// The statements with which the functions that read the stock ledger find their rows, by the
+// function's Oracle name: each must reach the ledger and its balances through an index.
+const std::vector<std::pair<std::string, std::string>>& ledgerReadStatements();
 // The function that draws a sequence value, given the sequence's qualified name as text.
 const char* nextvalFunctionName();
 // Sequences known to the suite (qualified upper-case names).

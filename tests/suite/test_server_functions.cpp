@@ -5,6 +5,7 @@
 
 #include "suite/Postgres.h"
 #include "suite/ServerObjects.h"
+#include "suite/Sqlite.h"
 #include "suite/Suite.h"
 
 #include "platform/sql/Translator.h"
@@ -242,6 +243,35 @@ TEST_P(ServerFunctions, MensagemErroNamesTheEnginesRefusals) {
 } // namespace
 
 namespace {
+
+// The functions that read the stock ledger run once per stock row of a consultation and in
+// every item save: each of their statements reaches the ledger and its balances through an
+// index, never by reading a whole table (a dropped or narrowed index fails here).
+TEST(LedgerReads, EveryStatementFindsItsRowsThroughAnIndex) {
+    auto c = connect(QStringLiteral("sqlite::memory:"), QStringLiteral("user=ALMOX1"));
+    loadFixture(*c);
+    ASSERT_EQ(suite::ledgerReadStatements().size(), 3u);
+    for (const auto& [function, text] : suite::ledgerReadStatements()) {
+        SCOPED_TRACE(function);
+        suite::Statement plan(handle(*c), ("EXPLAIN QUERY PLAN " + text).c_str());
+        std::string steps;
+        int searches = 0;
+        while (plan.step()) {
+            const std::string step = plan.text(3);
+            steps += step + "\n";
+            searches += step.rfind("SEARCH ", 0) == 0 && step.find(" USING ") != std::string::npos;
+            // A scan of a constant or of the average cost's two one-row sums is no table read.
+            if (step.rfind("SCAN ", 0) == 0) {
+                EXPECT_TRUE(step == "SCAN CONSTANT ROW" || step == "SCAN S" || step == "SCAN L")
+                    << step;
+            }
+        }
+        // The ledger and, but for the windowed consumption, its balances; of the ledger only
+        // the material's rows after the day (or in the window), found by the index's date.
+        EXPECT_EQ(searches, function == "TAVRO_MAT.CONSUMO_MEDIO" ? 1 : 2) << steps;
+        EXPECT_NE(steps.find("DATA>?"), std::string::npos) << steps;
+    }
+}
 
 TEST(Catalogue, DescribesTablesColumnKindsRoutinesAndTheSequence) {
     const auto cat = suite::catalogue();
