@@ -216,13 +216,19 @@ void sincroniza(db::Connection& c) {
 // item's postings, which net to nothing, leave the ledger (on `dono`, a session that may write
 // it), so that every save finds the ledger of the size the benchmark set: a reversal sums what
 // the item posted, and thousands of saves of one item would otherwise measure that.
+// The keys name the requisition's year (the demo dates it two days back), so that both deletes
+// find their rows by the key instead of reading a million items and the whole ledger.
 void retiraItem(db::Connection& c, db::Connection& dono) {
-    c.execute(QStringLiteral("DELETE FROM TAVRO_MAT.ITEM_REQUISICAO WHERE NUMERO_REQUISICAO = "
-                             "%1 AND CODIGO_MATERIAL = %2")
+    const int ano = QDate::currentDate().addDays(-2).year();
+    c.execute(QStringLiteral("DELETE FROM TAVRO_MAT.ITEM_REQUISICAO WHERE ANO_REQUISICAO = %1 "
+                             "AND NUMERO_REQUISICAO = %2 AND CODIGO_MATERIAL = %3")
+                  .arg(ano)
                   .arg(kRequisicao)
                   .arg(kMaterial));
-    dono.execute(QStringLiteral("DELETE FROM TAVRO_MAT.MOVIMENTO_ESTOQUE WHERE ORIGEM = "
-                                "'REQUISICAO' AND NUMERO_REQUISICAO = %1 AND CODIGO_MATERIAL = %2")
+    dono.execute(QStringLiteral("DELETE FROM TAVRO_MAT.MOVIMENTO_ESTOQUE WHERE ANO_REQUISICAO = "
+                                "%1 AND NUMERO_REQUISICAO = %2 AND CODIGO_MATERIAL = %3 AND "
+                                "ORIGEM = 'REQUISICAO'")
+                     .arg(ano)
                      .arg(kRequisicao)
                      .arg(kMaterial));
 }
