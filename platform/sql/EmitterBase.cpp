@@ -439,19 +439,33 @@ void EmitterBase::indexedQuery(const Select& s, const WordIndexUse& use) {
         expr(*use.pattern);
         out_ += ")";
     };
-    select(s, [&] {
-        out_ += " AND ";
-        guard();
-        out_ += " AND ";
-        ident(use.alias);
-        out_ += ".rowid IN (SELECT rowid FROM ";
-        ident(use.index);
-        out_ += " WHERE ";
-        ident(use.column);
-        out_ += " LIKE ";
-        expr(*use.pattern);
-        out_ += ")";
-    });
+    // The index's own name in the query: no alias of the statement holds a '#'.
+    const std::string palavras = use.alias + "#palavras";
+    select(
+        s,
+        [&] {
+            out_ += " AND ";
+            guard();
+            out_ += " AND ";
+            ident(use.alias);
+            out_ += ".rowid = ";
+            ident(palavras);
+            out_ += ".rowid AND ";
+            ident(palavras);
+            out_ += ".";
+            ident(use.column);
+            out_ += " LIKE ";
+            expr(*use.pattern);
+        },
+        [&](const TableRef& t) {
+            // CROSS JOIN keeps the index the outer loop of its table.
+            if (t.kind != TableRef::Kind::Table || t.emitAlias != use.alias)
+                return;
+            ident(use.index);
+            out_ += " AS ";
+            ident(palavras);
+            out_ += " CROSS JOIN ";
+        });
     out_ += " UNION ALL ";
     select(s, [&] {
         out_ += " AND NOT ";
@@ -466,7 +480,8 @@ void EmitterBase::indexedQuery(const Select& s, const WordIndexUse& use) {
     }
 }
 
-void EmitterBase::select(const Select& s, const std::function<void()>& extraWhere) {
+void EmitterBase::select(const Select& s, const std::function<void()>& extraWhere,
+                         const std::function<void(const TableRef&)>& beforeTable) {
     out_ += "SELECT ";
     if (s.distinct) {
         out_ += "DISTINCT ";
@@ -492,6 +507,8 @@ void EmitterBase::select(const Select& s, const std::function<void()>& extraWher
         out_ += " FROM ";
         for (std::size_t i = 0; i < s.from.size(); ++i) {
             out_ += i ? ", " : "";
+            if (beforeTable)
+                beforeTable(*s.from[i]);
             tableRef(*s.from[i]);
         }
     }

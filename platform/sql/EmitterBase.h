@@ -128,8 +128,10 @@ private:
     void insert(const ast::Statement& st);
     void update(const ast::Statement& st);
     void query(const ast::Select& s);
-    // `extraWhere` adds AND terms after the query's own condition.
-    void select(const ast::Select& s, const std::function<void()>& extraWhere = {});
+    // `extraWhere` adds AND terms after the query's own condition; `beforeTable` emits what
+    // goes in front of a table of the FROM list.
+    void select(const ast::Select& s, const std::function<void()>& extraWhere = {},
+                const std::function<void(const ast::TableRef&)>& beforeTable = {});
 
     // A LIKE of a query that a word index of the catalogue can answer, and the result
     // positions its ORDER BY names.
@@ -142,7 +144,8 @@ private:
     };
     std::optional<WordIndexUse> wordIndexUse(const ast::Select& s);
     // The query twice, each half behind a test of the pattern the engine makes once before
-    // reading: the rows the index names when the pattern has a trigram, else the query as
+    // reading: the rows the index names when the pattern has a trigram (the index read first,
+    // row by row, so the first rows come at once however many match), else the query as
     // written; the ORDER BY over both by result positions.
     void indexedQuery(const ast::Select& s, const WordIndexUse& use);
     // The text `e` emits, with nothing emitted.
