@@ -142,7 +142,8 @@ void engrossaSqlite(db::Connection& c, long long linhas) {
     const long long faltam = linhas - conta(c, kLinhasDoMaterial);
     if (faltam > 1)
         executa(dynamic_cast<db::SqliteConnection&>(c).handle(),
-                "BEGIN IMMEDIATE; " + razaoDoMaterial(faltam / 2, false) + "; COMMIT; ANALYZE");
+                "BEGIN IMMEDIATE; " + razaoDoMaterial(faltam / 2, false) +
+                    "; COMMIT; ANALYZE \"TAVRO_MAT.MOVIMENTO_ESTOQUE\"");
 }
 
 const char* const kSenha = "PedraAzul42";
