@@ -6,6 +6,7 @@
 #include "suite/Sqlite.h"
 
 #include "platform/db/PgConnection.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/Types.h"
 
 #include <libpq-fe.h>
@@ -545,62 +546,48 @@ BulkResult generateBulk(db::PgConnection& c, const BulkSizes& sizes) {
     // The tables whose triggers post stock: the generated ledger and balances are final.
     const char* const posting[] = {"TAVRO_MAT.ESTOQUE", "TAVRO_MAT.MOVIMENTO_ESTOQUE",
                                    "TAVRO_MAT.REQUISICAO", "TAVRO_MAT.ITEM_REQUISICAO"};
-    const bool own = !c.inTransaction();
-    if (own)
-        c.begin();
-    else
-        c.savepoint(QStringLiteral("suite_bulk"));
+    // Inside the caller's transaction, a savepoint of its own.
+    db::Transaction transaction(c, QStringLiteral("suite_bulk"));
     BulkResult result;
-    try {
-        // Generated rows are consistent by construction. A superuser's session skips every
-        // trigger, the reference checks with them, for the generator's writes (as SQLite's
-        // foreign_keys = OFF); the suite's owner turns off the posting triggers alone.
-        PgTarget target(c);
-        const bool superuser =
-            target.text("SELECT rolsuper::text FROM pg_catalog.pg_roles WHERE rolname = "
-                        "current_user") == "true";
-        const std::string replication = target.text("SHOW session_replication_role");
-        if (superuser)
-            c.executeNative("SET LOCAL session_replication_role = replica");
-        else
-            for (const char* table : posting)
-                c.executeNative("ALTER TABLE " + pgName(table) + " DISABLE TRIGGER USER");
-        result = generate(target, sizes);
-        // The ledger's balances, whose trigger was off with the others, summed from it.
-        c.executeNative(pg::balanceRebuildSql());
-        if (superuser)
-            c.executeNative("SET LOCAL session_replication_role = " + replication);
-        else
-            for (const char* table : posting)
-                c.executeNative("ALTER TABLE " + pgName(table) + " ENABLE TRIGGER USER");
-        // The planner learns the new sizes now, not when the server's autovacuum comes by: a
-        // million rows it believes absent would send the module's statements down slow plans.
-        std::string analyse = "ANALYZE " + pgName("TAVRO_MAT.MATERIAL");
-        std::string tables = "'" + pgName("TAVRO_MAT.MATERIAL") + "'::regclass";
-        for (const char* table : posting) {
-            analyse += ", " + pgName(table);
-            tables += ", '" + pgName(table) + "'::regclass";
-        }
-        analyse += ", " + pgName("TAVRO_MAT.SALDO_ESTOQUE");
-        c.executeNative(analyse);
-        // The word-search (trigram) indexes took the new names into their pending lists,
-        // which every search reads through until they are merged: merged now.
-        target.text("SELECT count(pg_catalog.gin_clean_pending_list(i.indexrelid)) FROM "
-                    "pg_catalog.pg_index i JOIN pg_catalog.pg_class k ON k.oid = i.indexrelid "
-                    "JOIN pg_catalog.pg_am a ON a.oid = k.relam WHERE a.amname = 'gin' AND "
-                    "i.indrelid IN (" +
-                    tables + ")");
-        if (own)
-            c.commit();
-        else
-            c.releaseSavepoint(QStringLiteral("suite_bulk"));
-    } catch (...) {
-        if (own)
-            c.rollback();
-        else
-            c.rollbackToSavepoint(QStringLiteral("suite_bulk"));
-        throw;
+    // Generated rows are consistent by construction. A superuser's session skips every
+    // trigger, the reference checks with them, for the generator's writes (as SQLite's
+    // foreign_keys = OFF); the suite's owner turns off the posting triggers alone.
+    PgTarget target(c);
+    const bool superuser =
+        target.text("SELECT rolsuper::text FROM pg_catalog.pg_roles WHERE rolname = "
+                    "current_user") == "true";
+    const std::string replication = target.text("SHOW session_replication_role");
+    if (superuser)
+        c.executeNative("SET LOCAL session_replication_role = replica");
+    else
+        for (const char* table : posting)
+            c.executeNative("ALTER TABLE " + pgName(table) + " DISABLE TRIGGER USER");
+    result = generate(target, sizes);
+    // The ledger's balances, whose trigger was off with the others, summed from it.
+    c.executeNative(pg::balanceRebuildSql());
+    if (superuser)
+        c.executeNative("SET LOCAL session_replication_role = " + replication);
+    else
+        for (const char* table : posting)
+            c.executeNative("ALTER TABLE " + pgName(table) + " ENABLE TRIGGER USER");
+    // The planner learns the new sizes now, not when the server's autovacuum comes by: a
+    // million rows it believes absent would send the module's statements down slow plans.
+    std::string analyse = "ANALYZE " + pgName("TAVRO_MAT.MATERIAL");
+    std::string tables = "'" + pgName("TAVRO_MAT.MATERIAL") + "'::regclass";
+    for (const char* table : posting) {
+        analyse += ", " + pgName(table);
+        tables += ", '" + pgName(table) + "'::regclass";
     }
+    analyse += ", " + pgName("TAVRO_MAT.SALDO_ESTOQUE");
+    c.executeNative(analyse);
+    // The word-search (trigram) indexes took the new names into their pending lists,
+    // which every search reads through until they are merged: merged now.
+    target.text("SELECT count(pg_catalog.gin_clean_pending_list(i.indexrelid)) FROM "
+                "pg_catalog.pg_index i JOIN pg_catalog.pg_class k ON k.oid = i.indexrelid "
+                "JOIN pg_catalog.pg_am a ON a.oid = k.relam WHERE a.amname = 'gin' AND "
+                "i.indrelid IN (" +
+                tables + ")");
+    transaction.commit();
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return result;
