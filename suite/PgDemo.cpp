@@ -8,12 +8,15 @@
 
 #include "suite/PgCopy.h"
 #include "suite/Postgres.h"
+#include "suite/ServerObjects.h"
 #include "suite/Sqlite.h"
 #include "suite/Suite.h"
 
 #include "platform/db/PgConnection.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/Types.h"
+
+#include <QScopeGuard>
 
 #include <libpq-fe.h>
 
@@ -258,6 +261,8 @@ void loadDemo(db::PgConnection& c, const QDate& today, const std::string& user) 
     const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(scratch, sqlite3_close);
     // The same session user as the demo on SQLite: the ledger records who posted.
     const auto session = attach(scratch, user.empty() ? std::string("ALMOX1") : user);
+    // The server functions' statements go before the scratch database closes, or it cannot.
+    const auto finalizer = qScopeGuard([&session] { session->statements.clear(); });
     createDatabase(scratch);
     loadDemo(scratch, today);
     inTransaction(c, [&] {

@@ -153,14 +153,15 @@ const char* const kConsumoMedioSql =
 // kept by the ledger's triggers) less the ledger's rows after the day asked, which for today
 // are none: the cost of a call does not grow with the material's ledger.
 
-double estoqueAtual(sqlite3* db, double material, double almoxarifado, const std::string& ate) {
+double estoqueAtual(StatementCache& db, double material, double almoxarifado,
+                    const std::string& ate) {
     Statement st(db, kEstoqueAtualSql);
     st.bind(1, material).bind(2, almoxarifado).bind(3, ate);
     return firstNumber(st).value_or(0);
 }
 
 // Receipts (not the reversals of issues) up to the day: their value over their quantity.
-std::optional<double> custoMedio(sqlite3* db, double material, const std::string& ate,
+std::optional<double> custoMedio(StatementCache& db, double material, const std::string& ate,
                                  double empresa) {
     Statement st(db, kCustoMedioSql);
     st.bind(1, material).bind(2, ate).bind(3, empresa);
@@ -169,7 +170,7 @@ std::optional<double> custoMedio(sqlite3* db, double material, const std::string
     return st.real(0) / (static_cast<double>(st.integer(1)) / 1000.0);
 }
 
-std::optional<double> quantidadeConvertida(sqlite3* db, double material, double quantidade,
+std::optional<double> quantidadeConvertida(StatementCache& db, double material, double quantidade,
                                            const std::string& unidadeTyped) {
     const QString unidade = QString::fromStdString(unidadeTyped).trimmed().toUpper();
     Statement own(db, "SELECT CODIGO_UNIDADE_MEDIDA FROM \"TAVRO_MAT.MATERIAL\" "
@@ -194,7 +195,7 @@ std::optional<double> quantidadeConvertida(sqlite3* db, double material, double 
     return std::nullopt;
 }
 
-double reservado(sqlite3* db, double material, double almoxarifado, const double* ano,
+double reservado(StatementCache& db, double material, double almoxarifado, const double* ano,
                  const double* numero) {
     Statement st(db, "SELECT COALESCE(SUM(CAST(round(QUANTIDADE * 1000) AS INTEGER)), 0) / 1000.0 "
                      "FROM \"TAVRO_MAT.REQUISICAO_RESERVADO\" "
@@ -212,7 +213,7 @@ double reservado(sqlite3* db, double material, double almoxarifado, const double
 // ending on the given day, divided by twelve.
 constexpr int kSemanasConsumo = 12;
 
-double consumoMedio(sqlite3* db, double material, sqlite3_value* data) {
+double consumoMedio(StatementCache& db, double material, sqlite3_value* data) {
     const QDate dia = dayOf(data);
     const std::string de = dia.addDays(1 - 7 * kSemanasConsumo)
                                .toString(QStringLiteral("yyyy-MM-dd 00:00:00"))
@@ -222,7 +223,7 @@ double consumoMedio(sqlite3* db, double material, sqlite3_value* data) {
     return firstNumber(st).value_or(0) / kSemanasConsumo;
 }
 
-double permiteEstoqueNegativo(sqlite3* db, double material) {
+double permiteEstoqueNegativo(StatementCache& db, double material) {
     Statement st(db, "SELECT COALESCE(PERMITE_ESTOQUE_NEGATIVO, 0) FROM \"TAVRO_MAT.MATERIAL\" "
                      "WHERE CODIGO_MATERIAL = ?1");
     st.bind(1, material);
@@ -232,12 +233,12 @@ double permiteEstoqueNegativo(sqlite3* db, double material) {
 // ---------------------------------------------------------------------------------------
 // Accounting.
 
-double configuracao(sqlite3* db, const char* column) {
+double configuracao(StatementCache& db, const char* column) {
     Statement st(db, std::string("SELECT ") + column + " FROM \"TAVRO.CONFIG_TAVRO\"");
     return firstNumber(st).value_or(0);
 }
 
-bool possuiFilhos(sqlite3* db, double conta) {
+bool possuiFilhos(StatementCache& db, double conta) {
     Statement st(db, "SELECT 1 FROM \"TAVRO_FIS.CONTA_CONTABIL\" WHERE CODIGO_CONTA_PAI = ?1 "
                      "LIMIT 1");
     st.bind(1, conta);
@@ -250,7 +251,8 @@ struct ContaContabilizacao {
     std::string motivo;
 };
 
-ContaContabilizacao contaContabilizacao(sqlite3* db, double empresa, sqlite3_value* empenhoValue) {
+ContaContabilizacao contaContabilizacao(StatementCache& db, double empresa,
+                                        sqlite3_value* empenhoValue) {
     if (isNull(empenhoValue))
         return {std::nullopt, "item sem empenho ou conta contábil informada"};
     const double empenho = number(empenhoValue);
@@ -284,7 +286,7 @@ ContaContabilizacao contaContabilizacao(sqlite3* db, double empresa, sqlite3_val
 // Users, companies, role.
 
 std::optional<double> usuarioFlag(Session& s, const char* column) {
-    Statement st(s.db,
+    Statement st(s.statements,
                  std::string("SELECT ") + column + " FROM \"TAVRO.USUARIO\" WHERE USERNAME = ?1");
     st.bind(1, s.user);
     return firstNumber(st);
@@ -336,7 +338,7 @@ const char* const kNextval = "tavro__nextval";
 } // namespace
 
 Session::Session(sqlite3* db_, const std::string& user_, long long clockOffsetSeconds_)
-    : db(db_), user(upper(user_)), clockOffsetSeconds(clockOffsetSeconds_) {}
+    : db(db_), statements(db_), user(upper(user_)), clockOffsetSeconds(clockOffsetSeconds_) {}
 
 Session::~Session() {
     if (sequenceDb_)
@@ -356,7 +358,7 @@ long long Session::nextval(const std::string& sequence) {
     // guard, and burn a number per row read. The server refuses it likewise in a read-only
     // transaction.
     {
-        Statement mode(db, "PRAGMA query_only");
+        Statement mode(statements, "PRAGMA query_only");
         if (mode.step() && mode.integer(0) != 0)
             throw SuiteError("TAVRO-14551: a sequência " + upper(sequence) +
                              " não pode ser usada numa consulta que só lê dados");
@@ -369,7 +371,7 @@ long long Session::nextval(const std::string& sequence) {
         const char* file = sqlite3_db_filename(db, "main");
         bool wal = false;
         if (file && *file) {
-            Statement mode(db, "PRAGMA journal_mode");
+            Statement mode(statements, "PRAGMA journal_mode");
             wal = mode.step() && upper(mode.text(0)) == "WAL";
         }
         if (wal) {
@@ -556,7 +558,7 @@ std::vector<std::string> sequenceNames() {
 
 void Session::setEmpresa(double codigo) {
     if (codigo != 0) { // 0 stands for every company
-        Statement st(db, "SELECT 1 FROM \"TAVRO_FIS.EMPRESA\" WHERE CODIGO_EMPRESA = ?1");
+        Statement st(statements, "SELECT 1 FROM \"TAVRO_FIS.EMPRESA\" WHERE CODIGO_EMPRESA = ?1");
         st.bind(1, codigo);
         if (!st.step())
             throw SuiteError("TAVRO-20004: empresa " + shortNumber(codigo) + " não cadastrada");
@@ -621,7 +623,7 @@ void installServerObjects(sqlite3* db, const std::shared_ptr<Session>& s) {
 
     add(db, s, "tavro__set_role", 2, [](sqlite3_context* c, int, sqlite3_value** v, Session& ss) {
         const std::string role = upper(text(v[0]));
-        Statement st(ss.db, "SELECT SALT, HASH FROM \"TAVRO.ROLE_SENHA\" WHERE ROLE = ?1");
+        Statement st(ss.statements, "SELECT SALT, HASH FROM \"TAVRO.ROLE_SENHA\" WHERE ROLE = ?1");
         st.bind(1, role);
         if (!st.step())
             throw SuiteError("TAVRO-01919: a role " + role + " não existe ou não tem senha");
@@ -637,8 +639,8 @@ void installServerObjects(sqlite3* db, const std::shared_ptr<Session>& s) {
 
     add(db, s, "tavro__permissao_empresa", 1,
         [](sqlite3_context* c, int, sqlite3_value** v, Session& ss) {
-            Statement st(ss.db, "SELECT 1 FROM \"TAVRO.USUARIO_EMPRESA\" "
-                                "WHERE USERNAME = ?1 AND CODIGO_EMPRESA = ?2");
+            Statement st(ss.statements, "SELECT 1 FROM \"TAVRO.USUARIO_EMPRESA\" "
+                                        "WHERE USERNAME = ?1 AND CODIGO_EMPRESA = ?2");
             st.bind(1, ss.user).bind(2, number(v[0]));
             sqlite3_result_int(c, !isNull(v[0]) && st.step() ? 1 : 0);
         });
@@ -652,9 +654,10 @@ void installServerObjects(sqlite3* db, const std::shared_ptr<Session>& s) {
                 sqlite3_result_null(c);
                 return;
             }
-            Statement st(ss.db, "SELECT TIPO FROM \"TAVRO_MAT.HISTORICO_BLOQUEIO_MATERIAL\" "
-                                "WHERE CODIGO_MATERIAL = ?1 "
-                                "ORDER BY DATA DESC, ID_HISTORICO_BLOQUEIO_MATERIAL DESC LIMIT 1");
+            Statement st(ss.statements,
+                         "SELECT TIPO FROM \"TAVRO_MAT.HISTORICO_BLOQUEIO_MATERIAL\" "
+                         "WHERE CODIGO_MATERIAL = ?1 "
+                         "ORDER BY DATA DESC, ID_HISTORICO_BLOQUEIO_MATERIAL DESC LIMIT 1");
             st.bind(1, number(v[0]));
             resultText(c, st.step() ? st.text(0) : std::string("D"));
         });
@@ -671,13 +674,13 @@ void installServerObjects(sqlite3* db, const std::shared_ptr<Session>& s) {
             if (isNull(v[0]))
                 sqlite3_result_null(c);
             else
-                sqlite3_result_int(c, possuiFilhos(ss.db, number(v[0])) ? 1 : 0);
+                sqlite3_result_int(c, possuiFilhos(ss.statements, number(v[0])) ? 1 : 0);
         });
 
     add(db, s, "tavro_fro__descricao_equipamento", 1,
         [](sqlite3_context* c, int, sqlite3_value** v, Session& ss) {
-            Statement st(ss.db, "SELECT DESCRICAO FROM \"TAVRO_FRO.EQUIPAMENTO\" "
-                                "WHERE CODIGO_EQUIPAMENTO = ?1");
+            Statement st(ss.statements, "SELECT DESCRICAO FROM \"TAVRO_FRO.EQUIPAMENTO\" "
+                                        "WHERE CODIGO_EQUIPAMENTO = ?1");
             st.bind(1, number(v[0]));
             if (!isNull(v[0]) && st.step())
                 resultText(c, st.text(0));
@@ -689,7 +692,7 @@ void installServerObjects(sqlite3* db, const std::shared_ptr<Session>& s) {
         [](sqlite3_context* c, int, sqlite3_value** v, Session& ss) {
             std::optional<double> q;
             if (!isNull(v[0]) && !isNull(v[1]) && !isNull(v[2]))
-                q = quantidadeConvertida(ss.db, number(v[0]), number(v[1]), text(v[2]));
+                q = quantidadeConvertida(ss.statements, number(v[0]), number(v[1]), text(v[2]));
             if (q)
                 resultNumber(c, *q);
             else
@@ -699,7 +702,7 @@ void installServerObjects(sqlite3* db, const std::shared_ptr<Session>& s) {
         [](sqlite3_context* c, int, sqlite3_value** v, Session& ss) {
             std::optional<double> custo;
             if (!isNull(v[0]) && !isNull(v[1]))
-                custo = custoMedio(ss.db, number(v[0]), endOfDay(v[1]),
+                custo = custoMedio(ss.statements, number(v[0]), endOfDay(v[1]),
                                    isNull(v[2]) ? 0 : number(v[2]));
             if (custo)
                 sqlite3_result_double(c, *custo);
@@ -711,7 +714,8 @@ void installServerObjects(sqlite3* db, const std::shared_ptr<Session>& s) {
             if (isNull(v[0]) || isNull(v[1]) || isNull(v[2]))
                 sqlite3_result_null(c);
             else
-                resultNumber(c, estoqueAtual(ss.db, number(v[0]), number(v[1]), endOfDay(v[2])));
+                resultNumber(
+                    c, estoqueAtual(ss.statements, number(v[0]), number(v[1]), endOfDay(v[2])));
         });
     auto saldo = [](sqlite3_context* c, int argc, sqlite3_value** v, Session& ss) {
         if (isNull(v[0]) || isNull(v[1]) || isNull(v[2])) {
@@ -725,22 +729,22 @@ void installServerObjects(sqlite3* db, const std::shared_ptr<Session>& s) {
             numero = number(v[4]);
         }
         const double m = number(v[0]), a = number(v[1]);
-        resultNumber(
-            c, estoqueAtual(ss.db, m, a, endOfDay(v[2])) -
-                   reservado(ss.db, m, a, exclui ? &ano : nullptr, exclui ? &numero : nullptr));
+        resultNumber(c, estoqueAtual(ss.statements, m, a, endOfDay(v[2])) -
+                            reservado(ss.statements, m, a, exclui ? &ano : nullptr,
+                                      exclui ? &numero : nullptr));
     };
     add(db, s, "tavro_mat__saldo_disponivel", 3, saldo);
     add(db, s, "tavro_mat__saldo_disponivel", 5, saldo);
     add(db, s, "tavro_mat__permite_estoque_negativo", 1,
         [](sqlite3_context* c, int, sqlite3_value** v, Session& ss) {
-            resultNumber(c, isNull(v[0]) ? 0 : permiteEstoqueNegativo(ss.db, number(v[0])));
+            resultNumber(c, isNull(v[0]) ? 0 : permiteEstoqueNegativo(ss.statements, number(v[0])));
         });
     add(db, s, "tavro_mat__consumo_medio", 2,
         [](sqlite3_context* c, int, sqlite3_value** v, Session& ss) {
             if (isNull(v[0]) || isNull(v[1]))
                 sqlite3_result_null(c);
             else
-                resultNumber(c, consumoMedio(ss.db, number(v[0]), v[1]));
+                resultNumber(c, consumoMedio(ss.statements, number(v[0]), v[1]));
         });
 
     add(db, s, kNextval, 1, [](sqlite3_context* c, int, sqlite3_value** v, Session& ss) {
@@ -751,9 +755,10 @@ void installServerObjects(sqlite3* db, const std::shared_ptr<Session>& s) {
     // write rolls back); grava_inconsistencia records them for the session to list.
     add(db, s, "tavro_fis__grava_inconsistencia", 0,
         [](sqlite3_context* c, int, sqlite3_value**, Session& ss) {
-            Statement st(ss.db, "INSERT INTO temp.\"TAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO\" "
-                                "(CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO) "
-                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+            Statement st(ss.statements,
+                         "INSERT INTO temp.\"TAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO\" "
+                         "(CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
             for (const auto& i : ss.pendentes) {
                 st.reset();
                 st.bind(1, i.empresa).bind(2, i.data).bind(3, i.chave).bind(4, i.especie);
@@ -786,7 +791,7 @@ void installServerObjects(sqlite3* db, const std::shared_ptr<Session>& s) {
         });
     add(db, s, "tavro_fis__conta_contabilizacao", 2,
         [](sqlite3_context* c, int, sqlite3_value** v, Session& ss) {
-            auto conta = contaContabilizacao(ss.db, number(v[0]), v[1]).conta;
+            auto conta = contaContabilizacao(ss.statements, number(v[0]), v[1]).conta;
             if (conta)
                 resultNumber(c, *conta);
             else
@@ -798,7 +803,7 @@ void installServerObjects(sqlite3* db, const std::shared_ptr<Session>& s) {
             const std::string documento =
                 shortNumber(number(v[2])) + "/" + shortNumber(number(v[3]));
             const std::string motivo = "Material " + shortNumber(number(v[4])) + ": " +
-                                       contaContabilizacao(ss.db, empresa, v[5]).motivo;
+                                       contaContabilizacao(ss.statements, empresa, v[5]).motivo;
             ss.pendentes.push_back({empresa, text(v[1]), number(v[3]), "REQ", documento, motivo});
             throw SuiteError("TAVRO-20100: CTB_ONLINE - contabilização on-line da requisição " +
                              documento + " não realizada: " + motivo);

@@ -3,6 +3,8 @@
 // functions and procedures the module calls (stock, cost, conversion, permissions, company,
 // error texts, accounting inconsistencies, sequences, role), installed as SQLite functions.
 
+#include "suite/Sqlite.h"
+
 #include <sqlite3.h>
 
 #include <map>
@@ -35,6 +37,8 @@ struct Session {
     Session& operator=(const Session&) = delete;
 
     sqlite3* db;
+    // The server functions' statements on `db`; cleared before the connection closes.
+    StatementCache statements;
     std::string user;              // the connection's user, upper case
     long long clockOffsetSeconds;  // the server clock is the system clock shifted by this
     std::optional<double> empresa; // current company once set

@@ -31,8 +31,52 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
         fail(db);
 }
 
+Statement::Statement(StatementCache& cache, std::string_view sql) : db_(cache.db()) {
+    auto [it, added] = cache.entries_.try_emplace(std::string(sql));
+    StatementCache::Entry& entry = it->second;
+    if (entry.inUse) {
+        if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
+            SQLITE_OK)
+            fail(db_);
+        return;
+    }
+    if (entry.stmt == nullptr &&
+        sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                           &entry.stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(entry.stmt);
+        cache.entries_.erase(it);
+        fail(db_);
+    }
+    entry.inUse = true;
+    stmt_ = entry.stmt;
+    cached_ = &entry;
+}
+
 Statement::~Statement() {
-    sqlite3_finalize(stmt_);
+    if (cached_ == nullptr) {
+        sqlite3_finalize(stmt_);
+        return;
+    }
+    cached_->inUse = false;
+    if (cached_->stmt == nullptr) {
+        // The cache was cleared meanwhile: the statement is this one's to finalise.
+        sqlite3_finalize(stmt_);
+        return;
+    }
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+void StatementCache::clear() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.inUse) {
+            it->second.stmt = nullptr;
+            ++it;
+        } else {
+            sqlite3_finalize(it->second.stmt);
+            it = entries_.erase(it);
+        }
+    }
 }
 
 Statement& Statement::bind(int index, double value) {

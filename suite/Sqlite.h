@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace suite {
 
@@ -27,9 +28,38 @@ public:
 // Runs one or more statements without parameters; raises SuiteError on failure.
 void exec(sqlite3* db, const char* sql);
 
+// The statements a connection's server functions run on every call, prepared once and kept:
+// preparing is most of what a short lookup costs. They belong to the connection, so clear()
+// must run before it closes (SqliteConnection::addCloseHandler); the engine keeps a connection
+// that still has statements as a zombie until they are finalised.
+class StatementCache {
+public:
+    explicit StatementCache(sqlite3* db) : db_(db) {}
+    ~StatementCache() { clear(); }
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+
+    sqlite3* db() const { return db_; }
+    // Finalises every statement not in use; one in use is finalised when its user is done.
+    void clear();
+    std::size_t size() const { return entries_.size(); }
+
+private:
+    friend class Statement;
+    struct Entry {
+        sqlite3_stmt* stmt = nullptr;
+        bool inUse = false;
+    };
+    sqlite3* db_;
+    std::unordered_map<std::string, Entry> entries_;
+};
+
 class Statement {
 public:
     Statement(sqlite3* db, std::string_view sql);
+    // The cache's statement for `sql`, reset and unbound when this is destroyed; a statement
+    // already in use (a function reached again while its statement runs) gets one of its own.
+    Statement(StatementCache& cache, std::string_view sql);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -59,6 +89,7 @@ public:
 private:
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
+    StatementCache::Entry* cached_ = nullptr;
 };
 
 } // namespace suite

@@ -148,6 +148,10 @@ void install() {
         if (!c.option(QStringLiteral("empresa")).isEmpty())
             session->setEmpresa(static_cast<double>(optionNumber(c, "empresa")));
         c.setAttachment(kSessionKey, session);
+        c.addCloseHandler([weak = std::weak_ptr<Session>(session)] {
+            if (const auto s = weak.lock())
+                s->statements.clear();
+        });
         c.setCatalogue(catalogue());
     });
     db::PgConnection::setInitializer([](db::PgConnection& c) { attachPg(c); });

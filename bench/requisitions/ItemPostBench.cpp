@@ -353,7 +353,9 @@ public:
             sqlite3_finalize(p.st);
     }
 
-    void grava() {
+    // Kept out of line so that an instruction count (callgrind --toggle-collect) tells the raw
+    // side apart from the module's TF_DetailGrid2::Grava.
+    [[gnu::noinline]] void grava() {
         executa(h_, "BEGIN IMMEDIATE");
         for (Pronto& p : prontos_) {
             sqlite3_reset(p.st);

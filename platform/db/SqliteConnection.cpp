@@ -698,6 +698,15 @@ struct SqliteConnection::Impl {
     std::size_t cached = 0;
     std::vector<SqliteCursor*> cursors; // results still being read
     QMetaObject::Connection idle;       // the event loop about to wait: snapshots go back
+    std::vector<std::function<void()>> closing;
+
+    // The close handlers, latest first (what was set up last may rely on what came before).
+    void runClosing() {
+        std::vector<std::function<void()>> handlers = std::move(closing);
+        closing.clear();
+        for (auto it = handlers.rbegin(); it != handlers.rend(); ++it)
+            (*it)();
+    }
 
     void forget(SqliteCursor* c) {
         auto it = std::find(cursors.begin(), cursors.end(), c);
@@ -820,6 +829,7 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& connectio
         }
     } catch (...) {
         impl_->clearCache();
+        impl_->runClosing();
         sqlite3_close_v2(db_);
         db_ = nullptr;
         if (created_)
@@ -834,6 +844,7 @@ SqliteConnection::~SqliteConnection() {
         c->detach();
     impl_->cursors.clear();
     impl_->clearCache();
+    impl_->runClosing();
     if (db_ != nullptr) {
         if (!sqlite3_get_autocommit(db_))
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -871,6 +882,10 @@ void SqliteConnection::registerFunction(const QString& name, int argCount, int f
         throw DatabaseError(std::string(sqlite3_errmsg(db_)), rc);
     // Statements prepared before may bind the old definition.
     impl_->clearCache();
+}
+
+void SqliteConnection::addCloseHandler(std::function<void()> handler) {
+    impl_->closing.push_back(std::move(handler));
 }
 
 void SqliteConnection::setBusyTimeout(int milliseconds) {

@@ -58,6 +58,12 @@ public:
                           void (*xFunc)(sqlite3_context*, int, sqlite3_value**), void* userData,
                           void (*destroy)(void*));
 
+    // Runs just before the engine connection closes, also when the open fails after the
+    // initializer ran. What the code above keeps on the connection, prepared statements above
+    // all, goes here: the engine leaves a connection that still has statements as a zombie,
+    // its functions and their data alive, until they are finalised.
+    void addCloseHandler(std::function<void()> handler);
+
     // Open results outside a transaction give their read snapshot back: each is reset where
     // it stands and, read on, runs its statement again past the rows it gave (so it goes on as
     // of the new snapshot; a row committed meanwhile before that point shifts the rest by one).

@@ -11,6 +11,8 @@
 #include "platform/sql/Translator.h"
 
 #include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +240,25 @@ TEST_P(ServerFunctions, MensagemErroNamesTheEnginesRefusals) {
                                    "codigo_unidade_medida = 'UN'");
     EXPECT_TRUE(longText.contains(QStringLiteral("longo demais: cabem no máximo 40 caracteres")))
         << longText.toStdString();
+}
+
+// The server functions keep their statements prepared on the connection. Closing it must
+// finalise them first: otherwise the engine keeps the connection open as a zombie, and its
+// write-ahead log with it, after the caller has let it go.
+TEST(ServerFunctionStatements, CloseWithTheirConnection) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("suite.db"));
+    {
+        auto c = connect(path, QStringLiteral("user=almox1"));
+        loadFixture(*c);
+        EXPECT_EQ(scalar(*c, QStringLiteral("SELECT tavro_mat.estoque_atual_almoxarifado(10, 1, "
+                                            "trunc(sysdate)) X FROM DUAL"))
+                      .toDouble(),
+                  40);
+        ASSERT_TRUE(QFile::exists(path + QStringLiteral("-wal")));
+    }
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")))
+        << "the connection is still open inside the engine";
 }
 
 } // namespace
