@@ -145,13 +145,15 @@ void install() {
         checkOptions(c, false);
         auto session =
             attach(c.handle(), c.userName().toStdString(), optionNumber(c, "clock_offset"));
-        if (!c.option(QStringLiteral("empresa")).isEmpty())
-            session->setEmpresa(static_cast<double>(optionNumber(c, "empresa")));
-        c.setAttachment(kSessionKey, session);
+        // Before anything runs a server function's statement: a refusal below fails the open,
+        // and the connection must still close whole.
         c.addCloseHandler([weak = std::weak_ptr<Session>(session)] {
             if (const auto s = weak.lock())
                 s->statements.clear();
         });
+        if (!c.option(QStringLiteral("empresa")).isEmpty())
+            session->setEmpresa(static_cast<double>(optionNumber(c, "empresa")));
+        c.setAttachment(kSessionKey, session);
         c.setCatalogue(catalogue());
     });
     db::PgConnection::setInitializer([](db::PgConnection& c) { attachPg(c); });
