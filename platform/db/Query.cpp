@@ -60,20 +60,38 @@ const QString& Query::statementText() {
 void Query::ensureParams() {
     if (!paramsDirty_)
         return;
-    const std::vector<std::string> names = sql::parameterNames(statementText().toStdString());
+    const std::vector<QString> names = parameterNamesOf(statementText());
+    // Parameters of the same name keep their object (and value) across texts.
+    NameIndex<std::size_t> before;
+    for (std::size_t i = 0; i < params_.size(); ++i)
+        before.try_emplace(params_[i]->name(), i);
     std::vector<std::unique_ptr<Param>> next;
     next.reserve(names.size());
-    for (const std::string& n : names) {
-        const QString name = QString::fromStdString(n);
-        auto it = std::find_if(params_.begin(), params_.end(),
-                               [&](const auto& p) { return p && sameName(p->name(), name); });
-        if (it != params_.end())
-            next.push_back(std::move(*it));
+    for (const QString& name : names) {
+        auto it = before.find(name);
+        if (it != before.end() && params_[it->second])
+            next.push_back(std::move(params_[it->second]));
         else
             next.push_back(std::make_unique<Param>(name));
     }
     params_ = std::move(next);
+    paramIndex_.clear();
+    for (const auto& p : params_)
+        paramIndex_.try_emplace(p->name(), p.get());
     paramsDirty_ = false;
+}
+
+const std::vector<QString>& Query::parameterNamesOf(const QString& text) {
+    for (auto it = namesCache_.rbegin(); it != namesCache_.rend(); ++it)
+        if (it->first == text)
+            return it->second;
+    if (namesCache_.size() >= kNamesCached)
+        namesCache_.erase(namesCache_.begin());
+    std::vector<QString> names;
+    for (const std::string& n : sql::parameterNames(text.toStdString()))
+        names.push_back(QString::fromStdString(n));
+    namesCache_.emplace_back(text, std::move(names));
+    return namesCache_.back().second;
 }
 
 int Query::paramCount() {
@@ -95,10 +113,8 @@ Param* Query::findParam(const QString& name) {
     QString wanted = name.trimmed();
     if (wanted.startsWith(QLatin1Char(':')))
         wanted.remove(0, 1);
-    for (const auto& p : params_)
-        if (sameName(p->name(), wanted))
-            return p.get();
-    return nullptr;
+    const auto it = paramIndex_.find(wanted);
+    return it == paramIndex_.end() ? nullptr : it->second;
 }
 
 Param& Query::paramByName(const QString& name) {
@@ -190,6 +206,7 @@ void Query::open() {
         fields[i]->column_ = static_cast<int>(i);
     }
     fields_ = std::move(fields);
+    fieldIndexValid_ = false;
     cursor_ = std::move(cursor);
     db.attach(this);
     attachedTo_ = &db;
@@ -252,6 +269,7 @@ void Query::resetAfterClose() {
         f->column_ = -1;
     }
     fields_.clear();
+    fieldIndexValid_ = false;
     dataColumns_ = 0;
     current_ = -1;
     passed_ = 0;

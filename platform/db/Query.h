@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -24,6 +25,15 @@ class Connection;
 class Cursor;
 class Database;
 class Query;
+
+// Hash and equality of names that ignore case, the way field and parameter names compare.
+struct NameHash {
+    std::size_t operator()(const QString& name) const noexcept;
+};
+struct NameEqual {
+    bool operator()(const QString& a, const QString& b) const noexcept;
+};
+template <class T> using NameIndex = std::unordered_map<QString, T, NameHash, NameEqual>;
 
 enum class DatasetState { Inactive, Browse, Edit, Insert, CalcFields };
 
@@ -285,6 +295,10 @@ private:
     void noteChange(Row* row);
     void resetAfterClose();
     Field* lookupField(const QString& name) const;
+    // The `:name` marks of a statement text, upper case in order of first appearance. Texts
+    // seen lately are not tokenised again (a query's text set anew to the same lines, an
+    // update statement run for every row). The reference lasts until the next call.
+    const std::vector<QString>& parameterNamesOf(const QString& text);
     [[noreturn]] void fail(const QString& message) const;
 
     QString name_;
@@ -295,9 +309,16 @@ private:
     bool textDirty_ = true;
     bool paramsDirty_ = true;
     std::vector<std::unique_ptr<Param>> params_;
+    NameIndex<Param*> paramIndex_; // params_ by name
+    static constexpr std::size_t kNamesCached = 8;
+    std::vector<std::pair<QString, std::vector<QString>>> namesCache_; // latest last
 
     std::vector<std::unique_ptr<Field>> allFields_; // every Field made; freed with the query
     std::vector<Field*> fields_;
+    // The fields a name finds (the open ones; declared and calculated ones when closed), the
+    // first of a name winning; made again on the first lookup after the fields change.
+    mutable NameIndex<Field*> fieldIndex_;
+    mutable bool fieldIndexValid_ = false;
     int dataColumns_ = 0;
     bool hasCalcFields_ = false;
 

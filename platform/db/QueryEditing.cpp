@@ -2,7 +2,6 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
-#include "platform/sql/Translator.h"
 
 #include <algorithm>
 #include <optional>
@@ -259,11 +258,10 @@ void Query::runUpdate(UpdateKind kind, const Row& row) {
                  .arg(QLatin1String(names[static_cast<int>(kind)])));
     }
     const QString text = sqlText.text();
-    const std::vector<std::string> names = sql::parameterNames(text.toStdString());
+    const std::vector<QString>& names = parameterNamesOf(text);
     BoundParams params;
     params.reserve(names.size());
-    for (const std::string& n : names) {
-        const QString name = QString::fromStdString(n);
+    for (const QString& name : names) {
         Field* f = nullptr;
         bool old = false;
         if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {

@@ -7,17 +7,20 @@ namespace db {
 // ---------------------------------------------------------------- fields
 
 Field* Query::lookupField(const QString& name) const {
-    const QString wanted = name.trimmed();
-    if (active()) {
-        for (Field* f : fields_)
-            if (sameName(f->name_, wanted))
-                return f;
-        return nullptr;
+    if (!fieldIndexValid_) {
+        fieldIndex_.clear();
+        if (active()) {
+            for (Field* f : fields_)
+                fieldIndex_.try_emplace(f->name_, f);
+        } else {
+            for (const auto& f : allFields_)
+                if (f->declared_ || f->calculated_)
+                    fieldIndex_.try_emplace(f->name_, f.get());
+        }
+        fieldIndexValid_ = true;
     }
-    for (const auto& f : allFields_)
-        if ((f->declared_ || f->calculated_) && sameName(f->name_, wanted))
-            return f.get();
-    return nullptr;
+    const auto it = fieldIndex_.find(name.trimmed());
+    return it == fieldIndex_.end() ? nullptr : it->second;
 }
 
 Field* Query::findField(const QString& name) const {
@@ -41,6 +44,7 @@ Field& Query::declareField(const QString& name, DataType type) {
     for (const auto& f : allFields_) {
         if (!f->calculated_ && sameName(f->name_, name)) {
             f->declared_ = true;
+            fieldIndexValid_ = false;
             if (type != DataType::Unknown)
                 f->type_ = type;
             return *f;
@@ -48,6 +52,7 @@ Field& Query::declareField(const QString& name, DataType type) {
     }
     allFields_.push_back(std::unique_ptr<Field>(new Field(this, name, type, 0, false)));
     allFields_.back()->declared_ = true;
+    fieldIndexValid_ = false;
     return *allFields_.back();
 }
 
@@ -58,6 +63,7 @@ Field& Query::addCalculatedField(const QString& name, DataType type, int size) {
         if (sameName(f->name_, name) && (f->calculated_ || f->declared_))
             fail(QStringLiteral("Duplicate field name '%1'").arg(name));
     allFields_.push_back(std::unique_ptr<Field>(new Field(this, name, type, size, true)));
+    fieldIndexValid_ = false;
     return *allFields_.back();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/db/QueryValues.h"
 
+#include "platform/db/Query.h"
+
 #include <QDateTime>
 
 #include <cmath>
@@ -105,4 +107,30 @@ bool valuesEqual(const QVariant& a, const QVariant& b) {
     }
     return a.toString() == b.toString();
 }
+std::size_t NameHash::operator()(const QString& name) const noexcept {
+    // FNV-1a over the case-folded text; names are ASCII almost always, folded here in place.
+    std::size_t h = 14695981039346656037ULL;
+    const auto mix = [&h](char16_t u) {
+        h ^= u;
+        h *= 1099511628211ULL;
+    };
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            std::size_t folded = 14695981039346656037ULL;
+            for (const QChar f : name.toCaseFolded()) {
+                folded ^= f.unicode();
+                folded *= 1099511628211ULL;
+            }
+            return folded;
+        }
+        mix(u >= 'A' && u <= 'Z' ? static_cast<char16_t>(u + ('a' - 'A')) : u);
+    }
+    return h;
+}
+
+bool NameEqual::operator()(const QString& a, const QString& b) const noexcept {
+    return sameName(a, b);
+}
+
 } // namespace db

@@ -215,6 +215,37 @@ TEST_F(DbTest, FieldsByNameOrPositionAndUnknownNames) {
     EXPECT_EQ(errorOf([&] { p.open(); }), "Field 'PRECO' not found");
 }
 
+// Names are found through an index of what the query holds at the moment: every change of
+// its fields or parameters (open, close, another statement, a field declared or added) shows
+// in the next lookup, and case is ignored beyond ASCII too.
+TEST_F(DbTest, NameLookupsFollowWhatTheQueryHoldsNow) {
+    db::Query q;
+    q.sql().setText(QStringLiteral("select codigo, nome from material where codigo > :minimo"));
+    q.paramByName(QStringLiteral("minimo")).setAsFloat(0);
+    q.open();
+    EXPECT_NE(q.findField(QStringLiteral(" Nome ")), nullptr);
+    q.close();
+    EXPECT_EQ(q.findField(QStringLiteral("NOME")), nullptr); // closed: declared and calculated only
+    db::Field& rotulo = q.addCalculatedField(QStringLiteral("Rótulo"), db::DataType::String, 20);
+    EXPECT_EQ(q.findField(QStringLiteral("RÓTULO")), &rotulo);
+    db::Field& preco = q.declareField(QStringLiteral("preco"), db::DataType::Float);
+    EXPECT_EQ(q.findField(QStringLiteral("PRECO")), &preco);
+
+    q.sql().setText(QStringLiteral("select preco from material where nome like :nome"));
+    EXPECT_EQ(q.findParam(QStringLiteral("minimo")), nullptr);
+    ASSERT_NE(q.findParam(QStringLiteral(":Nome")), nullptr);
+    q.paramByName(QStringLiteral("NOME")).setAsString(QStringLiteral("%"));
+    q.open();
+    EXPECT_EQ(q.findField(QStringLiteral("codigo")), nullptr);
+    EXPECT_EQ(q.findField(QStringLiteral("Preco")), &preco);
+    EXPECT_EQ(q.findField(QStringLiteral("rótulo")), &rotulo);
+
+    // Back to the first text: its parameter comes back without a value.
+    q.sql().setText(QStringLiteral("select codigo, nome from material where codigo > :minimo"));
+    ASSERT_NE(q.findParam(QStringLiteral("MINIMO")), nullptr);
+    EXPECT_FALSE(q.findParam(QStringLiteral("MINIMO"))->bound());
+}
+
 TEST_F(DbTest, NavigationBookmarksAndLocate) {
     db::Query q;
     q.sql().add(QStringLiteral("select codigo, nome from material order by codigo"));
