@@ -351,11 +351,18 @@ void TF_Requisicao_Material_Novo::FormCreate(QObject* Sender) {
     Q_Requisicao.paramByName(QStringLiteral("NAO_ATENDIDA")).clear();
     Q_Requisicao.paramByName(QStringLiteral("CODIGO_EMPRESA")).setDataType(db::DataType::Float);
     Q_Requisicao.paramByName(QStringLiteral("CODIGO_EMPRESA")).clear();
-
-    F_Requisicao_Material_Novo_Detalhe =
-        ui::Form::create<TF_Requisicao_Material_Novo_Detalhe>(nullptr, this);
-    detalhe_ = F_Requisicao_Material_Novo_Detalhe;
     MainTable = &Q_Requisicao;
+}
+
+TF_Requisicao_Material_Novo_Detalhe* TF_Requisicao_Material_Novo::detalhe() {
+    // Once only: an editor gone with its owner's destroy step is not made again.
+    if (!detalheFeito_) {
+        detalheFeito_ = true;
+        F_Requisicao_Material_Novo_Detalhe =
+            ui::Form::create<TF_Requisicao_Material_Novo_Detalhe>(nullptr, this);
+        detalhe_ = F_Requisicao_Material_Novo_Detalhe;
+    }
+    return detalhe_.data();
 }
 
 void TF_Requisicao_Material_Novo::FormShow(QObject* Sender) {
@@ -396,7 +403,7 @@ void TF_Requisicao_Material_Novo::Combo_EmpresaClick(QObject* Sender) {
 }
 
 void TF_Requisicao_Material_Novo::B_NovoClick(QObject* Sender) {
-    if (!detalhe_)
+    if (!detalhe())
         return;
     if (Sender == B_Novo) {
         // A requisition belongs to a company: without one to choose there is nothing the

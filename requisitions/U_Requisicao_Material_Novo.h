@@ -73,8 +73,11 @@ public:
     static QStringList sqlPermiteAlterarRequisicao();
 
 private:
-    // The editor this browser created; it goes with the browser.
+    // The editor this browser created; it goes with the browser. Made on the first New, Alter
+    // or Delete: a storekeeper who only looks at the list never pays for building it.
     QPointer<TF_Requisicao_Material_Novo_Detalhe> detalhe_;
+    bool detalheFeito_ = false;
+    TF_Requisicao_Material_Novo_Detalhe* detalhe();
 };
 
 // The browser opened most recently, while it lives.
