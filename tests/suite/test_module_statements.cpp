@@ -12,6 +12,8 @@
 
 #include "platform/db/PgConnection.h"
 #include "platform/sql/Translator.h"
+#include "requisitions/U_Consulta_Estoque.h"
+#include "requisitions/U_Item_Requisicao_Novo.h"
 #include "requisitions/rules/ItemRules.h"
 #include "requisitions/rules/MaterialRules.h"
 #include "requisitions/rules/WarehouseRules.h"
@@ -151,23 +153,8 @@ TEST_P(ModuleStatements, RequisitionItemsWithTheirDescriptions) {
 
 TEST_P(ModuleStatements, MaterialLookupsOfTheItemEditor) {
     // Blocked materials are never offered; every material offered is one the user may take.
-    const auto offered = run(
-        {QStringLiteral("SELECT /*PRG# 1706*/ M.nome \"Nome\", M.codigo_material \"Código\""),
-         QStringLiteral("FROM TAVRO_MAT.Material M,"), QStringLiteral("TAVRO_MAT.GRUPO_USUARIO G"),
-         QStringLiteral("WHERE G.CODIGO_FAMILIA      = M.CODIGO_FAMILIA"),
-         QStringLiteral("AND G.CODIGO_GRUPO        = M.CODIGO_GRUPO"),
-         QStringLiteral("AND G.USUARIO             = trim(user)"),
-         QStringLiteral("AND G.MANUTENCAO          = 1"),
-         QStringLiteral("AND G.AUTORIZA_REQUISICAO = 1"),
-         QStringLiteral("AND M.TIPO_MATERIAL       = 'M'"),
-         QStringLiteral("AND M.nome                like :WordSearch"),
-         QStringLiteral("AND 'B' <>  NVL(( select h1.tipo from "
-                        "tavro_mat.historico_bloqueio_material h1"),
-         QStringLiteral("where h1.data = (select max(h2.data)"),
-         QStringLiteral("from tavro_mat.historico_bloqueio_material h2"),
-         QStringLiteral("where h2.codigo_material = M.codigo_material)"),
-         QStringLiteral("and h1.codigo_material = M.codigo_material ),'D')")},
-        {txt("WORDSEARCH", QStringLiteral("%DISJUNTOR%"))});
+    const auto offered = run(TF_Item_Requisicao_Novo::sqlPesquisaMaterial(),
+                             {txt("WORDSEARCH", QStringLiteral("%DISJUNTOR%"))});
     EXPECT_GT(offered.size(), 5u);
     for (const auto& row : offered)
         EXPECT_NE(row[1].toInt(), 1011);
@@ -199,19 +186,8 @@ TEST_P(ModuleStatements, MaterialLookupsOfTheItemEditor) {
     EXPECT_EQ(single[0][2].toInt(), 1);
 
     // Stock position of the bearings in the central warehouse: 50 on hand, 4 reserved.
-    const auto position = run(
-        {QStringLiteral("SELECT /*PRG# 1707*/ "
-                        "tavro_mat.pkg_requisicao_reservado.saldo_disponivel(:material,:"
-                        "almoxarifado,trunc(sysdate)) disponivel,"),
-         QStringLiteral("tavro_mat.estoque_atual_almoxarifado (:material,:almoxarifado,trunc("
-                        "sysdate)) ESTOQUE_MATERIAL,"),
-         QStringLiteral("tavro_mat.permite_estoque_negativo(:material) PERMITE_ESTOQUE_NEGATIVO,"),
-         QStringLiteral("(SELECT NVL(SUM(quantidade),0)"),
-         QStringLiteral("FROM tavro_mat.requisicao_reservado"),
-         QStringLiteral("WHERE codigo_material     = :material"),
-         QStringLiteral("AND codigo_almoxarifado = :almoxarifado) reservado"),
-         QStringLiteral("FROM Dual")},
-        {num("MATERIAL", 1001), num("ALMOXARIFADO", 1)});
+    const auto position = run(TF_Item_Requisicao_Novo::sqlPosicaoEstoque(),
+                              {num("MATERIAL", 1001), num("ALMOXARIFADO", 1)});
     ASSERT_EQ(position.size(), 1u);
     EXPECT_EQ(position[0][0].toInt(), 46);
     EXPECT_EQ(position[0][1].toInt(), 50);
@@ -219,22 +195,7 @@ TEST_P(ModuleStatements, MaterialLookupsOfTheItemEditor) {
 }
 
 TEST_P(ModuleStatements, StockConsultationOfAMaterialInThreeWarehouses) {
-    const QStringList consulta = {
-        QStringLiteral("Select Almoxarifado.Codigo_Almoxarifado,"),
-        QStringLiteral("Almoxarifado.Nome,"),
-        QStringLiteral("TAVRO_MAT.Estoque_Atual_Almoxarifado(:Material, "
-                       "Almoxarifado.Codigo_Almoxarifado, Sysdate) \"Estoque\","),
-        QStringLiteral("Material.Codigo_Unidade_Medida,"),
-        QStringLiteral("ENDERECO_ALMOXARIFADO.DESCRICAO"),
-        QStringLiteral("From TAVRO_MAT.Material, TAVRO_MAT.Almoxarifado, TAVRO_MAT.Estoque, "
-                       "TAVRO_MAT.ENDERECO_ALMOXARIFADO"),
-        QStringLiteral("Where Material.Codigo_Material = :Material"),
-        QStringLiteral("And Estoque.Codigo_Material = Material.Codigo_Material"),
-        QStringLiteral("AND ENDERECO_ALMOXARIFADO.ID_ENDERECO_ALMOXARIFADO(+) = "
-                       "ESTOQUE.ID_ENDERECO_ALMOXARIFADO"),
-        QStringLiteral("And Almoxarifado.Codigo_Almoxarifado = Estoque.Codigo_Almoxarifado"),
-        QStringLiteral("And Almoxarifado.Codigo_Empresa = DECODE(:Empresa, 0, "
-                       "Almoxarifado.Codigo_Empresa, :Empresa)")};
+    const QStringList consulta = sqlConsultaAlmoxarifado();
     // One material's stock rows are found by its key, never by reading every stock row.
     if (!onPg()) {
         const std::string steps = sqlitePlan(consulta);
@@ -257,23 +218,7 @@ TEST_P(ModuleStatements, StockConsultationOfAMaterialInThreeWarehouses) {
 }
 
 TEST_P(ModuleStatements, AssetsAndWarehousesOfTheItemEditor) {
-    const QStringList asset = {QStringLiteral("SELECT E.DESCRICAO"),
-                               QStringLiteral(",E.ID_BEM"),
-                               QStringLiteral(",EF.NUMERO_PLACA"),
-                               QStringLiteral(",EF.ATIVO_INATIVO"),
-                               QStringLiteral("FROM TAVRO_FIS.BEM         E"),
-                               QStringLiteral(",TAVRO_FRO.EQUIPAMENTO EF"),
-                               QStringLiteral("WHERE E.ID_BEM = EF.ID_BEM"),
-                               QStringLiteral("AND E.CODIGO_BEM = :CODIGO_BEM"),
-                               QStringLiteral("UNION ALL"),
-                               QStringLiteral("SELECT E.DESCRICAO"),
-                               QStringLiteral(",E.ID_BEM"),
-                               QStringLiteral(",'' NUMERO_PLACA"),
-                               QStringLiteral(",'A' ATIVO_INATIVO"),
-                               QStringLiteral("FROM TAVRO_FIS.BEM              E"),
-                               QStringLiteral(",TAVRO_MAN.OBJETO_INDUSTRIA OI"),
-                               QStringLiteral("WHERE E.ID_BEM = OI.ID_BEM"),
-                               QStringLiteral("AND E.CODIGO_BEM = :CODIGO_BEM")};
+    const QStringList asset = TF_Item_Requisicao_Novo::sqlBem();
     EXPECT_EQ(run(asset, {num("CODIGO_BEM", 5001)}).at(0).at(3).toString(), QStringLiteral("A"));
     EXPECT_EQ(run(asset, {num("CODIGO_BEM", 5003)}).at(0).at(3).toString(), QStringLiteral("I"));
     EXPECT_EQ(run(asset, {num("CODIGO_BEM", 7001)}).at(0).at(3).toString(), QStringLiteral("A"));
@@ -353,23 +298,7 @@ TEST_P(ModuleStatements, RequisitionListIsReadInIndexOrderWithoutSorting) {
 // end up with). The rows are those of the same search through an expression no index serves,
 // for patterns with and without a trigram, quotes, accents and wildcards.
 TEST_P(ModuleStatements, WordSearchesReadTheSubstringIndexAndFindTheSameRows) {
-    const QStringList material = {
-        QStringLiteral("SELECT /*PRG# 1706*/ M.nome \"Nome\", M.codigo_material \"Código\""),
-        QStringLiteral("FROM TAVRO_MAT.Material M,"),
-        QStringLiteral("TAVRO_MAT.GRUPO_USUARIO G"),
-        QStringLiteral("WHERE G.CODIGO_FAMILIA      = M.CODIGO_FAMILIA"),
-        QStringLiteral("AND G.CODIGO_GRUPO        = M.CODIGO_GRUPO"),
-        QStringLiteral("AND G.USUARIO             = trim(user)"),
-        QStringLiteral("AND G.MANUTENCAO          = 1"),
-        QStringLiteral("AND G.AUTORIZA_REQUISICAO = 1"),
-        QStringLiteral("AND M.TIPO_MATERIAL       = 'M'"),
-        QStringLiteral("AND M.nome                like :WordSearch"),
-        QStringLiteral("AND 'B' <>  NVL(( select h1.tipo from "
-                       "tavro_mat.historico_bloqueio_material h1"),
-        QStringLiteral("where h1.data = (select max(h2.data)"),
-        QStringLiteral("from tavro_mat.historico_bloqueio_material h2"),
-        QStringLiteral("where h2.codigo_material = M.codigo_material)"),
-        QStringLiteral("and h1.codigo_material = M.codigo_material ),'D')")};
+    const QStringList material = TF_Item_Requisicao_Novo::sqlPesquisaMaterial();
     // Every searched column by itself: the index is the way to its rows.
     std::vector<QStringList> buscas;
     for (const suite::SearchedColumn& col : suite::searchedColumns())
