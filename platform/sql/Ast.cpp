@@ -1,6 +1,7 @@
 #include "platform/sql/Ast.h"
 
 #include <new>
+#include <type_traits>
 
 namespace sql::ast {
 
@@ -20,44 +21,41 @@ constexpr bool kRecycle = true;
 
 constexpr std::size_t kKeep = 4096;
 
-struct FreeNodes {
-    FreeNodes() { nodes.reserve(kKeep); }
-    ~FreeNodes() {
-        for (void* p : nodes) {
-            ::operator delete(p);
-        }
-    }
-    FreeNodes(const FreeNodes&) = delete;
-    FreeNodes& operator=(const FreeNodes&) = delete;
-    std::vector<void*> nodes;
+// A thread's recycled nodes, linked through their own first bytes. Kept trivially
+// destructible on purpose: a thread-local object with a destructor makes the C library keep
+// the module mapped after its host closes it (until the thread ends), so a host that opens the
+// module again would get the old, finished instance. The nodes a thread holds when it ends are
+// left to the process (at most kKeep of them).
+struct FreeNode {
+    FreeNode* next;
 };
+static_assert(sizeof(Expr) >= sizeof(FreeNode));
 
-FreeNodes& freeNodes() {
-    thread_local FreeNodes pool;
-    return pool;
-}
+struct FreeNodes {
+    FreeNode* head;
+    std::size_t count;
+};
+static_assert(std::is_trivially_destructible_v<FreeNodes>);
+
+thread_local FreeNodes pool{nullptr, 0};
 
 } // namespace
 
 void* Expr::operator new(std::size_t size) {
-    if (kRecycle && size == sizeof(Expr)) {
-        FreeNodes& pool = freeNodes();
-        if (!pool.nodes.empty()) {
-            void* p = pool.nodes.back();
-            pool.nodes.pop_back();
-            return p;
-        }
+    if (kRecycle && size == sizeof(Expr) && pool.head != nullptr) {
+        FreeNode* node = pool.head;
+        pool.head = node->next;
+        --pool.count;
+        return node;
     }
     return ::operator new(size);
 }
 
 void Expr::operator delete(void* p, std::size_t size) noexcept {
-    if (kRecycle && size == sizeof(Expr)) {
-        FreeNodes& pool = freeNodes();
-        if (pool.nodes.size() < kKeep) { // capacity reserved: push_back cannot allocate
-            pool.nodes.push_back(p);
-            return;
-        }
+    if (kRecycle && size == sizeof(Expr) && pool.count < kKeep) {
+        pool.head = ::new (p) FreeNode{pool.head};
+        ++pool.count;
+        return;
     }
     ::operator delete(p);
 }
