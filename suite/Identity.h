@@ -16,8 +16,9 @@ constexpr std::int32_t kApplicationId = 0x54415652;
 // The version of the schema this program creates. 1: the first file with an identity (files
 // without one are version 0). 2: the stock ledger's covering indexes. 3: the requisition
 // list's index with the served flag. 4: the ledger's balances per material, warehouse and
-// company. 5: the substring indexes of the searched names.
-constexpr int kSchemaVersion = 5;
+// company. 5: the substring indexes of the searched names. 6: the ledger's requisition
+// index restricted to the rows that name a requisition.
+constexpr int kSchemaVersion = 6;
 
 // Writes the suite's identity and the current schema version (inside the caller's
 // transaction).

@@ -421,7 +421,13 @@ CREATE TABLE "TAVRO_MAT.MOVIMENTO_ESTOQUE" (
 CREATE INDEX "TAVRO_MAT.IX_MOVIMENTO_SALDO" ON "TAVRO_MAT.MOVIMENTO_ESTOQUE" (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, DATA, OPERACAO, QUANTIDADE);
 CREATE INDEX "TAVRO_MAT.IX_MOVIMENTO_CUSTO" ON "TAVRO_MAT.MOVIMENTO_ESTOQUE" (CODIGO_MATERIAL, OPERACAO, DATA, ORIGEM, CODIGO_EMPRESA, QUANTIDADE, CUSTO_UNITARIO);
 CREATE INDEX "TAVRO_MAT.IX_MOVIMENTO_CONSUMO" ON "TAVRO_MAT.MOVIMENTO_ESTOQUE" (CODIGO_MATERIAL, ORIGEM, DATA, OPERACAO, QUANTIDADE);
-CREATE INDEX "TAVRO_MAT.IX_MOVIMENTO_REQUISICAO" ON "TAVRO_MAT.MOVIMENTO_ESTOQUE" (ANO_REQUISICAO, NUMERO_REQUISICAO, CODIGO_MATERIAL);
+-- What an item posted is found by its requisition when the item is changed or deleted. Only
+-- issues and their reversals carry a requisition; receipts, most of a long ledger, leave it
+-- empty. Indexed whole, those empty keys would count in the engine's statistics as one huge
+-- group and make the index look worse than the material's own ledger, which the planner would
+-- then read whole on every reversal. Every statement that looks a posting up compares the year
+-- for equality, which rules the empty ones out, so each can use this index.
+CREATE INDEX "TAVRO_MAT.IX_MOVIMENTO_REQUISICAO" ON "TAVRO_MAT.MOVIMENTO_ESTOQUE" (ANO_REQUISICAO, NUMERO_REQUISICAO, CODIGO_MATERIAL) WHERE ANO_REQUISICAO IS NOT NULL;
 
 -- The ledger summed per material, warehouse and company, kept by the ledger's own triggers in
 -- the writing transaction: the on-hand quantity (receipts minus issues) and the receipts that

@@ -16,6 +16,7 @@
 //   4 -> 5  the substring (trigram) indexes of the names the lookups search, filled from
 //           their tables. Every upgrade fills them again: a rebuilt table's rows get new
 //           row ids.
+//   5 -> 6  the ledger's requisition index holds only the rows that name a requisition.
 
 #include "suite/Identity.h"
 #include "suite/Schema.h"

@@ -107,6 +107,20 @@ void versionFour(const QString& path) {
     raw(path, sql + "PRAGMA user_version = 4;");
 }
 
+// A file of schema version 5: today's tables and the test fixture, the ledger's requisition
+// index over every row (receipts too).
+void versionFive(const QString& path) {
+    {
+        auto c = connect(path, QStringLiteral("user=ALMOX1"));
+        loadFixture(*c);
+    }
+    raw(path, R"SQL(
+DROP INDEX "TAVRO_MAT.IX_MOVIMENTO_REQUISICAO";
+CREATE INDEX "TAVRO_MAT.IX_MOVIMENTO_REQUISICAO" ON "TAVRO_MAT.MOVIMENTO_ESTOQUE" (ANO_REQUISICAO, NUMERO_REQUISICAO, CODIGO_MATERIAL);
+PRAGMA user_version = 5;
+)SQL");
+}
+
 long long headerField(const QString& path, const char* pragma) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -225,21 +239,23 @@ TEST(FileIdentity, OlderSuiteDatabasesAreBroughtUpToDate) {
     const std::string expected = objects(*reference);
     ASSERT_NE(expected.find("index 66 1"), std::string::npos) << expected;
     ASSERT_NE(expected.find("IX_MOVIMENTO_CUSTO"), std::string::npos) << expected;
+    ASSERT_NE(expected.find("WHERE ANO_REQUISICAO IS NOT NULL"), std::string::npos) << expected;
 
     const std::pair<const char*, std::function<void(const QString&)>> olders[] = {
         {"first release", [](const QString& p) { firstRelease(p); }},
         {"before the identity", [](const QString& p) { beforeIdentity(p); }},
         {"schema version 1", [](const QString& p) { versionOne(p); }},
         {"schema version 4", [](const QString& p) { versionFour(p); }},
+        {"schema version 5", [](const QString& p) { versionFive(p); }},
     };
     for (const auto& [what, make] : olders) {
         SCOPED_TRACE(what);
         const QString path = dir.filePath(QString::fromLatin1(what) + QStringLiteral(".db"));
         make(path);
         const std::string versao = what;
-        ASSERT_EQ(headerField(path, "PRAGMA user_version"), versao == "schema version 1"   ? 1
-                                                            : versao == "schema version 4" ? 4
-                                                                                           : 0);
+        const std::string prefix = "schema version ";
+        ASSERT_EQ(headerField(path, "PRAGMA user_version"),
+                  versao.rfind(prefix, 0) == 0 ? std::stoi(versao.substr(prefix.size())) : 0);
         auto c = connect(path, QStringLiteral("user=ALMOX1"));
         EXPECT_EQ(headerField(path, "PRAGMA application_id"), suite::kApplicationId);
         EXPECT_EQ(headerField(path, "PRAGMA user_version"), suite::kSchemaVersion);

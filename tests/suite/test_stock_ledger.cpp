@@ -4,6 +4,7 @@
 
 #include "tests/suite/SuiteFixture.h"
 
+#include "suite/PgDdl.h"
 #include "suite/PgSql.h"
 #include "suite/ServerObjects.h"
 #include "suite/Sqlite.h"
@@ -11,8 +12,16 @@
 #include "platform/db/PgConnection.h"
 
 #include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <libpq-fe.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -252,6 +261,180 @@ TEST_P(StockLedger, ChangeAdjustsAndDeleteReverses) {
                key);
     EXPECT_DOUBLE_EQ(balance(10, 1), 40);
     EXPECT_EQ(ledgerMismatches(), 0);
+}
+
+// How the ledger is read while `sql` (a native statement) runs, as the engine planned it,
+// triggers and the functions they call included: one entry per read of the ledger, the index
+// it goes through ("the table by row id" for a row looked up by its key, "scan" for a read of
+// the whole table). On the embedded engine the statement's program and its triggers'
+// programs are listed (EXPLAIN), then the statement runs; on the server it runs with every
+// nested statement's plan sent to the client (auto_explain), each read of the ledger noted
+// with its index and whether the index bounds the day.
+std::vector<std::string> ledgerReads(db::Connection& c, const std::string& sql) {
+    std::vector<std::string> reads;
+    if (auto* pg = dynamic_cast<db::PgConnection*>(&c)) {
+        std::vector<std::string> plans;
+        PQnoticeProcessor before = PQsetNoticeProcessor(
+            pg->handle(),
+            [](void* out, const char* text) {
+                static_cast<std::vector<std::string>*>(out)->emplace_back(text);
+            },
+            &plans);
+        suite::pg::run(*pg, "LOAD 'auto_explain'; SET auto_explain.log_min_duration = 0; "
+                            "SET auto_explain.log_nested_statements = on; "
+                            "SET auto_explain.log_format = json; "
+                            "SET auto_explain.log_level = notice");
+        for (const std::string& st : suite::pg::translateDdl(sql, suite::pg::Names::Schemas))
+            suite::pg::run(*pg, st);
+        suite::pg::run(*pg, "SET auto_explain.log_min_duration = -1");
+        PQsetNoticeProcessor(pg->handle(), before, nullptr);
+        std::function<void(const QJsonObject&)> walk = [&](const QJsonObject& node) {
+            // A write of the ledger (ModifyTable) reads none of it.
+            if (node.value(QStringLiteral("Relation Name")).toString() ==
+                    QStringLiteral("MOVIMENTO_ESTOQUE") &&
+                node.value(QStringLiteral("Node Type")).toString() !=
+                    QStringLiteral("ModifyTable")) {
+                std::string how = node.value(QStringLiteral("Node Type")).toString().toStdString();
+                QString index = node.value(QStringLiteral("Index Name")).toString();
+                QString condition = node.value(QStringLiteral("Index Cond")).toString();
+                for (const auto& child : node.value(QStringLiteral("Plans")).toArray()) {
+                    const QJsonObject b = child.toObject();
+                    if (b.value(QStringLiteral("Node Type")).toString() ==
+                        QStringLiteral("Bitmap Index Scan")) {
+                        index = b.value(QStringLiteral("Index Name")).toString();
+                        condition = b.value(QStringLiteral("Index Cond")).toString();
+                    }
+                }
+                if (!index.isEmpty())
+                    how = index.toStdString() +
+                          (condition.contains(QStringLiteral("\"DATA\" >")) ? " from the day" : "");
+                else if (how == "Seq Scan")
+                    how = "scan";
+                reads.push_back(how);
+            }
+            for (const auto& child : node.value(QStringLiteral("Plans")).toArray())
+                walk(child.toObject());
+        };
+        for (const std::string& notice : plans) {
+            const std::size_t open = notice.find('{');
+            if (open == std::string::npos)
+                continue;
+            const QJsonDocument plan =
+                QJsonDocument::fromJson(QByteArray::fromStdString(notice.substr(open)));
+            walk(plan.object().value(QStringLiteral("Plan")).toObject());
+        }
+        return reads;
+    }
+    sqlite3* h = handle(c);
+    std::map<long long, std::string> roots;
+    {
+        suite::Statement st(h, "SELECT rootpage, CASE type WHEN 'table' THEN 'the table' ELSE "
+                               "substr(name, 11) END FROM sqlite_schema WHERE tbl_name = "
+                               "'TAVRO_MAT.MOVIMENTO_ESTOQUE' AND type IN ('table', 'index')");
+        while (st.step())
+            roots[st.integer(0)] = st.text(1);
+    }
+    // Programs follow each other in the listing, each from address 0; cursors are a
+    // program's own.
+    suite::Statement program(h, "EXPLAIN " + sql);
+    std::map<long long, std::size_t> cursors; // cursor -> its entry in `reads`
+    while (program.step()) {
+        const std::string op = program.text(1);
+        const long long p1 = program.integer(2), p2 = program.integer(3), p3 = program.integer(4);
+        if (program.integer(0) == 0)
+            cursors.clear();
+        if ((op == "OpenRead" || op == "ReopenIdx") && p3 == 0 && roots.count(p2)) {
+            cursors[p1] = reads.size();
+            reads.push_back(roots[p2] == "the table" ? "the table by row id" : roots[p2]);
+        } else if ((op == "Rewind" || op == "Last") && cursors.count(p1) &&
+                   reads[cursors[p1]] == "the table by row id") {
+            reads[cursors[p1]] = "scan";
+        }
+    }
+    program.reset();
+    native(c, sql);
+    return reads;
+}
+
+// Changing, unserving and deleting an issued item find what it posted by its requisition,
+// however long the material's ledger: receipts, which name no requisition, must not make the
+// engine prefer the material's own ledger after the statistics are taken (before the
+// requisition index held only the rows naming one, the embedded engine read all 8,000 rows
+// of the material on every reversal). The posting's other reads of the ledger start at the
+// day.
+TEST_P(StockLedger, ReversalsFindThePostingsByTheRequisitionWhateverTheMaterialsLedger) {
+    // Material 10 in the central warehouse: 4,000 receipts and as many adjustments (its
+    // balance stays); 500 other materials with a receipt each, 100 of them issued last year.
+    if (onPg()) {
+        auto& pg = dynamic_cast<db::PgConnection&>(*c);
+        suite::pg::run(pg, R"SQL(
+INSERT INTO "TAVRO_MAT"."MATERIAL" ("CODIGO_MATERIAL", "NOME", "CODIGO_UNIDADE_MEDIDA", "CODIGO_FAMILIA", "CODIGO_GRUPO")
+SELECT 1000 + i, 'MATERIAL ' || i, 'UN', 1, 1 FROM generate_series(1, 500) i;
+INSERT INTO "TAVRO_MAT"."MOVIMENTO_ESTOQUE" ("DATA", "CODIGO_EMPRESA", "CODIGO_ALMOXARIFADO", "CODIGO_MATERIAL", "OPERACAO", "ORIGEM", "QUANTIDADE", "CUSTO_UNITARIO")
+SELECT localtimestamp - interval '30 days', 1, 1, 1000 + i, 'E', 'COMPRA', 1, 2 FROM generate_series(1, 500) i;
+INSERT INTO "TAVRO_MAT"."MOVIMENTO_ESTOQUE" ("DATA", "CODIGO_EMPRESA", "CODIGO_ALMOXARIFADO", "CODIGO_MATERIAL", "OPERACAO", "ORIGEM", "QUANTIDADE", "CUSTO_UNITARIO", "ANO_REQUISICAO", "NUMERO_REQUISICAO")
+SELECT localtimestamp - interval '20 days', 1, 1, 1000 + i, 'S', 'REQUISICAO', 1, 2, )SQL" +
+                               std::to_string(ano - 1) + R"SQL(, i FROM generate_series(1, 100) i;
+INSERT INTO "TAVRO_MAT"."MOVIMENTO_ESTOQUE" ("DATA", "CODIGO_EMPRESA", "CODIGO_ALMOXARIFADO", "CODIGO_MATERIAL", "OPERACAO", "ORIGEM", "QUANTIDADE", "CUSTO_UNITARIO")
+SELECT localtimestamp - (1 + i % 700) * interval '1 day', 1, 1, 10, CASE i % 2 WHEN 0 THEN 'E' ELSE 'S' END,
+       CASE i % 2 WHEN 0 THEN 'COMPRA' ELSE 'AJUSTE' END, 5, 3.5 FROM generate_series(0, 7999) i;
+ANALYZE;
+)SQL");
+    } else {
+        native(*c, R"SQL(
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)
+INSERT INTO "TAVRO_MAT.MATERIAL" (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, CODIGO_FAMILIA, CODIGO_GRUPO)
+SELECT 1000 + i, 'MATERIAL ' || i, 'UN', 1, 1 FROM n;
+INSERT INTO "TAVRO_MAT.MOVIMENTO_ESTOQUE" (DATA, CODIGO_EMPRESA, CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, OPERACAO, ORIGEM, QUANTIDADE, CUSTO_UNITARIO)
+SELECT strftime('%Y-%m-%d 08:00:00', 'now', '-30 days'), 1, 1, CODIGO_MATERIAL, 'E', 'COMPRA', 1, 2
+  FROM "TAVRO_MAT.MATERIAL" WHERE CODIGO_MATERIAL > 1000;
+INSERT INTO "TAVRO_MAT.MOVIMENTO_ESTOQUE" (DATA, CODIGO_EMPRESA, CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, OPERACAO, ORIGEM, QUANTIDADE, CUSTO_UNITARIO, ANO_REQUISICAO, NUMERO_REQUISICAO)
+SELECT strftime('%Y-%m-%d 08:00:00', 'now', '-20 days'), 1, 1, CODIGO_MATERIAL, 'S', 'REQUISICAO', 1, 2, )SQL" +
+                       std::to_string(ano - 1) + R"SQL(, CODIGO_MATERIAL - 1000
+  FROM "TAVRO_MAT.MATERIAL" WHERE CODIGO_MATERIAL BETWEEN 1001 AND 1100;
+WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 7999)
+INSERT INTO "TAVRO_MAT.MOVIMENTO_ESTOQUE" (DATA, CODIGO_EMPRESA, CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, OPERACAO, ORIGEM, QUANTIDADE, CUSTO_UNITARIO)
+SELECT strftime('%Y-%m-%d 08:00:00', 'now', printf('-%d days', 1 + i % 700)), 1, 1, 10,
+       CASE i % 2 WHEN 0 THEN 'E' ELSE 'S' END, CASE i % 2 WHEN 0 THEN 'COMPRA' ELSE 'AJUSTE' END, 5, 3.5 FROM n;
+ANALYZE;
+)SQL");
+    }
+    const std::string item =
+        " WHERE ANO_REQUISICAO = " + std::to_string(ano) + " AND NUMERO_REQUISICAO = 1";
+    // Each write, and whether it gives back what the item posted.
+    const std::pair<std::string, bool> writes[] = {
+        {"UPDATE \"TAVRO_MAT.ITEM_REQUISICAO\" SET QUANTIDADE_RETIRADA = 3" + item, true},
+        {"UPDATE \"TAVRO_MAT.REQUISICAO\" SET ATENDIDA = 0" + item, true},
+        {"UPDATE \"TAVRO_MAT.REQUISICAO\" SET ATENDIDA = 1" + item, false},
+        {"DELETE FROM \"TAVRO_MAT.ITEM_REQUISICAO\"" + item + " AND CODIGO_MATERIAL = 10", true},
+    };
+    // On the server a session's plans become generic after a few runs: both kinds.
+    for (const char* plans : {"force_custom_plan", "force_generic_plan"}) {
+        if (onPg())
+            suite::pg::run(dynamic_cast<db::PgConnection&>(*c),
+                           std::string("SET plan_cache_mode = ") + plans);
+        else if (std::string(plans) == "force_generic_plan")
+            break;
+        SCOPED_TRACE(plans);
+        ASSERT_EQ(insert(1, 10, 1, 4), "");
+        ASSERT_DOUBLE_EQ(balance(10, 1), 36);
+        for (const auto& [write, reverses] : writes) {
+            SCOPED_TRACE(write);
+            const std::vector<std::string> reads = ledgerReads(*c, write);
+            std::set<std::string> how(reads.begin(), reads.end());
+            if (reverses) {
+                EXPECT_EQ(how.count("IX_MOVIMENTO_REQUISICAO"), 1u)
+                    << ::testing::PrintToString(reads);
+            }
+            how.erase("IX_MOVIMENTO_REQUISICAO");
+            how.erase("the table by row id");
+            for (const std::string& other : how)
+                EXPECT_NE(other.find(" from the day"), std::string::npos)
+                    << ::testing::PrintToString(reads);
+        }
+        EXPECT_DOUBLE_EQ(balance(10, 1), 40);
+        EXPECT_EQ(ledgerMismatches(), 0);
+    }
 }
 
 // Balances move in exact thousandths over the whole range of NUMBER(15,3): a large quantity
