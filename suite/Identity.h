@@ -17,8 +17,9 @@ constexpr std::int32_t kApplicationId = 0x54415652;
 // without one are version 0). 2: the stock ledger's covering indexes. 3: the requisition
 // list's index with the served flag. 4: the ledger's balances per material, warehouse and
 // company. 5: the substring indexes of the searched names. 6: the ledger's requisition
-// index restricted to the rows that name a requisition.
-constexpr int kSchemaVersion = 6;
+// index restricted to the rows that name a requisition. 7: the requisitions' year and number,
+// the material and warehouse codes declared whole numbers (bigint on a server).
+constexpr int kSchemaVersion = 7;
 
 // Writes the suite's identity and the current schema version (inside the caller's
 // transaction).

@@ -113,14 +113,16 @@ Piece translateStatement(const std::string& in, Names names) {
             } else if (word == "NUMBER" || word == "VARCHAR2" || word == "DATE" || word == "BLOB" ||
                        word == "INTEGER") {
                 if (word == "NUMBER") {
-                    // The range check named after the column says NUMBER(p,s); the column
-                    // itself keeps every digit it is given, as the embedded engine does.
                     std::size_t k = i;
                     while (k < in.size() && in[k] == ' ')
                         ++k;
-                    if (k < in.size() && in[k] == '(')
-                        i = in.find(')', k) + 1;
-                    out += "numeric";
+                    std::string precision;
+                    if (k < in.size() && in[k] == '(') {
+                        const std::size_t close = in.find(')', k);
+                        precision = in.substr(k + 1, close - k - 1);
+                        i = close + 1;
+                    }
+                    out += numberType(precision);
                 } else if (word == "VARCHAR2") {
                     out += "varchar";
                 } else if (word == "DATE") {
@@ -178,6 +180,30 @@ std::vector<std::string> statements(const std::string& text) {
 }
 
 } // namespace
+
+// The server's type of an Oracle NUMBER given what its parentheses hold ("" when it has none).
+// A whole number of at most 18 digits (NUMBER(p), NUMBER(p,0)) is a bigint: its comparisons are
+// leakproof, so a condition on it may be an index condition beneath a row-level policy, which
+// a numeric comparison may not. Any other NUMBER is numeric, which keeps every digit it is
+// given as the embedded engine does; the range check named after the column says its p and s.
+std::string numberType(const std::string& precision) {
+    if (precision.empty())
+        return "numeric";
+    const std::size_t comma = precision.find(',');
+    const auto digits = [](const std::string& t) {
+        const std::size_t b = t.find_first_not_of(' ');
+        const std::size_t e = t.find_last_not_of(' ');
+        return b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
+    };
+    const std::string p = digits(precision.substr(0, comma));
+    const std::string s = comma == std::string::npos ? "0" : digits(precision.substr(comma + 1));
+    const bool whole = !p.empty() && p.size() <= 2 && std::all_of(p.begin(), p.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+    });
+    if (whole && s == "0" && std::stoi(p) >= 1 && std::stoi(p) <= 18)
+        return "bigint";
+    return "numeric";
+}
 
 std::string engineName(const std::string& oracleName) {
     const std::size_t dot = oracleName.find('.');

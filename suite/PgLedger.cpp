@@ -60,8 +60,8 @@ CREATE TRIGGER "TRG_MOVIMENTO_ESTOQUE_SALDO" AFTER INSERT OR DELETE OR UPDATE OF
     FOR EACH ROW EXECUTE FUNCTION "TAVRO_MAT".tavro_mat__trg_movimento_saldo();
 
 -- Posts the issue of one item of a served requisition (nothing for another).
-CREATE FUNCTION "TAVRO_MAT".tavro_mat__posta_item(ano numeric, numero numeric, material numeric,
-    almox numeric, quantidade numeric, atendimento timestamp, empenho numeric) RETURNS void
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__posta_item(ano bigint, numero bigint, material bigint,
+    almox bigint, quantidade numeric, atendimento timestamp, empenho numeric) RETURNS void
     LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE r record; saldo numeric; custo numeric; empresa_almox numeric; dia timestamp;
 BEGIN
@@ -103,7 +103,7 @@ BEGIN
 END $$;
 
 -- Gives back what the ledger says an item posted, net of its reversals, per warehouse.
-CREATE FUNCTION "TAVRO_MAT".tavro_mat__estorna_item(ano numeric, numero numeric, material numeric)
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__estorna_item(ano bigint, numero bigint, material bigint)
     RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE m record;
 BEGIN

@@ -129,7 +129,7 @@ CREATE TRIGGER "TRG_REQUISICAO_REGRAS" BEFORE INSERT OR UPDATE OR DELETE ON "TAV
 
 -- Locks the requisition's row (as an UPDATE of it does) until the transaction ends, and returns
 -- it; nothing when there is none (a deleted requisition whose items go with it).
-CREATE FUNCTION "TAVRO_MAT".tavro_mat__trava_requisicao(ano numeric, numero numeric)
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__trava_requisicao(ano bigint, numero bigint)
     RETURNS "TAVRO_MAT"."REQUISICAO" LANGUAGE sql
     SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
     SELECT r.* FROM "TAVRO_MAT"."REQUISICAO" r

@@ -24,9 +24,6 @@ namespace suite {
 
 namespace {
 
-const char* const kSchemas[] = {"TAVRO",     "TAVRO_MAT", "TAVRO_FIS", "TAVRO_GER", "TAVRO_RH",
-                                "TAVRO_FRO", "TAVRO_MAN", "TAVRO_PCP", "TAVRO_VEN"};
-
 // The tables the module writes; the ledger and the balances are written by the triggers
 // only, with the owner's rights, and the reservations by the automatic requisitions (the module
 // reads them).
@@ -62,22 +59,24 @@ const char* const kPublicFunctions[][2] = {
 
 // Functions that write with the owner's rights: the triggers call them, nobody else.
 const char* const kInternalFunctions[] = {
-    "\"TAVRO_MAT\".tavro_mat__posta_item(numeric, numeric, numeric, numeric, numeric, timestamp, "
+    "\"TAVRO_MAT\".tavro_mat__posta_item(bigint, bigint, bigint, bigint, numeric, timestamp, "
     "numeric)",
-    "\"TAVRO_MAT\".tavro_mat__estorna_item(numeric, numeric, numeric)",
-    "\"TAVRO_MAT\".tavro_mat__trava_requisicao(numeric, numeric)",
-    "\"TAVRO_FIS\".tavro_fis__falha_ctb_online(numeric, timestamp, numeric, numeric, numeric, "
+    "\"TAVRO_MAT\".tavro_mat__estorna_item(bigint, bigint, bigint)",
+    "\"TAVRO_MAT\".tavro_mat__trava_requisicao(bigint, bigint)",
+    "\"TAVRO_FIS\".tavro_fis__falha_ctb_online(numeric, timestamp, numeric, numeric, bigint, "
     "numeric)",
 };
 
-std::string grantsSql() {
+} // namespace
+
+std::string pg::grantsSql() {
     const std::string user = quoted(kPgUserRole);
     std::string sql;
     // Schema TAVRO holds the functions a session calls before it enables the role; its tables
     // still need the role's grants. DUAL answers `select USER from dual` before the role.
     sql += "GRANT USAGE ON SCHEMA \"TAVRO\" TO PUBLIC;\n";
     sql += "GRANT SELECT ON \"TAVRO\".\"DUAL\" TO PUBLIC;\n";
-    for (const char* schema : kSchemas) {
+    for (const char* schema : pg::kSuiteSchemas) {
         sql += "GRANT USAGE ON SCHEMA " + quoted(schema) + " TO " + user + ";\n";
         sql += "GRANT SELECT ON ALL TABLES IN SCHEMA " + quoted(schema) + " TO " + user + ";\n";
         // The server grants EXECUTE on a new function to PUBLIC: the suite's go to the role.
@@ -95,6 +94,16 @@ std::string grantsSql() {
         sql += "GRANT INSERT, UPDATE, DELETE ON " + pg::engineName(table) + " TO " + user + ";\n";
     return sql;
 }
+
+void pg::createProgramObjects(db::PgConnection& c) {
+    pg::run(c, pg::serverFunctionsSql());
+    pg::run(c, pg::ledgerSql());
+    pg::run(c, pg::rulesSql());
+    for (const std::string& st : pg::translateDdl(viewDefinitions(), pg::Names::Schemas))
+        pg::run(c, st);
+}
+
+namespace {
 
 std::string trigramIndexesSql() {
     std::string sql;
@@ -133,7 +142,7 @@ void createPgDatabase(db::PgConnection& c) {
         pg::run(c, "CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public; "
                    "CREATE EXTENSION IF NOT EXISTS pgcrypto SCHEMA public");
         // Every object belongs to the owner role, whoever creates the suite.
-        for (const char* schema : kSchemas)
+        for (const char* schema : pg::kSuiteSchemas)
             pg::run(c,
                     "CREATE SCHEMA " + quoted(schema) + " AUTHORIZATION " + quoted(kPgOwnerRole));
         pg::run(c, "SET LOCAL ROLE " + quoted(kPgOwnerRole));
@@ -142,15 +151,11 @@ void createPgDatabase(db::PgConnection& c) {
         for (const std::string& seq : sequenceNames())
             pg::run(c, "CREATE SEQUENCE " + pg::engineName(seq));
         pg::run(c, trigramIndexesSql());
-        pg::run(c, pg::serverFunctionsSql());
-        pg::run(c, pg::ledgerSql());
-        pg::run(c, pg::rulesSql());
-        for (const std::string& st : pg::translateDdl(viewDefinitions(), pg::Names::Schemas))
-            pg::run(c, st);
+        pg::createProgramObjects(c);
         pg::run(c, "COMMENT ON SCHEMA \"TAVRO\" IS " +
                        pg::literal(pg::identityComment(kSchemaVersion)));
         pg::run(c, "RESET ROLE");
-        pg::run(c, grantsSql());
+        pg::run(c, pg::grantsSql());
         if (own)
             pg::run(c, "COMMIT");
         else

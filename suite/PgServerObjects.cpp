@@ -155,7 +155,7 @@ CREATE FUNCTION "TAVRO".tavro__permissao_empresa(e numeric) RETURNS integer LANG
         SELECT 1 FROM "TAVRO"."USUARIO_EMPRESA"
          WHERE "USERNAME" = "TAVRO".tavro__user() AND "CODIGO_EMPRESA" = e) THEN 1 ELSE 0 END $$;
 
-CREATE FUNCTION "TAVRO".tavro__verifica_bloqueio(material numeric, tipo text) RETURNS text
+CREATE FUNCTION "TAVRO".tavro__verifica_bloqueio(material bigint, tipo text) RETURNS text
     LANGUAGE plpgsql STABLE AS $$
 DECLARE t text;
 BEGIN
@@ -200,7 +200,7 @@ END $$;
 -- The on-hand quantity and the average cost read the ledger's balances ("SALDO_ESTOQUE", kept by
 -- the ledger's trigger) less the ledger's rows after the day asked, which for today are none:
 -- a call costs the same however long the material's ledger grows.
-CREATE FUNCTION "TAVRO_MAT".tavro_mat__estoque_atual_almoxarifado(material numeric, almox numeric,
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__estoque_atual_almoxarifado(material bigint, almox bigint,
     data timestamp) RETURNS numeric LANGUAGE sql STABLE AS $$
     SELECT CASE WHEN material IS NULL OR almox IS NULL OR data IS NULL THEN NULL ELSE
         coalesce((SELECT sum(s."QUANTIDADE") FROM "TAVRO_MAT"."SALDO_ESTOQUE" s
@@ -209,12 +209,12 @@ CREATE FUNCTION "TAVRO_MAT".tavro_mat__estoque_atual_almoxarifado(material numer
                       FROM "TAVRO_MAT"."MOVIMENTO_ESTOQUE"
                      WHERE "CODIGO_MATERIAL" = material AND "CODIGO_ALMOXARIFADO" = almox
                        AND "DATA" >= date_trunc('day', data) + interval '1 day'), 0) END $$;
-CREATE FUNCTION "TAVRO_MAT".tavro_mat__estoque_atual_almoxarifado(material numeric, almox numeric,
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__estoque_atual_almoxarifado(material bigint, almox bigint,
     data text) RETURNS numeric LANGUAGE sql STABLE AS $$
     SELECT "TAVRO_MAT".tavro_mat__estoque_atual_almoxarifado(material, almox, "TAVRO".tavro__dia(data)) $$;
 
 -- Receipts (not the reversals of issues) up to the day: their value over their quantity.
-CREATE FUNCTION "TAVRO_MAT".tavro_mat__custo_medio(material numeric, data timestamp, empresa numeric)
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__custo_medio(material bigint, data timestamp, empresa numeric)
     RETURNS numeric LANGUAGE sql STABLE AS $$
     SELECT CASE WHEN material IS NULL OR data IS NULL THEN NULL ELSE
         (SELECT (s.v - l.v) / nullif(s.q - l.q, 0)
@@ -229,11 +229,11 @@ CREATE FUNCTION "TAVRO_MAT".tavro_mat__custo_medio(material numeric, data timest
                   WHERE "CODIGO_MATERIAL" = material AND "OPERACAO" = 'E' AND "ORIGEM" <> 'REQUISICAO'
                     AND "DATA" >= date_trunc('day', data) + interval '1 day'
                     AND (coalesce(empresa, 0) = 0 OR "CODIGO_EMPRESA" = empresa)) l) END $$;
-CREATE FUNCTION "TAVRO_MAT".tavro_mat__custo_medio(material numeric, data text, empresa numeric)
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__custo_medio(material bigint, data text, empresa numeric)
     RETURNS numeric LANGUAGE sql STABLE AS $$
     SELECT "TAVRO_MAT".tavro_mat__custo_medio(material, "TAVRO".tavro__dia(data), empresa) $$;
 
-CREATE FUNCTION "TAVRO_MAT".tavro_mat__quantidade_convertida(material numeric, quantidade numeric,
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__quantidade_convertida(material bigint, quantidade numeric,
     unidade text) RETURNS numeric LANGUAGE plpgsql STABLE AS $$
 DECLARE u text := upper(btrim(unidade)); propria text; fator numeric;
 BEGIN
@@ -252,33 +252,45 @@ BEGIN
     RETURN NULL;
 END $$;
 
-CREATE FUNCTION "TAVRO_MAT".tavro_mat__saldo_disponivel(material numeric, almox numeric,
-    data timestamp, ano numeric, numero numeric) RETURNS numeric LANGUAGE sql STABLE AS $$
+-- The quantity reserved of a material in a warehouse by the requisitions of the companies the
+-- session may see, but one requisition's: the reservations' row-level rule written out, with
+-- the owner's rights. Beneath the rule the material's index could not be used (a numeric
+-- comparison may not run before a rule), and every reservation was read on every call.
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__reservado(material bigint, almox bigint, ano bigint,
+    numero bigint) RETURNS numeric LANGUAGE sql STABLE
+    SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+    SELECT coalesce(sum(round(r."QUANTIDADE", 3)), 0) FROM "TAVRO_MAT"."REQUISICAO_RESERVADO" r
+     WHERE r."CODIGO_MATERIAL" = material AND r."CODIGO_ALMOXARIFADO" = almox
+       AND NOT (ano IS NOT NULL AND numero IS NOT NULL
+                AND r."ANO_REQUISICAO" = ano AND r."NUMERO_REQUISICAO" = numero)
+       AND EXISTS (SELECT 1 FROM "TAVRO_MAT"."REQUISICAO" q
+                    WHERE q."ANO_REQUISICAO" = r."ANO_REQUISICAO"
+                      AND q."NUMERO_REQUISICAO" = r."NUMERO_REQUISICAO"
+                      AND q."CODIGO_EMPRESA" = ANY ("TAVRO".tavro__empresas_permitidas())) $$;
+
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__saldo_disponivel(material bigint, almox bigint,
+    data timestamp, ano bigint, numero bigint) RETURNS numeric LANGUAGE sql STABLE AS $$
     SELECT CASE WHEN material IS NULL OR almox IS NULL OR data IS NULL THEN NULL ELSE
         "TAVRO_MAT".tavro_mat__estoque_atual_almoxarifado(material, almox, data)
-        - coalesce((SELECT sum(round(r."QUANTIDADE", 3)) FROM "TAVRO_MAT"."REQUISICAO_RESERVADO" r
-                     WHERE r."CODIGO_MATERIAL" = material AND r."CODIGO_ALMOXARIFADO" = almox
-                       AND NOT (ano IS NOT NULL AND numero IS NOT NULL
-                                AND r."ANO_REQUISICAO" = ano AND r."NUMERO_REQUISICAO" = numero)),
-                   0) END $$;
-CREATE FUNCTION "TAVRO_MAT".tavro_mat__saldo_disponivel(material numeric, almox numeric,
-    data text, ano numeric, numero numeric) RETURNS numeric LANGUAGE sql STABLE AS $$
+        - "TAVRO_MAT".tavro_mat__reservado(material, almox, ano, numero) END $$;
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__saldo_disponivel(material bigint, almox bigint,
+    data text, ano bigint, numero bigint) RETURNS numeric LANGUAGE sql STABLE AS $$
     SELECT "TAVRO_MAT".tavro_mat__saldo_disponivel(material, almox, "TAVRO".tavro__dia(data), ano, numero) $$;
-CREATE FUNCTION "TAVRO_MAT".tavro_mat__saldo_disponivel(material numeric, almox numeric,
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__saldo_disponivel(material bigint, almox bigint,
     data timestamp) RETURNS numeric LANGUAGE sql STABLE AS $$
     SELECT "TAVRO_MAT".tavro_mat__saldo_disponivel(material, almox, data, NULL, NULL) $$;
-CREATE FUNCTION "TAVRO_MAT".tavro_mat__saldo_disponivel(material numeric, almox numeric,
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__saldo_disponivel(material bigint, almox bigint,
     data text) RETURNS numeric LANGUAGE sql STABLE AS $$
     SELECT "TAVRO_MAT".tavro_mat__saldo_disponivel(material, almox, "TAVRO".tavro__dia(data), NULL, NULL) $$;
 
-CREATE FUNCTION "TAVRO_MAT".tavro_mat__permite_estoque_negativo(material numeric) RETURNS numeric
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__permite_estoque_negativo(material bigint) RETURNS numeric
     LANGUAGE sql STABLE AS $$
     SELECT coalesce((SELECT coalesce("PERMITE_ESTOQUE_NEGATIVO", 0) FROM "TAVRO_MAT"."MATERIAL"
                       WHERE "CODIGO_MATERIAL" = material), 0) $$;
 
 -- Average weekly consumption: the net quantity issued by requisitions in the twelve weeks
 -- ending on the given day, divided by twelve.
-CREATE FUNCTION "TAVRO_MAT".tavro_mat__consumo_medio(material numeric, data timestamp)
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__consumo_medio(material bigint, data timestamp)
     RETURNS numeric LANGUAGE sql STABLE AS $$
     SELECT CASE WHEN material IS NULL OR data IS NULL THEN NULL ELSE
         coalesce((SELECT sum(CASE "OPERACAO" WHEN 'S' THEN "QUANTIDADE" ELSE -"QUANTIDADE" END)
@@ -286,7 +298,7 @@ CREATE FUNCTION "TAVRO_MAT".tavro_mat__consumo_medio(material numeric, data time
                    WHERE "CODIGO_MATERIAL" = material AND "ORIGEM" = 'REQUISICAO'
                      AND "DATA" >= date_trunc('day', data) + interval '1 day' - interval '84 days'
                      AND "DATA" < date_trunc('day', data) + interval '1 day'), 0) / 12 END $$;
-CREATE FUNCTION "TAVRO_MAT".tavro_mat__consumo_medio(material numeric, data text)
+CREATE FUNCTION "TAVRO_MAT".tavro_mat__consumo_medio(material bigint, data text)
     RETURNS numeric LANGUAGE sql STABLE AS $$
     SELECT "TAVRO_MAT".tavro_mat__consumo_medio(material, "TAVRO".tavro__dia(data)) $$;
 
@@ -350,7 +362,7 @@ END $$;
 -- session (tavro_inconsistencia_N, its row as a JSON literal), which lives until the session
 -- ends or the row is recorded.
 CREATE FUNCTION "TAVRO_FIS".tavro_fis__falha_ctb_online(empresa numeric, data timestamp,
-    ano numeric, numero numeric, material numeric, empenho numeric) RETURNS void
+    ano numeric, numero numeric, material bigint, empenho numeric) RETURNS void
     LANGUAGE plpgsql AS $$
 DECLARE
     documento text := "TAVRO".tavro__numero(ano) || '/' || "TAVRO".tavro__numero(numero);

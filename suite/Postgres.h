@@ -45,6 +45,19 @@ void createPgUser(db::PgConnection& c, const std::string& user,
 // statement nor the server's log holds the password.
 void setPgLoginPassword(db::PgConnection& c, const std::string& user, const std::string& password);
 
+// The schema version the suite on the server holds (the comment on schema TAVRO), or nothing
+// when the database holds no suite. A comment that does not say it as the suite writes it is
+// refused with a SuiteError (never overwritten).
+std::optional<int> pgSchemaVersion(db::PgConnection& c);
+// Refuses (SuiteError) a suite of another schema version than this program's: a newer one
+// needs a newer program, an older one an upgrade (upgradePgSchema).
+void requireCurrentPgSchema(db::PgConnection& c);
+// Brings the suite on the server from an older schema version to this program's in one
+// transaction (a savepoint inside the caller's): a failure leaves the database as it was and
+// says why. Only the suite's owner or a superuser may. A current suite is left alone; a newer
+// or unreadable one is refused. Returns the version the server held.
+int upgradePgSchema(db::PgConnection& c);
+
 // The catalogue the translator resolves names with on PostgreSQL.
 std::shared_ptr<const sql::Catalogue> pgCatalogue();
 

@@ -77,19 +77,9 @@ std::shared_ptr<Session> attach(sqlite3* db, const std::string& user,
 
 void attachPg(db::PgConnection& c) {
     checkOptions(c, true);
-    // A suite database of a newer version is refused before anything uses it.
-    if (const auto identity =
-            pg::query(c,
-                      "SELECT pg_catalog.obj_description(n.oid, 'pg_namespace') FROM "
-                      "pg_catalog.pg_namespace n WHERE n.nspname = 'TAVRO'",
-                      {})) {
-        const std::size_t at = identity->find("schema_version=");
-        const int version = at == std::string::npos ? 0 : std::atoi(identity->c_str() + at + 15);
-        if (version > kSchemaVersion)
-            throw SuiteError("the PostgreSQL database holds a suite of schema version " +
-                             std::to_string(version) + ", newer than this program's (" +
-                             std::to_string(kSchemaVersion) + "): use a newer program");
-    }
+    // A suite of another version than this program's is refused before anything uses it:
+    // its server functions and column types are not the ones the module's statements expect.
+    requireCurrentPgSchema(c);
     // The session's own tables (hand-over rows, accounting inconsistencies).
     for (const std::string& st : pg::translateDdl(sessionTableDefinitions(), pg::Names::Temporary))
         pg::run(c, st);

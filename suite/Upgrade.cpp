@@ -17,6 +17,10 @@
 //           their tables. Every upgrade fills them again: a rebuilt table's rows get new
 //           row ids.
 //   5 -> 6  the ledger's requisition index holds only the rows that name a requisition.
+//   6 -> 7  the requisitions' year and number, the material and the warehouse codes declared
+//           NUMBER(4) and NUMBER(10) (whole numbers, bigint on a server): the tables that hold
+//           them are rebuilt with their rows; the engine stores and compares them as before.
+// A suite on a PostgreSQL server has its own upgrade (PgUpgrade.cpp) over the same versions.
 
 #include "suite/Identity.h"
 #include "suite/Schema.h"

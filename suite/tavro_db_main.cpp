@@ -4,6 +4,7 @@
 //   tavro-db [--user NAME] [--role-password-stdin] demo DB
 //   tavro-db [--user NAME] bulk DB [MATERIALS [STOCK [REQUISITIONS [ITEMS]]]]
 //   tavro-db [--user NAME] query DB SQL
+//   tavro-db upgrade DB
 //   tavro-db translate SQL
 //
 // DB is a connection string (sqlite:PATH[?options], postgresql://... or postgres://...) or a
@@ -19,8 +20,14 @@
 // and demo gives each storekeeper's login a password of its own (SCRAM), taken with
 // --login-passwords-stdin from the lines "NAME PASSWORD" of standard input, else generated and
 // printed once, one "NAME<TAB>PASSWORD" line per login.
+//
+// A suite on a PostgreSQL server of an older schema version is brought up to date when the
+// tool opens it as the suite's owner or a superuser (every command; upgrade does only that);
+// the module refuses such a server until then. An SQLite file is brought up to date by
+// whoever opens it.
 
 #include "suite/Demo.h"
+#include "suite/Identity.h"
 #include "suite/PgSql.h"
 #include "suite/Postgres.h"
 #include "suite/Schema.h"
@@ -81,6 +88,7 @@ const char* const kUsage =
     "  or:  tavro-db [--user NAME] [--role-password-stdin] demo DB\n"
     "  or:  tavro-db [--user NAME] bulk DB [MATERIALS [STOCK [REQUISITIONS [ITEMS]]]]\n"
     "  or:  tavro-db [--user NAME] query DB SQL\n"
+    "  or:  tavro-db upgrade DB\n"
     "  or:  tavro-db translate SQL\n"
     "DB is sqlite:PATH[?options], a plain path or postgresql://...\n";
 
@@ -96,6 +104,9 @@ const char* const kHelp =
     "                   four sizes: materials, stock records, requisitions, items\n"
     "  query DB SQL   run Oracle-dialect SQL: a line of field names, then one line per\n"
     "                 row with the fields separated by tabs; DML prints the rows changed\n"
+    "  upgrade DB     bring the suite to this program's schema version and print it (on\n"
+    "                 PostgreSQL as the suite's owner or a superuser; every command does\n"
+    "                 it first when it opens an older suite)\n"
     "  translate SQL  print the SQLite statements an Oracle-dialect statement becomes\n"
     "\n"
     "Options:\n"
@@ -143,6 +154,27 @@ QString filePath(const QString& connection) {
     return rest == QLatin1String(":memory:") ? QString() : QUrl::fromPercentEncoding(rest.toUtf8());
 }
 
+// A suite on the server of an older schema version brought up to date (the module's own
+// sessions refuse it), saying so.
+void upgradeIfOlder(db::PgConnection& c) {
+    if (const auto version = suite::pgSchemaVersion(c);
+        version && *version < suite::kSchemaVersion) {
+        const int from = suite::upgradePgSchema(c);
+        if (from < suite::kSchemaVersion)
+            std::cerr << "tavro-db: the suite was brought from schema version " << from << " to "
+                      << suite::kSchemaVersion << "\n";
+    }
+}
+
+// The suite's session set-up, an older suite on a server brought up to date first.
+void installSuite() {
+    suite::install();
+    db::PgConnection::setInitializer([](db::PgConnection& c) {
+        upgradeIfOlder(c);
+        suite::attachPg(c);
+    });
+}
+
 std::unique_ptr<db::Connection> open(const std::string& db, const std::string& user,
                                      bool mustExist = false) {
     const QString connection = connectionString(db, user);
@@ -150,7 +182,7 @@ std::unique_ptr<db::Connection> open(const std::string& db, const std::string& u
     // Querying a mistyped path would otherwise leave an empty database file behind.
     if (mustExist && !file.isEmpty() && !QFileInfo::exists(file))
         throw UsageError("no database at " + file.toStdString());
-    suite::install();
+    installSuite();
     return db::Connection::open(connection);
 }
 
@@ -382,6 +414,8 @@ void fillServer(const std::string& command, const QString& connection, const std
     auto opened = db::Connection::open(connection);
     auto& c = dynamic_cast<db::PgConnection&>(*opened);
     const bool present = suite::hasPgSchema(c);
+    if (present)
+        upgradeIfOlder(c);
     if (present && command != "bulk")
         throw UsageError("the database holds the suite already: " +
                          db::Connection::withoutSecrets(connection).toStdString());
@@ -531,6 +565,15 @@ int run(const std::vector<std::string>& all) {
             buildAside(connection, target, fill);
         }
         warnWithoutRolePassword(bulk, rolePassword);
+        return 0;
+    }
+
+    if (command == "upgrade") {
+        if (args.size() != 2)
+            throw UsageError("upgrade takes only the database");
+        // Opening brings an older suite up to date (both engines); a newer one is refused.
+        auto c = open(dbArg, user, true);
+        std::cout << "schema version " << suite::kSchemaVersion << "\n";
         return 0;
     }
 

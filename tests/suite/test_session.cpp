@@ -231,7 +231,8 @@ TEST_P(PgRights, AStorekeeperReachesTheSuiteOnlyThroughTheRole) {
 TEST_P(PgRights, ASuiteOfANewerVersionIsRefused) {
     auto owner = db->connect();
     suite::pg::run(dynamic_cast<db::PgConnection&>(*owner),
-                   "COMMENT ON SCHEMA \"TAVRO\" IS 'application_id=1413567058 schema_version=99'");
+                   "COMMENT ON SCHEMA \"TAVRO\" IS " +
+                       suite::pg::literal(suite::pg::identityComment(99)));
     try {
         db->connect();
         ADD_FAILURE() << "a suite of version 99 was opened";
