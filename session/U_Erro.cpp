@@ -66,7 +66,9 @@ TF_Erro::TF_Erro(QWidget* owner) : ui::Form(owner) {
 
     Image2 = new ui::Image(this, QStringLiteral("Image2"));
     Image2->setGeometry(16, 20, 40, 40);
-    Image2->setPicture(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(40, 40));
+    // Its picture is looked up when the window is first shown (showEvent): on a desktop the
+    // style finds it in the icon theme, a search of the theme's folders that the module's load
+    // would otherwise pay although most sessions never show an error.
 
     Memo1 = new ui::Memo(this, QStringLiteral("Memo1"));
     Memo1->setGeometry(84, 18, 380, 140);
@@ -107,6 +109,12 @@ void TF_Erro::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         retranslateUi();
     ui::Form::changeEvent(event);
+}
+
+void TF_Erro::showEvent(QShowEvent* event) {
+    if (Image2->picture().isNull())
+        Image2->setPicture(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(40, 40));
+    ui::Form::showEvent(event);
 }
 
 void TF_Erro::SpeedButton1Click(QObject*) {
