@@ -27,6 +27,7 @@
 #include <QWidget>
 
 #include <dlfcn.h>
+#include <fontconfig/fontconfig.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -590,9 +591,33 @@ void FileCheck::wait() {
         thread_.join();
 }
 
-int run(const Options& options, const std::function<void(const QString&)>& report) {
+OpeningDatabase::OpeningDatabase(const Options& options) {
+    std::promise<std::unique_ptr<db::Connection>> opened;
+    result_ = opened.get_future();
+    thread_ = std::thread([options, opened = std::move(opened)]() mutable {
+        try {
+            opened.set_value(openDatabase(options));
+        } catch (...) {
+            opened.set_exception(std::current_exception());
+        }
+        // Loads the configuration once for the process; Qt's font database, which needs it
+        // for the first text drawn or measured, then finds it loaded.
+        FcInit();
+    });
+}
+
+OpeningDatabase::~OpeningDatabase() {
+    thread_.join();
+}
+
+std::unique_ptr<db::Connection> OpeningDatabase::take() {
+    return result_.get();
+}
+
+int run(const Options& options, const std::function<void(const QString&)>& report,
+        OpeningDatabase* opening) {
     try {
-        auto connection = openDatabase(options);
+        auto connection = opening ? opening->take() : openDatabase(options);
         const FileCheck check(*connection, options.language, report);
         storeSessionParameters(*connection, options);
         setCompany(*connection, options.company);

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -50,6 +51,27 @@ QString demoFile();
 // (postgresql://... or postgres://...) that holds the suite. The user, when given, becomes the
 // connection's login (on PostgreSQL its login role).
 std::unique_ptr<db::Connection> openDatabase(const Options& options);
+
+// openDatabase run on a thread of its own, started at once: the host starts it before it
+// connects to the window system, so that the translator's catalogue, the file's schema and
+// the session's set-up (about as long as that connection) overlap it. Nothing it does needs
+// the application object. The same thread then reads the system's font configuration, which
+// the module's first window would otherwise read on the window's thread. take() waits for the
+// opening and gives the connection, or raises what the opening raised; destroyed untaken, it
+// closes the connection. The destructor waits for the thread.
+class OpeningDatabase {
+public:
+    explicit OpeningDatabase(const Options& options);
+    ~OpeningDatabase();
+    OpeningDatabase(const OpeningDatabase&) = delete;
+    OpeningDatabase& operator=(const OpeningDatabase&) = delete;
+
+    std::unique_ptr<db::Connection> take();
+
+private:
+    std::future<std::unique_ptr<db::Connection>> result_;
+    std::thread thread_;
+};
 
 // The check of every page of an embedded database file (the engine's quick check), run on a
 // read-only connection of its own beside the session, so that the window opens without
@@ -120,7 +142,9 @@ void watchFirstFrame();
 
 // Runs the whole session: database, parameters, company, load, DBSync, the requisition
 // function (modal, or modeless until its windows are closed), LibExit, unload. Errors are
-// reported through `report` and give a non-zero result.
-int run(const Options& options, const std::function<void(const QString&)>& report);
+// reported through `report` and give a non-zero result. The database is the one `opening`
+// opens for `options` when given, else it is opened here.
+int run(const Options& options, const std::function<void(const QString&)>& report,
+        OpeningDatabase* opening = nullptr);
 
 } // namespace host

@@ -21,10 +21,16 @@ int main(int argc, char** argv) {
         return command.exitCode;
     }
 
+    // The database opens while the window system starts; its errors are told once the
+    // application can show them.
+    host::OpeningDatabase opening(*command.options);
     QApplication app(argc, argv);
     host::watchFirstFrame();
-    return host::run(*command.options, [](const QString& message) {
-        std::fprintf(stderr, "tavro-host: %s\n", qPrintable(message));
-        QMessageBox::critical(nullptr, QStringLiteral("tavro-host"), message);
-    });
+    return host::run(
+        *command.options,
+        [](const QString& message) {
+            std::fprintf(stderr, "tavro-host: %s\n", qPrintable(message));
+            QMessageBox::critical(nullptr, QStringLiteral("tavro-host"), message);
+        },
+        &opening);
 }

@@ -196,6 +196,40 @@ TEST(HostSession, AMissingDatabaseIsRefusedWithoutMakingAFile) {
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
+// The program opens the database on a thread of its own while the window system starts: the
+// session then runs on that connection from the window's thread, and a refusal of the
+// opening is told as it would be without the thread.
+TEST(HostSession, TheDatabaseOpenedAheadServesTheSessionOrTellsItsRefusal) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        host::Options options;
+        options.connection = "sqlite:" + dir.filePath("nao-existe.db");
+        options.library = QStringLiteral(TAVRO_MODULE_LIBRARY);
+        host::OpeningDatabase opening(options);
+        QString reported;
+        EXPECT_EQ(host::run(
+                      options, [&](const QString& m) { reported = m; }, &opening),
+                  1);
+        EXPECT_TRUE(reported.contains("nao-existe.db")) << reported.toStdString();
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    }
+    createDemoFile(dir.filePath("suite.db"));
+    host::Options options;
+    options.connection = "sqlite:" + dir.filePath("suite.db");
+    options.user = "ALMOX1";
+    options.modeless = true;
+    options.library = QStringLiteral(TAVRO_MODULE_LIBRARY);
+    DialogCloser closer;
+    host::OpeningDatabase opening(options);
+    QString reported;
+    EXPECT_EQ(host::run(
+                  options, [&](const QString& m) { reported = m; }, &opening),
+              0)
+        << reported.toStdString();
+    EXPECT_EQ(closer.shown, QStringList{"F_Requisicao_Material_Novo"});
+}
+
 // The check of the file's pages runs beside the session, so the window opens without waiting
 // for it; no write reaches the file before its verdict, a damaged file takes no write at all
 // (reading goes on), and the storekeeper is told once in the session's language. A sound
