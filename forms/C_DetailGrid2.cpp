@@ -231,6 +231,10 @@ void TF_DetailGrid2::Grava() {
     // rolled back or committed, so that no message on screen holds the database's locks and
     // stops every other storekeeper's save.
     ui::HeldMessages avisos;
+    // The record's controls and grids show the save once, as it ends, instead of after every
+    // field its rules write and every step of the post; before any message, so that the
+    // message is read beside the record as the save left it.
+    db::ControlsHold tela(*MainTable);
     try {
         db::Transaction transacao(MainTable->database());
         if (emEdicao(MainTable))
@@ -246,10 +250,15 @@ void TF_DetailGrid2::Grava() {
             Altera();
         } catch (...) {
         }
+        try {
+            tela.release();
+        } catch (...) {
+        }
         avisos.show();
         throw;
     }
     MainTable->commitUpdates();
+    tela.release();
     avisos.show();
 }
 

@@ -6,8 +6,46 @@
 #include "platform/sql/Translator.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 
 namespace db {
+
+namespace {
+
+// The parameter names of every statement text any query ran lately. A query made for one
+// check (the save rules make one per check, every save) never sees its text twice, and
+// tokenising the text costs more than running a short statement on the embedded engine.
+// Shared by the threads of the process; emptied when full.
+class SharedParameterNames {
+public:
+    bool find(const QString& text, std::vector<QString>& names) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = names_.find(text);
+        if (it == names_.end())
+            return false;
+        names = it->second;
+        return true;
+    }
+    void add(const QString& text, const std::vector<QString>& names) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (names_.size() >= kTexts)
+            names_.clear();
+        names_.try_emplace(text, names);
+    }
+
+private:
+    static constexpr std::size_t kTexts = 1024;
+    std::mutex mutex_;
+    std::unordered_map<QString, std::vector<QString>> names_;
+};
+
+SharedParameterNames& sharedParameterNames() {
+    static SharedParameterNames names;
+    return names;
+}
+
+} // namespace
 
 Query::Query(const QString& databaseName)
     : databaseName_(databaseName), sql_([this] {
@@ -88,8 +126,11 @@ const std::vector<QString>& Query::parameterNamesOf(const QString& text) {
     if (namesCache_.size() >= kNamesCached)
         namesCache_.erase(namesCache_.begin());
     std::vector<QString> names;
-    for (const std::string& n : sql::parameterNames(text.toStdString()))
-        names.push_back(QString::fromStdString(n));
+    if (!sharedParameterNames().find(text, names)) {
+        for (const std::string& n : sql::parameterNames(text.toStdString()))
+            names.push_back(QString::fromStdString(n));
+        sharedParameterNames().add(text, names);
+    }
     namesCache_.emplace_back(text, std::move(names));
     return namesCache_.back().second;
 }

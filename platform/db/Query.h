@@ -243,6 +243,16 @@ public:
     void addListener(DatasetListener* listener);
     void removeListener(DatasetListener* listener);
 
+    // Between disableControls() and the matching enableControls() (pairs nest) the listeners
+    // (the controls and grids showing the query) hear nothing, so that a burst of changes (a
+    // save's rules writing many fields, the post, the apply) is shown once as it ends instead
+    // of after every step. What was held back is told then, once each: an opening, closing
+    // or a row added, removed or read as one reset; otherwise the move, the state change and
+    // every record changed. ControlsHold pairs them for a scope.
+    void disableControls() { ++controlsDisabled_; }
+    void enableControls();
+    bool controlsDisabled() const { return controlsDisabled_ > 0; }
+
 private:
     friend class Field;
     friend class Database;
@@ -268,9 +278,14 @@ private:
     void moveCurrent(int row);
     // Called on every move and fetch: without listeners it costs one test.
     void notify(DatasetEvent event, Field* field = nullptr, int row = -1, int count = 0) {
-        if (!listeners_.empty())
+        if (listeners_.empty())
+            return;
+        if (controlsDisabled_ > 0)
+            holdNotice(event, row);
+        else
             notifyListeners(DatasetChange{event, field, row, count});
     }
+    void holdNotice(DatasetEvent event, int row);
     void notifyListeners(const DatasetChange& change);
     void setState(DatasetState state);
     void computeCalcFields(Row& row);
@@ -296,8 +311,9 @@ private:
     void resetAfterClose();
     Field* lookupField(const QString& name) const;
     // The `:name` marks of a statement text, upper case in order of first appearance. Texts
-    // seen lately are not tokenised again (a query's text set anew to the same lines, an
-    // update statement run for every row). The reference lasts until the next call.
+    // seen lately, by this query (its text set anew to the same lines, an update statement
+    // run for every row) or by any other, are not tokenised again. The reference lasts until
+    // the next call.
     const std::vector<QString>& parameterNamesOf(const QString& text);
     [[noreturn]] void fail(const QString& message) const;
 
@@ -351,6 +367,31 @@ private:
     bool readsOnly_ = false;
     UpdateSql* updateObject_ = nullptr;
     std::vector<DatasetListener*> listeners_;
+    // What the listeners were not told while their controls were disabled.
+    struct HeldNotices {
+        bool reset = false; // rows came or went, or the query opened or closed
+        bool scrolled = false;
+        bool stateChanged = false;
+        bool fieldChanged = false;
+        std::vector<int> records; // rows whose values changed
+    };
+    int controlsDisabled_ = 0;
+    HeldNotices held_;
+};
+
+// Disables a query's controls for a scope and enables them when it ends, however it ends;
+// release() enables them earlier (before a message shows the screen). Listeners that raise
+// while told in the destructor are not heard: the scope's own outcome is the one to report.
+class ControlsHold {
+public:
+    explicit ControlsHold(Query& query) : query_(&query) { query.disableControls(); }
+    ~ControlsHold();
+    ControlsHold(const ControlsHold&) = delete;
+    ControlsHold& operator=(const ControlsHold&) = delete;
+    void release();
+
+private:
+    Query* query_;
 };
 
 } // namespace db

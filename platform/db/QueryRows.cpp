@@ -4,6 +4,7 @@
 #include "platform/db/QueryValues.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace db {
 
@@ -116,6 +117,70 @@ void Query::notifyListeners(const DatasetChange& change) {
     const std::vector<DatasetListener*> listeners = listeners_;
     for (DatasetListener* l : listeners)
         l->datasetChanged(*this, change);
+}
+
+void Query::holdNotice(DatasetEvent event, int row) {
+    switch (event) {
+    case DatasetEvent::Scrolled:
+        held_.scrolled = true;
+        break;
+    case DatasetEvent::StateChanged:
+        held_.stateChanged = true;
+        break;
+    case DatasetEvent::FieldChanged:
+        held_.fieldChanged = true;
+        break;
+    case DatasetEvent::RecordChanged:
+        if (std::find(held_.records.begin(), held_.records.end(), row) == held_.records.end())
+            held_.records.push_back(row);
+        break;
+    case DatasetEvent::Opened:
+    case DatasetEvent::Closed:
+    case DatasetEvent::RowsInserted:
+    case DatasetEvent::RowsRemoved:
+    case DatasetEvent::RowsFetched:
+    case DatasetEvent::DataReset:
+    case DatasetEvent::Destroyed:
+        held_.reset = true;
+        break;
+    }
+}
+
+void Query::enableControls() {
+    if (controlsDisabled_ == 0 || --controlsDisabled_ > 0)
+        return;
+    const HeldNotices held = std::exchange(held_, HeldNotices{});
+    if (listeners_.empty())
+        return;
+    if (held.reset) {
+        // Row positions told meanwhile may no longer hold: the listeners read the query anew.
+        notifyListeners(DatasetChange{active() ? DatasetEvent::DataReset : DatasetEvent::Closed});
+        return;
+    }
+    if (held.scrolled)
+        notifyListeners(DatasetChange{DatasetEvent::Scrolled, nullptr, current_});
+    if (held.stateChanged)
+        notifyListeners(DatasetChange{DatasetEvent::StateChanged});
+    bool currentShown = false;
+    for (const int row : held.records) {
+        notifyListeners(DatasetChange{DatasetEvent::RecordChanged, nullptr, row});
+        currentShown = currentShown || row == current_;
+    }
+    // Fields written one by one are shown together, as a change of their record.
+    if (held.fieldChanged && !currentShown)
+        notifyListeners(DatasetChange{DatasetEvent::RecordChanged, nullptr, current_});
+}
+
+ControlsHold::~ControlsHold() {
+    try {
+        release();
+    } catch (...) {
+    }
+}
+
+void ControlsHold::release() {
+    if (Query* q = std::exchange(query_, nullptr))
+        q->enableControls();
 }
 
 void Query::setState(DatasetState state) {

@@ -540,6 +540,83 @@ TEST_F(DbTest, ListenersHearStatesFieldsAndScrolls) {
     q.removeListener(&rec);
 }
 
+// Disabled controls hear nothing until the last pair ends; then each kind of change once, a
+// change of rows as one reset, so that a control never shows a row position that moved.
+TEST_F(DbTest, DisabledControlsHearTheChangesOnceWhenEnabled) {
+    db::UpdateSql upd;
+    upd.modifySql().add(
+        QStringLiteral("update material set nome = :nome where codigo = :old_codigo"));
+    Recorder rec;
+    db::Query q;
+    q.setCachedUpdates(true);
+    q.setUpdateObject(&upd);
+    q.sql().add(QStringLiteral("select codigo, nome, preco from material order by codigo"));
+    q.open();
+    q.fetchAll();
+    q.addListener(&rec);
+    using E = db::DatasetEvent;
+    const auto eventos = [&rec] {
+        std::vector<std::pair<E, int>> out;
+        for (const auto& c : rec.changes)
+            out.emplace_back(c.event, c.row);
+        rec.changes.clear();
+        return out;
+    };
+
+    // Fields written one by one, a post and a move: the move, the state and both records.
+    q.disableControls();
+    q.moveTo(1);
+    q.edit();
+    q.fieldByName(QStringLiteral("nome")).setAsString(QStringLiteral("X"));
+    q.fieldByName(QStringLiteral("preco")).setAsFloat(2);
+    q.disableControls(); // nested: only the outer pair tells
+    q.post();
+    q.enableControls();
+    EXPECT_TRUE(q.controlsDisabled());
+    EXPECT_TRUE(rec.changes.empty());
+    q.moveTo(0);
+    q.edit();
+    q.fieldByName(QStringLiteral("nome")).setAsString(QStringLiteral("Y"));
+    q.enableControls();
+    EXPECT_FALSE(q.controlsDisabled());
+    EXPECT_EQ(eventos(), (std::vector<std::pair<E, int>>{{E::Scrolled, 0},
+                                                         {E::StateChanged, -1},
+                                                         {E::RecordChanged, 1},
+                                                         {E::RecordChanged, 0}}));
+    q.post();
+    eventos();
+
+    // Rows that came and went: one reset, whatever else happened; a closed query: closed.
+    {
+        db::ControlsHold hold(q);
+        q.insert();
+        q.fieldByName(QStringLiteral("codigo")).setAsFloat(9);
+        q.cancel();
+        q.moveTo(2);
+    }
+    EXPECT_EQ(eventos(), (std::vector<std::pair<E, int>>{{E::DataReset, -1}}));
+    {
+        db::ControlsHold hold(q);
+        q.close();
+        q.open();
+        q.close();
+    }
+    EXPECT_EQ(eventos(), (std::vector<std::pair<E, int>>{{E::Closed, -1}}));
+
+    // A scope that ends by an exception enables them too.
+    q.open();
+    eventos();
+    try {
+        db::ControlsHold hold(q);
+        q.edit();
+        throw std::runtime_error("refused");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(q.controlsDisabled());
+    EXPECT_EQ(eventos(), (std::vector<std::pair<E, int>>{{E::StateChanged, -1}}));
+    q.removeListener(&rec);
+}
+
 TEST_F(DbTest, CalculatedFieldsFollowTheRecord) {
     db::Query q;
     q.setCachedUpdates(true);

@@ -80,6 +80,12 @@ TEST_P(RefusedSaveOnBothEngines, TheItemsStockRefusalHoldsNoLockAndKeepsTheInput
         v.quantidade = 100000;
         preencheItem(item, v);
         outroGravaEnquantoMostra(*ed.MainTable);
+        // The message is read beside the record as the save left it: its controls show again.
+        dialogs.whileShown =
+            [&item, outro = dialogs.whileShown](const uitest::ScriptedDialogs::Message& m) {
+                EXPECT_FALSE(item.MainTable->controlsDisabled()) << m.text.toStdString();
+                outro(m);
+            };
         uitest::click(item.B_Grava);
         dialogs.whileShown = nullptr;
         ASSERT_EQ(dialogs.messages().size(), 1u) << dialogs.texts().join(u'|').toStdString();
