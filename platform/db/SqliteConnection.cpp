@@ -218,14 +218,24 @@ DataType typeFromDecl(const char* decl, int& size) {
         return DataType::Unknown;
     const QByteArray d = QByteArray(decl).toUpper();
     const qsizetype open = d.indexOf('(');
+    bool wholeNumber = false;
     if (open >= 0) {
         bool ok = false;
         const qsizetype close = d.indexOf(')', open);
         const QByteArray inner = d.mid(open + 1, close - open - 1);
-        const int n = inner.split(',').first().trimmed().toInt(&ok);
+        const QList<QByteArray> parts = inner.split(',');
+        const int n = parts.first().trimmed().toInt(&ok);
         if (ok)
             size = n;
+        // NUMBER(p) and NUMBER(p,0) up to 18 digits: a whole number, as the server's bigint
+        // column of the same declaration reads.
+        bool scaleOk = parts.size() == 1;
+        if (parts.size() == 2)
+            scaleOk = parts[1].trimmed().toInt(&scaleOk) == 0 && scaleOk;
+        wholeNumber = ok && scaleOk && n >= 1 && n <= 18 && d.startsWith("NUMBER");
     }
+    if (wholeNumber)
+        return DataType::Integer;
     if (d.contains("DATE") || d.contains("TIME"))
         return DataType::DateTime;
     if (d.contains("CHAR") || d.contains("CLOB") || d.contains("TEXT"))

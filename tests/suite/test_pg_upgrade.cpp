@@ -213,6 +213,36 @@ TEST_F(PgSuite, AWholeNumberCodeTakesWhatTheDataLayerSendsAndRefusesAFraction) {
     EXPECT_EQ(std::stod(owner.lines("SELECT \"CODIGO_ALMOXARIFADO\"" + where)), warehouse);
 }
 
+// A whole-number code reads as an integer field on both engines, a quantity as a number with
+// decimals: the same edits accept the same input whichever engine holds the suite.
+class CodeFields : public suite_test::EngineTest {};
+SUITE_ON_BOTH_ENGINES(CodeFields);
+
+TEST_P(CodeFields, ReadAsIntegersOnBothEngines) {
+    auto c = db->connect();
+    const struct {
+        const char* statement;
+        std::vector<db::DataType> types;
+    } cases[] = {
+        {"SELECT CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE FROM TAVRO_MAT.ESTOQUE",
+         {db::DataType::Integer, db::DataType::Integer, db::DataType::Float}},
+        {"SELECT ANO_REQUISICAO, NUMERO_REQUISICAO, CODIGO_EMPRESA, ATENDIDA FROM "
+         "TAVRO_MAT.REQUISICAO",
+         {db::DataType::Integer, db::DataType::Integer, db::DataType::Float, db::DataType::Float}},
+        {"SELECT I.ANO_REQUISICAO, I.CODIGO_MATERIAL, I.VALOR_UNITARIO FROM "
+         "TAVRO_MAT.ITEM_REQUISICAO I",
+         {db::DataType::Integer, db::DataType::Integer, db::DataType::Float}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.statement);
+        const auto cursor = c->query(QString::fromLatin1(k.statement));
+        std::vector<db::DataType> types;
+        for (const db::ColumnInfo& col : cursor->columns())
+            types.push_back(col.type);
+        EXPECT_EQ(types, k.types);
+    }
+}
+
 // What the comment on schema TAVRO may say, and what the module does with it: only this
 // program's version opens; the comment is never rewritten by a refusal.
 TEST_F(PgSuite, OnlyTheProgramsOwnVersionOpensAndAnUnreadableOneIsLeftAlone) {
