@@ -13,23 +13,36 @@
 // balances) built and drawn, paired (bench/Paired.h) with the consultation's two statements
 // translated once and run raw on the engine with every row read: the ratio is what the
 // screens add to what the database must do.
+//
+// BM_ConsultaEstoquePg: the consultation on a PostgreSQL server (TAVRO_TEST_PG; skipped
+// without), on the same rows (the embedded file copied onto the server, its statistics taken),
+// paired with its two statements translated for the server and run raw through libpq, each
+// through a cursor in a transaction as the driver reads them, every row read.
 
 #include "bench/Paired.h"
+#include "bench/PgDatabase.h"
 #include "bench/requisitions/BenchDatabase.h"
+#include "platform/db/PgConnection.h"
 #include "platform/sql/Translator.h"
 #include "platform/ui/Form.h"
 #include "requisitions/U_Consulta_Estoque.h"
 #include "requisitions/U_Grafico_Distribuicao_Estoque.h"
+#include "suite/Demo.h"
+#include "suite/Postgres.h"
 #include "suite/Suite.h"
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <unistd.h>
 
 #include <QChartView>
 #include <QElapsedTimer>
 #include <QPixmap>
 
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -140,6 +153,88 @@ private:
     std::vector<sqlite3_stmt*> prontos_;
 };
 
+// The same statements on the server: translated once, each run through a cursor in a
+// transaction (as the driver reads a query), every row fetched and every value read.
+class ConsultaCruaPg {
+public:
+    ConsultaCruaPg(pg_conn* h, long long material, long long empresa) : h_(h) {
+        sql::Translator tradutor(sql::Dialect::PostgreSQL, suite::pgCatalogue());
+        for (const QStringList& linhas : {sqlConsultaAlmoxarifado(), sqlConsultaInformacoes()}) {
+            const auto t = tradutor.translate(linhas.join(u'\n').toStdString());
+            for (const sql::EngineStatement& st : t->statements) {
+                Pronto p{st.text, {}};
+                for (const std::string& nome : st.parameters)
+                    p.valores.push_back(std::to_string(nome == "EMPRESA" ? empresa : material));
+                prontos_.push_back(std::move(p));
+            }
+        }
+    }
+    void executa() {
+        for (const Pronto& p : prontos_) {
+            std::vector<const char*> valores;
+            for (const std::string& v : p.valores)
+                valores.push_back(v.c_str());
+            PQclear(PQexec(h_, "BEGIN"));
+            PGresult* r = PQexecParams(
+                h_, ("DECLARE consulta NO SCROLL CURSOR FOR " + p.texto).c_str(),
+                static_cast<int>(valores.size()), nullptr, valores.data(), nullptr, nullptr, 0);
+            const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+            const std::string erro = PQresultErrorMessage(r);
+            PQclear(r);
+            if (!ok) {
+                PQclear(PQexec(h_, "ROLLBACK"));
+                throw std::runtime_error(erro);
+            }
+            double soma = 0;
+            for (;;) {
+                r = PQexec(
+                    h_, ("FETCH " + std::to_string(db::PgConnection::kBatchRows) + " FROM consulta")
+                            .c_str());
+                const int linhas = PQntuples(r);
+                for (int i = 0; i < linhas; ++i)
+                    for (int j = 0; j < PQnfields(r); ++j)
+                        soma += std::strtod(PQgetvalue(r, i, j), nullptr);
+                PQclear(r);
+                if (linhas < db::PgConnection::kBatchRows)
+                    break;
+            }
+            benchmark::DoNotOptimize(soma);
+            PQclear(PQexec(h_, "COMMIT"));
+        }
+    }
+
+private:
+    struct Pronto {
+        std::string texto;
+        std::vector<std::string> valores; // in the server's parameter order
+    };
+    pg_conn* h_;
+    std::vector<Pronto> prontos_;
+};
+
+// The embedded database of `porAlmoxarifado` copied onto a new database of the server, its
+// statistics taken; the superuser's session acting for ALMOX1, as the suite's tests run it.
+db::Connection& bancoPg(long long porAlmoxarifado) {
+    static std::map<long long, std::unique_ptr<db::Connection>> bancos;
+    auto& c = bancos[porAlmoxarifado];
+    if (c)
+        return *c;
+    sqlite3* h = dynamic_cast<db::SqliteConnection&>(banco(porAlmoxarifado)).handle();
+    const QString url = bench::novoBanco("tavro_bench_consulta_" + std::to_string(::getpid()) +
+                                         "_" + std::to_string(porAlmoxarifado));
+    {
+        auto dono = db::Connection::open(url);
+        auto& pg = dynamic_cast<db::PgConnection&>(*dono);
+        pg.begin();
+        suite::createPgDatabase(pg);
+        suite::copyToServer(h, pg);
+        pg.commit();
+        pg.executeNative("ANALYZE");
+    }
+    c = db::Connection::open(url + QStringLiteral("&suite_user=ALMOX1"));
+    return *c;
+}
+
 // The consultation shown and the material entered and left, to its grid drawn.
 TF_Consulta_Estoque* abreConsulta() {
     auto* consulta = ui::Form::create<TF_Consulta_Estoque>(nullptr);
@@ -199,6 +294,39 @@ void BM_ConsultaEstoque(benchmark::State& state) {
         bench::escalar(h, "SELECT COUNT(*) FROM \"TAVRO_MAT.MOVIMENTO_ESTOQUE\""));
 }
 BENCHMARK(BM_ConsultaEstoque)
+    ->Arg(40)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(bench::repeated);
+
+void BM_ConsultaEstoquePg(benchmark::State& state) {
+    if (bench::servidor().isEmpty()) {
+        state.SkipWithError("TAVRO_TEST_PG is not set: no PostgreSQL server");
+        return;
+    }
+    const long long empresa =
+        bench::escalar(dynamic_cast<db::SqliteConnection&>(banco(state.range(0))).handle(),
+                       "SELECT CODIGO_EMPRESA FROM \"TAVRO.USUARIO\" WHERE USERNAME = 'ALMOX1'");
+    db::Connection& c = bancoPg(state.range(0));
+    bench::sincroniza(c);
+    ConsultaCruaPg crua(dynamic_cast<db::PgConnection&>(c).handle(), kPrimeiroMaterial, empresa);
+    {
+        TF_Consulta_Estoque* consulta = abreConsulta();
+        detalha(state, *consulta);
+        consulta->free();
+        QApplication::processEvents();
+    }
+    TF_Consulta_Estoque* aberta = nullptr;
+    bench::interleaved(state, {[&aberta] { aberta = abreConsulta(); }},
+                       {[&crua] { crua.executa(); }}, [&aberta] {
+                           if (aberta) {
+                               aberta->free();
+                               aberta = nullptr;
+                               QApplication::processEvents();
+                           }
+                       });
+}
+BENCHMARK(BM_ConsultaEstoquePg)
     ->Arg(40)
     ->Arg(4000)
     ->Unit(benchmark::kMillisecond)

@@ -10,6 +10,11 @@
 // the save reads balances kept beside the ledger, so the two sizes should cost the same.
 // BM_GravaItemPg/N: the module's save on a PostgreSQL server (TAVRO_TEST_PG) at the same sizes.
 // Counters: the statements one save sends, both sides' times and their ratio, the ledger's rows.
+// BM_AlteraItem/N and BM_AlteraItemPg/N: an issued item of that material changed (its quantity:
+// the issue reversed and posted again) and then deleted (reversed), each statement through the
+// data layer with its commit, at the same ledger sizes: a reversal finds what the item posted
+// by its requisition, so neither should grow with the material's ledger. Counters: each
+// statement's mean time.
 //
 // Each side's item is taken back out (its issue reversed) after it, outside the timing, so
 // the ledger grows alike under both. TAVRO_BENCH_SCALE divides the bulk sizes, for a quick look.
@@ -42,6 +47,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -83,6 +89,9 @@ suite::BulkSizes tamanhos() {
     return t;
 }
 
+// The document of the ledger rows the benchmark adds, so that it can take them out again.
+constexpr const char* kDocumentoRazao = "RAZAO DO BENCHMARK";
+
 // Receipts and issues of the saved material in its warehouse, in pairs of the same quantity
 // dated over the last two years, so that its ledger holds `linhas` rows and its balance stays.
 std::string razaoDoMaterial(long long pares, bool servidor) {
@@ -91,24 +100,47 @@ std::string razaoDoMaterial(long long pares, bool servidor) {
     if (servidor)
         return "INSERT INTO \"TAVRO_MAT\".\"MOVIMENTO_ESTOQUE\" (\"DATA\", \"CODIGO_EMPRESA\", "
                "\"CODIGO_ALMOXARIFADO\", \"CODIGO_MATERIAL\", \"OPERACAO\", \"ORIGEM\", "
-               "\"QUANTIDADE\", \"CUSTO_UNITARIO\") SELECT date_trunc('day', localtimestamp) - "
+               "\"QUANTIDADE\", \"CUSTO_UNITARIO\", \"DOCUMENTO\") SELECT date_trunc('day', "
+               "localtimestamp) - "
                "(1 + i % 700) * interval '1 day' + interval '8 hours', a.\"CODIGO_EMPRESA\", " +
                a + ", " + m +
                ", CASE WHEN i % 2 = 0 THEN 'E' ELSE 'S' END, CASE WHEN i % 2 = 0 THEN 'COMPRA' "
-               "ELSE 'AJUSTE' END, 5, 12.5 FROM generate_series(0, " +
-               n +
+               "ELSE 'AJUSTE' END, 5, 12.5, '" +
+               std::string(kDocumentoRazao) + "' FROM generate_series(0, " + n +
                " - 1) i, \"TAVRO_MAT\".\"ALMOXARIFADO\" a WHERE a.\"CODIGO_ALMOXARIFADO\" = " + a +
                "; ANALYZE \"TAVRO_MAT\".\"MOVIMENTO_ESTOQUE\"";
     return "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " + n +
            ") INSERT INTO \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" (DATA, CODIGO_EMPRESA, "
-           "CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, OPERACAO, ORIGEM, QUANTIDADE, CUSTO_UNITARIO) "
-           "SELECT strftime('%Y-%m-%d 08:00:00', 'now', 'localtime', printf('-%d days', 1 + i % "
+           "CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, OPERACAO, ORIGEM, QUANTIDADE, CUSTO_UNITARIO, "
+           "DOCUMENTO) SELECT strftime('%Y-%m-%d 08:00:00', 'now', 'localtime', printf('-%d days', "
+           "1 + i % "
            "700)), A.CODIGO_EMPRESA, " +
            a + ", " + m +
            ", CASE i % 2 WHEN 0 THEN 'E' ELSE 'S' END, CASE i % 2 WHEN 0 THEN 'COMPRA' ELSE "
-           "'AJUSTE' END, 5, 12.5 FROM n, \"TAVRO_MAT.ALMOXARIFADO\" A WHERE "
+           "'AJUSTE' END, 5, 12.5, '" +
+           std::string(kDocumentoRazao) +
+           "' FROM n, \"TAVRO_MAT.ALMOXARIFADO\" A WHERE "
            "A.CODIGO_ALMOXARIFADO = " +
            a;
+}
+
+// The newest `linhas` (an even number) of the rows razaoDoMaterial added: as many receipts as
+// issues, since they alternate, so the balance stays.
+std::string encolheRazao(long long linhas, bool servidor) {
+    const std::string n = std::to_string(linhas);
+    const std::string m = std::to_string(kMaterial), a = std::to_string(kAlmoxarifado);
+    const std::string documento = std::string("'") + kDocumentoRazao + "'";
+    if (servidor)
+        return "DELETE FROM \"TAVRO_MAT\".\"MOVIMENTO_ESTOQUE\" WHERE \"ID_MOVIMENTO\" IN (SELECT "
+               "\"ID_MOVIMENTO\" FROM \"TAVRO_MAT\".\"MOVIMENTO_ESTOQUE\" WHERE "
+               "\"CODIGO_MATERIAL\" = " +
+               m + " AND \"CODIGO_ALMOXARIFADO\" = " + a + " AND \"DOCUMENTO\" = " + documento +
+               " ORDER BY \"ID_MOVIMENTO\" DESC LIMIT " + n +
+               "); ANALYZE \"TAVRO_MAT\".\"MOVIMENTO_ESTOQUE\"";
+    return "DELETE FROM \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" WHERE ID_MOVIMENTO IN (SELECT ID_MOVIMENTO "
+           "FROM \"TAVRO_MAT.MOVIMENTO_ESTOQUE\" WHERE CODIGO_MATERIAL = " +
+           m + " AND CODIGO_ALMOXARIFADO = " + a + " AND DOCUMENTO = " + documento +
+           " ORDER BY ID_MOVIMENTO DESC LIMIT " + n + ")";
 }
 
 const char* const kLinhasDoMaterial =
@@ -137,12 +169,17 @@ db::Connection& bancoSqlite() {
     return *c;
 }
 
-// The material's ledger grown to at least `linhas` rows.
+// The material's ledger brought to `linhas` rows (give or take one): grown, or the rows a
+// larger size added taken out again.
 void engrossaSqlite(db::Connection& c, long long linhas) {
     const long long faltam = linhas - conta(c, kLinhasDoMaterial);
     if (faltam > 1)
         executa(dynamic_cast<db::SqliteConnection&>(c).handle(),
                 "BEGIN IMMEDIATE; " + razaoDoMaterial(faltam / 2, false) +
+                    "; COMMIT; ANALYZE \"TAVRO_MAT.MOVIMENTO_ESTOQUE\"");
+    else if (faltam < -1)
+        executa(dynamic_cast<db::SqliteConnection&>(c).handle(),
+                "BEGIN IMMEDIATE; " + encolheRazao(-faltam / 2 * 2, false) +
                     "; COMMIT; ANALYZE \"TAVRO_MAT.MOVIMENTO_ESTOQUE\"");
 }
 
@@ -180,6 +217,8 @@ void engrossaPg(Servidor& s, long long linhas) {
     const long long faltam = linhas - conta(*s.almoxarife, kLinhasDoMaterial);
     if (faltam > 1)
         dynamic_cast<db::PgConnection&>(*s.dono).executeNative(razaoDoMaterial(faltam / 2, true));
+    else if (faltam < -1)
+        dynamic_cast<db::PgConnection&>(*s.dono).executeNative(encolheRazao(-faltam / 2 * 2, true));
 }
 
 // No window waits for an answer here: a message the flow did not expect is printed, and the
@@ -425,6 +464,76 @@ BENCHMARK(BM_GravaItem)
     ->MinTime(2.0)
     ->Apply(bench::repeated);
 
+// An issued item of the saved material changed, then deleted, each statement timed with its
+// commit; the item is put back (issued again) before each change, and its postings taken out
+// of the ledger after each delete, untimed, so the ledger stays the size the benchmark set.
+void alteraEExclui(benchmark::State& state, db::Connection& c, db::Connection& dono) {
+    const int ano = QDate::currentDate().addDays(-2).year();
+    const QString chave =
+        QStringLiteral(" WHERE ANO_REQUISICAO = %1 AND NUMERO_REQUISICAO = %2 AND "
+                       "CODIGO_MATERIAL = %3")
+            .arg(ano)
+            .arg(kRequisicao)
+            .arg(kMaterial);
+    const QString insere =
+        QStringLiteral("INSERT INTO TAVRO_MAT.ITEM_REQUISICAO (ANO_REQUISICAO, NUMERO_REQUISICAO, "
+                       "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, CODIGO_OBJETO_CUSTO, "
+                       "QUANTIDADE_REQUISITADA, QUANTIDADE_APROVADA, QUANTIDADE_RETIRADA, "
+                       "QUANTIDADE_DIGITADA_RET, CODIGO_UNIDADE_DIGITADA_RET, DATA_ATENDIMENTO, "
+                       "CODIGO_EMPENHO) VALUES (%1, %2, %3, %4, 12, 1, 1, 1, 1, 'UN', SYSDATE, "
+                       "3101)")
+            .arg(ano)
+            .arg(kRequisicao)
+            .arg(kMaterial)
+            .arg(kAlmoxarifado);
+    const QString altera = QStringLiteral("UPDATE TAVRO_MAT.ITEM_REQUISICAO SET "
+                                          "QUANTIDADE_RETIRADA = 2, QUANTIDADE_DIGITADA_RET = 2") +
+                           chave;
+    const QString exclui = QStringLiteral("DELETE FROM TAVRO_MAT.ITEM_REQUISICAO") + chave;
+    retiraItem(c, dono);
+    using Relogio = std::chrono::steady_clock;
+    double somaAltera = 0;
+    double somaExclui = 0;
+    long long n = 0;
+    for (auto _ : state) {
+        try {
+            c.execute(insere);
+            const auto inicio = Relogio::now();
+            c.execute(altera);
+            const auto meio = Relogio::now();
+            c.execute(exclui);
+            const auto fim = Relogio::now();
+            const double a = std::chrono::duration<double>(meio - inicio).count();
+            const double e = std::chrono::duration<double>(fim - meio).count();
+            somaAltera += a;
+            somaExclui += e;
+            ++n;
+            state.SetIterationTime(a + e);
+            retiraItem(c, dono);
+        } catch (const std::exception& erro) {
+            state.SkipWithError(erro.what());
+            return;
+        }
+    }
+    if (n > 0) {
+        state.counters["ms_altera"] = 1000.0 * somaAltera / static_cast<double>(n);
+        state.counters["ms_exclui"] = 1000.0 * somaExclui / static_cast<double>(n);
+    }
+    state.counters["linhas_razao_material"] = static_cast<double>(conta(c, kLinhasDoMaterial));
+}
+
+void BM_AlteraItem(benchmark::State& state) {
+    db::Connection& c = bancoSqlite();
+    engrossaSqlite(c, state.range(0));
+    alteraEExclui(state, c, c);
+}
+BENCHMARK(BM_AlteraItem)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Apply(bench::repeated);
+
 // The module's save on the server, the same sizes and steps; each save taken back out, untimed.
 void BM_GravaItemPg(benchmark::State& state) {
     if (bench::servidor().isEmpty()) {
@@ -470,6 +579,22 @@ BENCHMARK(BM_GravaItemPg)
     ->ComputeStatistics("max", [](const std::vector<double>& v) {
         return *std::max_element(v.begin(), v.end());
     });
+
+void BM_AlteraItemPg(benchmark::State& state) {
+    if (bench::servidor().isEmpty()) {
+        state.SkipWithError("TAVRO_TEST_PG is not set: no PostgreSQL server");
+        return;
+    }
+    Servidor& s = bancoPg();
+    engrossaPg(s, state.range(0));
+    alteraEExclui(state, *s.almoxarife, *s.dono);
+}
+BENCHMARK(BM_AlteraItemPg)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Apply(bench::repeated);
 
 } // namespace
 
