@@ -56,13 +56,16 @@ struct PgConnection::Impl {
     // per cursor name, since a statement may be open more than once).
     std::unordered_map<std::string, std::string> prepared;
     std::unordered_map<std::string, std::vector<std::pair<std::string, std::string>>> declares;
+    // Statements planned for their values every time (plannedForItsValues), by cache key: the
+    // parameter types the server gave their prepared statement, sent with the text.
+    std::unordered_map<std::string, std::vector<Oid>> parameterTypes;
     std::set<std::string> openCursors;
     // Statements whose last result ended within its first batch, by engine text: read whole,
     // limited to one row more than a batch, with no cursor and no transaction of the
     // driver's (one statement, its plan cached by the server), through the prepared
     // statement of the limited text; their result columns described once.
     struct Whole {
-        std::string statement;
+        std::string limited;
         std::vector<ColumnInfo> columns;
     };
     std::unordered_map<std::string, Whole> direct;
@@ -83,12 +86,23 @@ struct PgConnection::Impl {
 
 namespace {
 
-// One command of a pipeline: a text without parameters, or a prepared statement's name
-// with its values.
+// One command of a pipeline: a text without parameters, a prepared statement's name with its
+// values, or (`types` set) a statement's text with its values and their types, parsed and
+// planned for those values.
 struct Command {
     const char* text;
     const BoundValues* values = nullptr;
+    const std::vector<Oid>* types = nullptr;
 };
+
+// A statement that matches a bound value by LIKE: its best plan depends on the pattern (the
+// word index for a pattern with three letters in a row, the table read in parallel for a
+// shorter one), and a plan the server caches for no value in particular took the index for
+// every pattern: a two-letter word read the whole index and then every row, five times slower
+// than the table read. Such a statement is planned for its values every time it runs.
+bool plannedForItsValues(const std::string& text) {
+    return text.find(" LIKE $") != std::string::npos;
+}
 
 // Sends the commands at once and reads their answers in order: one round trip for all. A
 // command after a failed one is not run (its answer says so). Answers the connection could
@@ -100,10 +114,15 @@ std::vector<Result> sendTogether(PGconn* conn, std::initializer_list<Command> co
     for (const Command& c : commands) {
         if (!sent)
             break;
-        sent = c.values == nullptr
-                   ? PQsendQueryParams(conn, c.text, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
-                   : PQsendQueryPrepared(conn, c.text, static_cast<int>(c.values->values.size()),
-                                         c.values->pointers.data(), nullptr, nullptr, 0) == 1;
+        if (c.values == nullptr)
+            sent = PQsendQueryParams(conn, c.text, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+        else if (c.types != nullptr)
+            sent = PQsendQueryParams(conn, c.text, static_cast<int>(c.values->values.size()),
+                                     c.types->data(), c.values->pointers.data(), nullptr, nullptr,
+                                     0) == 1;
+        else
+            sent = PQsendQueryPrepared(conn, c.text, static_cast<int>(c.values->values.size()),
+                                       c.values->pointers.data(), nullptr, nullptr, 0) == 1;
     }
     if (sent && PQpipelineSync(conn) == 1) {
         for (std::size_t i = 0; i < commands.size(); ++i) {
@@ -658,8 +677,7 @@ const std::string& PgConnection::prepare(const std::string& text, const std::str
             executeNative(deallocate);
         cache.clear();
         impl_->declares.clear();
-        for (auto& [text, whole] : impl_->direct)
-            whole.statement.clear();
+        impl_->parameterTypes.clear();
     }
     const std::string name = std::string("tavro_s").append(std::to_string(++impl_->counter));
     const int n = static_cast<int>(bound.values.size());
@@ -689,12 +707,31 @@ const std::string& PgConnection::prepare(const std::string& text, const std::str
     return cache.emplace(key, name).first->second;
 }
 
+PgConnection::Statement PgConnection::sendable(const std::string& text, const std::string& key,
+                                               const BoundValues& bound) {
+    const std::string& name = prepare(text, key, bound);
+    if (!plannedForItsValues(text))
+        return {name, nullptr};
+    // The statement is prepared once all the same: the server settles its parameters' types
+    // there, and the text goes with them, as the prepared statement would have been run.
+    auto found = impl_->parameterTypes.find(key);
+    if (found == impl_->parameterTypes.end()) {
+        Result described(PQdescribePrepared(conn_, name.c_str()));
+        check(described);
+        std::vector<Oid> types;
+        for (int i = 0; i < PQnparams(described.get()); ++i)
+            types.push_back(PQparamtype(described.get(), i));
+        found = impl_->parameterTypes.emplace(key, std::move(types)).first;
+    }
+    return {text, &found->second};
+}
+
 std::shared_ptr<Result> PgConnection::reopenCursor(const std::string& cursor,
                                                    const std::string& declare,
                                                    const std::string& declareKey,
                                                    const BoundValues& bound, long long skip) {
     ready();
-    const std::string& prepared = prepare(declare, declareKey, bound);
+    const Statement prepared = sendable(declare, declareKey, bound);
     const std::string move = "MOVE FORWARD " + std::to_string(skip) + " FROM " + cursor;
     const std::string fetch = "FETCH " + std::to_string(kBatchRows) + " FROM " + cursor;
     // As at its first opening: in a reading transaction of the driver's outside a
@@ -702,14 +739,15 @@ std::shared_ptr<Result> PgConnection::reopenCursor(const std::string& cursor,
     // server.
     const bool begins = impl_->state == Impl::State::Idle;
     std::vector<Result> answers =
-        begins
-            ? sendTogether(conn_,
-                           {{"BEGIN"}, {prepared.c_str(), &bound}, {move.c_str()}, {fetch.c_str()}})
-            : sendTogether(conn_, {{"SAVEPOINT tavro_statement"},
-                                   {prepared.c_str(), &bound},
-                                   {move.c_str()},
-                                   {fetch.c_str()},
-                                   {"RELEASE SAVEPOINT tavro_statement"}});
+        begins ? sendTogether(conn_, {{"BEGIN"},
+                                      {prepared.sent.c_str(), &bound, prepared.types},
+                                      {move.c_str()},
+                                      {fetch.c_str()}})
+               : sendTogether(conn_, {{"SAVEPOINT tavro_statement"},
+                                      {prepared.sent.c_str(), &bound, prepared.types},
+                                      {move.c_str()},
+                                      {fetch.c_str()},
+                                      {"RELEASE SAVEPOINT tavro_statement"}});
     if (const Result* failed = firstFailure(answers)) {
         undo(begins ? "ROLLBACK"
                     : "ROLLBACK TO SAVEPOINT tavro_statement; RELEASE SAVEPOINT tavro_statement");
@@ -739,17 +777,20 @@ std::shared_ptr<Result> PgConnection::fetchBatch(const std::string& cursor) {
     return std::make_shared<Result>(std::move(answers[1]));
 }
 
-Result PgConnection::runStatement(const std::string& name, const BoundValues& bound) {
+Result PgConnection::runStatement(const Statement& st, const BoundValues& bound) {
     if (impl_->state == Impl::State::Idle) {
-        Result r(PQexecPrepared(conn_, name.c_str(), static_cast<int>(bound.values.size()),
-                                bound.pointers.data(), nullptr, nullptr, 0));
+        const int n = static_cast<int>(bound.values.size());
+        Result r(st.types != nullptr ? PQexecParams(conn_, st.sent.c_str(), n, st.types->data(),
+                                                    bound.pointers.data(), nullptr, nullptr, 0)
+                                     : PQexecPrepared(conn_, st.sent.c_str(), n,
+                                                      bound.pointers.data(), nullptr, nullptr, 0));
         check(r);
         return r;
     }
     // Inside a transaction under a savepoint of its own, sent with the statement: a statement
     // the server refuses undoes itself alone.
     std::vector<Result> answers = sendTogether(conn_, {{"SAVEPOINT tavro_statement"},
-                                                       {name.c_str(), &bound},
+                                                       {st.sent.c_str(), &bound, st.types},
                                                        {"RELEASE SAVEPOINT tavro_statement"}});
     if (const Result* failed = firstFailure(answers)) {
         undo("ROLLBACK TO SAVEPOINT tavro_statement; RELEASE SAVEPOINT tavro_statement");
@@ -761,7 +802,7 @@ Result PgConnection::runStatement(const std::string& name, const BoundValues& bo
 long long PgConnection::executeOne(const sql::EngineStatement& es, const BoundParams& params) {
     const BoundValues bound = pg::bindAll(es, params);
     ready();
-    const Result r = runStatement(prepare(es.text, es.text, bound), bound);
+    const Result r = runStatement(sendable(es.text, es.text, bound), bound);
     if (es.rowsAffected)
         return *es.rowsAffected;
     const char* tuples = PQcmdTuples(r.get());
@@ -814,13 +855,12 @@ std::unique_ptr<Cursor> PgConnection::runQuery(const QString& statement,
     }
     if (auto hit = impl_->direct.find(es.text); !readOnly && hit != impl_->direct.end()) {
         Impl::Whole& whole = hit->second;
-        if (whole.statement.empty()) {
-            std::string limited = es.text;
-            limited += " LIMIT ";
-            limited += std::to_string(kBatchRows + 1);
-            whole.statement = prepare(limited, limited, bound);
+        if (whole.limited.empty()) {
+            whole.limited = es.text;
+            whole.limited += " LIMIT ";
+            whole.limited += std::to_string(kBatchRows + 1);
         }
-        Result r = runStatement(whole.statement, bound);
+        Result r = runStatement(sendable(whole.limited, whole.limited, bound), bound);
         if (PQntuples(r.get()) <= kBatchRows) {
             if (whole.columns.empty())
                 whole.columns = pg::describeColumns(r.get(), es);
@@ -847,7 +887,7 @@ std::unique_ptr<Cursor> PgConnection::runQuery(const QString& statement,
         declared.emplace_back(declareKey, cursorName);
     }
     const std::string declare = "DECLARE " + cursorName + " NO SCROLL CURSOR FOR " + es.text;
-    const std::string& prepared = prepare(declare, declareKey, bound);
+    const Statement prepared = sendable(declare, declareKey, bound);
     std::string fetch = "FETCH ";
     fetch += std::to_string(kBatchRows);
     fetch += " FROM ";
@@ -861,10 +901,10 @@ std::unique_ptr<Cursor> PgConnection::runQuery(const QString& statement,
             std::string("a statement that may only read needs a transaction of its own"));
     std::vector<Result> answers =
         begins ? sendTogether(conn_, {{readOnly ? "BEGIN READ ONLY" : "BEGIN"},
-                                      {prepared.c_str(), &bound},
+                                      {prepared.sent.c_str(), &bound, prepared.types},
                                       {fetch.c_str()}})
                : sendTogether(conn_, {{"SAVEPOINT tavro_statement"},
-                                      {prepared.c_str(), &bound},
+                                      {prepared.sent.c_str(), &bound, prepared.types},
                                       {fetch.c_str()},
                                       {"RELEASE SAVEPOINT tavro_statement"}});
     if (const Result* failed = firstFailure(answers)) {

@@ -115,8 +115,17 @@ private:
     std::shared_ptr<pg::Result> reopenCursor(const std::string& cursor, const std::string& declare,
                                              const std::string& declareKey,
                                              const pg::BoundValues& bound, long long skip);
-    // Runs a prepared statement: at once outside a transaction, under a savepoint inside one.
-    pg::Result runStatement(const std::string& name, const pg::BoundValues& bound);
+    // How a statement is sent: its prepared statement's name, or (`types` set) its text with
+    // the parameter types of its prepared statement, planned for the values it is sent with.
+    struct Statement {
+        std::string sent;
+        const std::vector<unsigned int>* types = nullptr;
+    };
+    // `text` (cached under `key`) prepared when new, and how to send it.
+    Statement sendable(const std::string& text, const std::string& key,
+                       const pg::BoundValues& bound);
+    // Runs a statement: at once outside a transaction, under a savepoint inside one.
+    pg::Result runStatement(const Statement& statement, const pg::BoundValues& bound);
     // Whether running the statement once more can change nothing (it calls no routine of the
     // catalogue and draws no sequence number).
     bool safeToRepeat(const std::string& text) const;

@@ -9,6 +9,9 @@
 
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 using dbtest::killBackend;
 using dbtest::pg;
 using dbtest::PgTest;
@@ -344,6 +347,63 @@ TEST_F(PgTest, StatementsArePreparedOncePerConnection) {
     EXPECT_EQ(prepared(), 3);
     run();
     EXPECT_EQ(prepared(), 3);
+}
+
+// A search by LIKE is planned for the pattern it is given, every time it runs: a plan the
+// server cached for no pattern in particular took the word (trigram) index for every search,
+// and two letters, which that index cannot narrow, read all of the index and then every row,
+// five times slower than reading the table. The server tells the plan each run took
+// (auto_explain, sent to this session).
+TEST_F(PgTest, ALikeSearchIsPlannedForThePatternItIsGiven) {
+    auto& c = pg(*conn);
+    c.executeNative("DO $x$ BEGIN CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public; "
+                    "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $x$");
+    c.executeNative("INSERT INTO " + table("MATERIAL") +
+                    " (\"CODIGO\", \"NOME\") SELECT i, 'MATERIAL GERADO ' || lpad(i::text, 9, "
+                    "'0') FROM generate_series(10, 50009) i; CREATE INDEX ON " +
+                    table("MATERIAL") + " USING gin (\"NOME\" public.gin_trgm_ops); ANALYZE " +
+                    table("MATERIAL"));
+    std::vector<std::string> plans;
+    PQnoticeProcessor before = PQsetNoticeProcessor(
+        c.handle(),
+        [](void* out, const char* text) {
+            static_cast<std::vector<std::string>*>(out)->emplace_back(text);
+        },
+        &plans);
+    c.executeNative("LOAD 'auto_explain'; SET auto_explain.log_min_duration = 0; "
+                    "SET auto_explain.log_level = notice");
+    const QString search = QStringLiteral("select codigo from material where nome like :p");
+    for (int run = 0; run < 8; ++run) {
+        for (const char* pattern : {"%GERADO 000043210%", "%XQ%"}) {
+            auto cursor = conn->query(
+                search, {param("P", db::DataType::String, QString::fromLatin1(pattern))});
+            std::vector<QVariant> row;
+            int rows = 0;
+            while (cursor->fetch(row))
+                ++rows;
+            EXPECT_EQ(rows, pattern[1] == 'G' ? 1 : 0) << pattern;
+        }
+    }
+    c.executeNative("SET auto_explain.log_min_duration = -1");
+    // A plan made for the pattern shows it (the index or the table, whichever it chose); a
+    // plan cached for any pattern shows $1. Two letters always read the table.
+    int withWord = 0;
+    int withTable = 0;
+    for (const std::string& plan : plans) {
+        if (plan.find("~~") == std::string::npos)
+            continue;
+        if (plan.find("'%XQ%'") != std::string::npos) {
+            EXPECT_NE(plan.find("Seq Scan"), std::string::npos) << plan;
+            ++withTable;
+        } else if (plan.find("'%GERADO 000043210%'") != std::string::npos) {
+            ++withWord;
+        } else {
+            ADD_FAILURE() << "planned for no pattern in particular:\n" << plan;
+        }
+    }
+    EXPECT_EQ(withWord, 8);
+    EXPECT_EQ(withTable, 8);
+    PQsetNoticeProcessor(c.handle(), before, nullptr);
 }
 
 // A full statement cache makes room by dropping the driver's own statements only: a prepared
