@@ -17,11 +17,13 @@
 
 #include <openssl/evp.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace suite {
 
@@ -96,8 +98,50 @@ std::string shortNumber(double value) {
 
 // The day a date argument falls on. Dates travel as "YYYY-MM-DD[ HH:MM:SS]"; a day-first text
 // ("DD/MM/YYYY") is read too.
+// The date of a text in one of the two shapes dates come in ("YYYY-MM-DD..." stored,
+// "DD/MM/YYYY" typed), read by hand: the server functions read several dates for every
+// statement that calls them, and Qt's format parser costs more than the statement's own
+// work. Invalid when the text is not of that shape; the format parser then has its say.
+QDate quickDay(std::string_view t) {
+    const auto digits = [&t](std::size_t at, std::size_t n, int& out) {
+        out = 0;
+        for (std::size_t i = at; i < at + n; ++i) {
+            if (t[i] < '0' || t[i] > '9')
+                return false;
+            out = out * 10 + (t[i] - '0');
+        }
+        return true;
+    };
+    int y = 0;
+    int m = 0;
+    int d = 0;
+    if (t.size() < 10)
+        return {};
+    if (t[4] == '-' && t[7] == '-' && digits(0, 4, y) && digits(5, 2, m) && digits(8, 2, d))
+        return QDate(y, m, d);
+    if (t[2] == '/' && t[5] == '/' && digits(0, 2, d) && digits(3, 2, m) && digits(6, 4, y))
+        return QDate(y, m, d);
+    return {};
+}
+
+// "YYYY-MM-DD HH:MM:SS", as dates are stored.
+std::string isoText(const QDate& d, const QTime& t) {
+    if (d.year() < 1 || d.year() > 9999)
+        return QDateTime(d, t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(),
+                  d.day(), t.hour(), t.minute(), t.second());
+    return buffer;
+}
+
 QDate dayOf(sqlite3_value* v) {
-    const QString s = QString::fromStdString(text(v)).trimmed();
+    const std::string bruto = text(v);
+    std::string_view t(bruto);
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front())))
+        t.remove_prefix(1);
+    if (const QDate quick = quickDay(t); quick.isValid())
+        return quick;
+    const QString s = QString::fromStdString(bruto).trimmed();
     QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
     if (!d.isValid())
         d = QDate::fromString(s.left(10), QStringLiteral("dd/MM/yyyy"));
@@ -108,7 +152,7 @@ QDate dayOf(sqlite3_value* v) {
 
 // Movements dated on or before a day are those before the start of the next day.
 std::string endOfDay(sqlite3_value* v) {
-    return dayOf(v).addDays(1).toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toStdString();
+    return isoText(dayOf(v).addDays(1), QTime(0, 0));
 }
 
 std::optional<double> firstNumber(Statement& st) {
@@ -346,10 +390,8 @@ Session::~Session() {
 }
 
 std::string Session::now() const {
-    return QDateTime::currentDateTime()
-        .addSecs(clockOffsetSeconds)
-        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-        .toStdString();
+    const QDateTime agora = QDateTime::currentDateTime().addSecs(clockOffsetSeconds);
+    return isoText(agora.date(), agora.time());
 }
 
 long long Session::nextval(const std::string& sequence) {

@@ -8,7 +8,9 @@
 // The two run in turn in every iteration (bench/Paired.h). N is the number of ledger rows of
 // the saved material in its warehouse (receipts and issues in pairs, so its balance stays):
 // the save reads balances kept beside the ledger, so the two sizes should cost the same.
-// BM_GravaItemPg/N: the module's save on a PostgreSQL server (TAVRO_TEST_PG) at the same sizes.
+// BM_GravaItemPg/N: the same pair on a PostgreSQL server (TAVRO_TEST_PG) at the same sizes: the
+// raw side prepares the translated statements once on a session of its own (the same login,
+// role and company) and runs them with libpq inside one transaction, a round trip each.
 // Counters: the statements one save sends, both sides' times and their ratio, the ledger's rows.
 // BM_AlteraItem/N and BM_AlteraItemPg/N: an issued item of that material changed (its quantity:
 // the issue reversed and posted again) and then deleted (reversed), each statement through the
@@ -24,6 +26,7 @@
 #include "module/ModuleLifetime.h"
 #include "platform/db/Connection.h"
 #include "platform/db/PgConnection.h"
+#include "platform/db/PgValues.h"
 #include "platform/db/SqliteConnection.h"
 #include "platform/db/StatementObserver.h"
 #include "platform/sql/Translator.h"
@@ -37,6 +40,7 @@
 #include "suite/Suite.h"
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -190,6 +194,7 @@ const char* const kSenha = "PedraAzul42";
 struct Servidor {
     std::unique_ptr<db::Connection> dono;
     std::unique_ptr<db::Connection> almoxarife;
+    std::unique_ptr<db::Connection> cru; // the raw side's session, the same login and role
 };
 
 Servidor& bancoPg() {
@@ -206,11 +211,24 @@ Servidor& bancoPg() {
     suite::setPgLoginPassword(pg, "ALMOX1", kSenha);
     pg.commit();
     suite::generateBulk(pg, tamanhos());
-    s.almoxarife = db::Connection::open(url + QStringLiteral("&user=ALMOX1&password=") +
-                                        QString::fromLatin1(kSenha));
-    s.almoxarife->execute(QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY ") +
-                          QString::fromLatin1(kSenha));
+    for (auto* sessao : {&s.almoxarife, &s.cru}) {
+        *sessao = db::Connection::open(url + QStringLiteral("&user=ALMOX1&password=") +
+                                       QString::fromLatin1(kSenha));
+        (*sessao)->execute(QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY ") +
+                           QString::fromLatin1(kSenha));
+    }
     return s;
+}
+
+// The raw session works for the company the module's session chose.
+void mesmaEmpresa(db::Connection& modulo, db::Connection& cru) {
+    std::vector<QVariant> linha;
+    const auto cursor =
+        modulo.query(QStringLiteral("SELECT TAVRO.PKG_TAVRO.GET_EMPRESA FROM DUAL"));
+    if (!cursor->fetch(linha))
+        throw std::runtime_error("the module's session has no company");
+    cru.execute(QStringLiteral("BEGIN TAVRO.PKG_TAVRO.SET_EMPRESA(:empresa); END;"),
+                {db::BoundParam{QStringLiteral("EMPRESA"), db::DataType::Float, linha.at(0)}});
 }
 
 void engrossaPg(Servidor& s, long long linhas) {
@@ -419,6 +437,81 @@ private:
     std::vector<Pronto> prontos_;
 };
 
+// The statements one save sent on the server, translated and prepared once on the raw
+// session with the values the save bound (in the driver's text form); each run executes them
+// in turn inside one transaction and reads every row.
+class MotorPuroPg {
+public:
+    MotorPuroPg(db::PgConnection& c, const std::vector<db::ExecutedStatement>& enviados)
+        : h_(c.handle()) {
+        sql::Translator tradutor(sql::Dialect::PostgreSQL, c.catalogue());
+        for (const db::ExecutedStatement& e : enviados) {
+            const auto t = tradutor.translate(e.text.toStdString());
+            for (const sql::EngineStatement& st : t->statements) {
+                Pronto p;
+                p.nome = "bench_cru" + std::to_string(prontos_.size());
+                p.valores = db::pg::bindAll(st, e.params);
+                const int n = static_cast<int>(p.valores.values.size());
+                PGresult* r = PQprepare(h_, p.nome.c_str(), st.text.c_str(), n, nullptr);
+                if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+                    // A parameter the statement gives no type: the values' own types say it.
+                    PQclear(r);
+                    std::vector<Oid> tipos;
+                    for (const db::pg::TextValue& v : p.valores.values)
+                        tipos.push_back(v.type == 0 ? 25 : v.type);
+                    r = PQprepare(h_, p.nome.c_str(), st.text.c_str(), n, tipos.data());
+                }
+                confere(r, PGRES_COMMAND_OK);
+                PQclear(r);
+                prontos_.push_back(std::move(p));
+            }
+        }
+    }
+    MotorPuroPg(const MotorPuroPg&) = delete;
+    MotorPuroPg& operator=(const MotorPuroPg&) = delete;
+    ~MotorPuroPg() {
+        for (const Pronto& p : prontos_)
+            PQclear(PQexec(h_, ("DEALLOCATE " + p.nome).c_str()));
+    }
+
+    [[gnu::noinline]] void grava() {
+        confere(PQexec(h_, "BEGIN"), PGRES_COMMAND_OK, true);
+        for (const Pronto& p : prontos_) {
+            PGresult* r =
+                PQexecPrepared(h_, p.nome.c_str(), static_cast<int>(p.valores.pointers.size()),
+                               p.valores.pointers.data(), nullptr, nullptr, 0);
+            if (PQresultStatus(r) == PGRES_TUPLES_OK)
+                for (int i = 0; i < PQntuples(r); ++i)
+                    for (int j = 0; j < PQnfields(r); ++j)
+                        benchmark::DoNotOptimize(PQgetvalue(r, i, j));
+            else
+                confere(r, PGRES_COMMAND_OK);
+            PQclear(r);
+        }
+        confere(PQexec(h_, "COMMIT"), PGRES_COMMAND_OK, true);
+    }
+
+    std::size_t comandos() const { return prontos_.size(); }
+
+private:
+    struct Pronto {
+        std::string nome;
+        db::pg::BoundValues valores;
+    };
+    void confere(PGresult* r, ExecStatusType esperado, bool libera = false) {
+        if (PQresultStatus(r) != esperado && PQresultStatus(r) != PGRES_TUPLES_OK) {
+            const std::string erro = PQresultErrorMessage(r);
+            PQclear(r);
+            PQclear(PQexec(h_, "ROLLBACK"));
+            throw std::runtime_error(erro);
+        }
+        if (libera)
+            PQclear(r);
+    }
+    pg_conn* h_;
+    std::vector<Pronto> prontos_;
+};
+
 // The module's save and the same statements raw, in turn on the same ledger: each side's
 // item is taken back out before the other side runs.
 void BM_GravaItem(benchmark::State& state) {
@@ -534,7 +627,7 @@ BENCHMARK(BM_AlteraItem)
     ->MinTime(1.0)
     ->Apply(bench::repeated);
 
-// The module's save on the server, the same sizes and steps; each save taken back out, untimed.
+// The pair on the server, the same sizes and steps; each side's item taken back out, untimed.
 void BM_GravaItemPg(benchmark::State& state) {
     if (bench::servidor().isEmpty()) {
         state.SkipWithError("TAVRO_TEST_PG is not set: no PostgreSQL server");
@@ -544,24 +637,31 @@ void BM_GravaItemPg(benchmark::State& state) {
     engrossaPg(s, state.range(0));
     db::Connection& c = *s.almoxarife;
     sincroniza(c);
+    mesmaEmpresa(c, *s.cru);
     retiraItem(c, *s.dono);
+    std::size_t comandos = 0;
     comItem([&](TF_Requisicao_Material_Novo_Detalhe& ed, TF_Item_Requisicao_Novo& item) {
-        item.MainTable->cancel();
-        for (auto _ : state) {
-            state.PauseTiming();
+        std::vector<db::ExecutedStatement> enviados;
+        {
+            db::StatementRecorder gravador;
+            item.MainTable->cancel();
             novoItem(ed, item);
-            state.ResumeTiming();
+            gravador.clear();
             try {
                 item.Grava();
             } catch (const std::exception& e) {
                 state.SkipWithError(e.what());
                 return;
             }
-            state.PauseTiming();
-            retiraItem(c, *s.dono);
-            state.ResumeTiming();
+            enviados = gravador.statements();
         }
+        retiraItem(c, *s.dono);
+        comandos = enviados.size();
+        MotorPuroPg motor(dynamic_cast<db::PgConnection&>(*s.cru), enviados);
+        bench::interleaved(state, {[&item] { item.Grava(); }, [&ed, &item] { novoItem(ed, item); }},
+                           {[&motor] { motor.grava(); }}, [&c, &s] { retiraItem(c, *s.dono); });
     });
+    state.counters["comandos"] = static_cast<double>(comandos);
     state.counters["linhas_razao_material"] = static_cast<double>(conta(c, kLinhasDoMaterial));
     state.counters["linhas_razao"] =
         static_cast<double>(conta(c, "SELECT COUNT(*) FROM TAVRO_MAT.MOVIMENTO_ESTOQUE"));
@@ -571,14 +671,7 @@ BENCHMARK(BM_GravaItemPg)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
-    ->Repetitions(5)
-    ->ComputeStatistics("min",
-                        [](const std::vector<double>& v) {
-                            return *std::min_element(v.begin(), v.end());
-                        })
-    ->ComputeStatistics("max", [](const std::vector<double>& v) {
-        return *std::max_element(v.begin(), v.end());
-    });
+    ->Apply(bench::repeated);
 
 void BM_AlteraItemPg(benchmark::State& state) {
     if (bench::servidor().isEmpty()) {

@@ -9,7 +9,27 @@
 namespace db {
 
 bool sameName(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    // Names are ASCII almost always: compared here with ASCII case folding, and by Qt's
+    // full folding from the first other character on. Folding is per character, so names
+    // of different lengths never match.
+    if (a.size() != b.size())
+        return false;
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t u = x[i].unicode();
+        char16_t v = y[i].unicode();
+        if (u >= 0x80 || v >= 0x80)
+            return QStringView(x + i, a.size() - i)
+                       .compare(QStringView(y + i, b.size() - i), Qt::CaseInsensitive) == 0;
+        if (u >= u'a' && u <= u'z')
+            u = static_cast<char16_t>(u - (u'a' - u'A'));
+        if (v >= u'a' && v <= u'z')
+            v = static_cast<char16_t>(v - (u'a' - u'A'));
+        if (u != v)
+            return false;
+    }
+    return true;
 }
 
 QVariant coerce(DataType type, const QVariant& value) {

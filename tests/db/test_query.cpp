@@ -2,6 +2,7 @@
 #include "PgFixture.h"
 
 #include "platform/db/DisplayFormat.h"
+#include "platform/db/QueryValues.h"
 #include "platform/db/StatementObserver.h"
 
 #include <QLocale>
@@ -35,6 +36,28 @@ struct Recorder : db::DatasetListener {
 };
 
 } // namespace
+
+// Field and parameter names match as Qt's case-insensitive comparison has them, also where a
+// name is not ASCII (quoted aliases) or only folds to ASCII (the Kelvin sign).
+TEST(Names, MatchIgnoringCaseAsQtFoldsThem) {
+    const char16_t kelvin[] = {0x212A, 0};
+    const std::pair<QString, QString> pares[] = {
+        {QStringLiteral("codigo_material"), QStringLiteral("CODIGO_MATERIAL")},
+        {QStringLiteral("CODIGO"), QStringLiteral("CODIGO_")},
+        {QStringLiteral("[A]"), QStringLiteral("{a}")},
+        {QStringLiteral("@"), QStringLiteral("`")},
+        {QString::fromUtf8("Descrição Objeto Custo"), QString::fromUtf8("DESCRIÇÃO OBJETO CUSTO")},
+        {QString::fromUtf8("Descrição"), QStringLiteral("DESCRICAO")},
+        {QString::fromUtf8("NOME Ä"), QString::fromUtf8("nome ä")},
+        {QStringLiteral("k"), QString::fromUtf16(kelvin)},
+        {QString(), QString()},
+    };
+    for (const auto& [a, b] : pares)
+        EXPECT_EQ(db::sameName(a, b), a.compare(b, Qt::CaseInsensitive) == 0)
+            << a.toStdString() << " / " << b.toStdString();
+    EXPECT_TRUE(db::sameName(QStringLiteral("Nome"), QStringLiteral("nOME")));
+    EXPECT_FALSE(db::sameName(QStringLiteral("NOME"), QStringLiteral("NOMES")));
+}
 
 TEST_F(DbTest, ParametersByNameIgnoreCaseAndBindOneValuePerName) {
     db::Query q;
