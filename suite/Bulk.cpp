@@ -31,6 +31,12 @@ long long scalar(sqlite3* db, const char* sql) {
     return st.step() && !st.isNull(0) ? st.integer(0) : 0;
 }
 
+// The main database's journal mode, after setting it to `mode` when one is given.
+std::string journalMode(sqlite3* db, const std::string& mode = {}) {
+    Statement st(db, "PRAGMA main.journal_mode" + (mode.empty() ? std::string() : " = " + mode));
+    return st.step() ? st.text(0) : std::string();
+}
+
 // The rows the generated data hangs on, when the database has none of its own.
 const char* const kFrame = R"SQL(
 INSERT OR IGNORE INTO "TAVRO_FIS.EMPRESA" (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'EMPRESA 1');
@@ -73,6 +79,12 @@ public:
     // Rows of `table` (Oracle name) with values for `columns`, in that order.
     virtual std::unique_ptr<RowSink> sink(const std::string& table,
                                           const std::vector<std::string>& columns) = 0;
+    // Whether the generator writes the new stock records' balances itself (else the engine
+    // sums them from the finished ledger).
+    virtual bool writesBalances() const { return false; }
+    // Removes the balances of material codes from `first` on, which no ledger row holds (the
+    // materials are new): a balance left by a deleted material would be in the way.
+    virtual void clearBalancesFrom(long long /*first*/) {}
 };
 
 // Inserts rows many at a time: one statement carries up to kRows rows, which saves most of
@@ -183,6 +195,12 @@ public:
     std::unique_ptr<RowSink> sink(const std::string& table,
                                   const std::vector<std::string>& columns) override {
         return std::make_unique<Batch>(db_, table, columns);
+    }
+    bool writesBalances() const override { return true; }
+    void clearBalancesFrom(long long first) override {
+        Statement clear(db_, "DELETE FROM \"TAVRO_MAT.SALDO_ESTOQUE\" WHERE CODIGO_MATERIAL >= ?1");
+        clear.bind(1, first);
+        clear.run();
     }
 
 private:
@@ -369,6 +387,7 @@ BulkResult generate(BulkTarget& target, const BulkSizes& sizes) {
                  est.add({stockMaterial(k), stockAlmox(k).codigo, 1LL,
                           static_cast<long long>(opening - issued[static_cast<size_t>(k)])});
          });
+    const auto custo = [](long long k) { return 1.0 + static_cast<double>(k % 997) / 10.0; };
     pass("TAVRO_MAT.MOVIMENTO_ESTOQUE",
          {"DATA", "CODIGO_EMPRESA", "CODIGO_ALMOXARIFADO", "CODIGO_MATERIAL", "OPERACAO", "ORIGEM",
           "QUANTIDADE", "CUSTO_UNITARIO"},
@@ -377,10 +396,35 @@ BulkResult generate(BulkTarget& target, const BulkSizes& sizes) {
              for (long long k = 0; k < sizes.stockRecords; ++k) {
                  const Almox a = stockAlmox(k);
                  mov.add({opened, a.empresa, a.codigo, stockMaterial(k), entrada, carga, opening,
-                          1.0 + static_cast<double>(k % 997) / 10.0});
+                          custo(k)});
              }
          });
     result.rows += 2 * sizes.stockRecords;
+
+    // The balances of the new stock records, as the ledger just planned sums them: the opening
+    // receipt (its quantity and value make the average cost) less one unit per item issued.
+    // Written in the balances' key order (material, then warehouse), the order summing the
+    // ledger by that key gives them.
+    if (target.writesBalances()) {
+        target.clearBalancesFrom(firstMaterial);
+        pass("TAVRO_MAT.SALDO_ESTOQUE",
+             {"CODIGO_MATERIAL", "CODIGO_ALMOXARIFADO", "CODIGO_EMPRESA", "QUANTIDADE",
+              "QUANTIDADE_ENTRADA", "VALOR_ENTRADA"},
+             [&](RowSink& saldo) {
+                 const long long rounds = static_cast<long long>(almox.size());
+                 for (long long m = 0; m < std::min(sizes.materials, sizes.stockRecords); ++m)
+                     for (long long w = 0; w < rounds; ++w) {
+                         const long long k = w * sizes.materials + m;
+                         if (k >= sizes.stockRecords)
+                             break;
+                         const Almox a = stockAlmox(k);
+                         saldo.add(
+                             {stockMaterial(k), a.codigo, a.empresa,
+                              static_cast<long long>(opening - issued[static_cast<size_t>(k)]),
+                              opening, static_cast<double>(opening) * custo(k)});
+                     }
+             });
+    }
 
     const long long firstNumber = target.takeRequisitionNumbers(sizes.requisitions);
     std::vector<std::string> dias;
@@ -423,7 +467,6 @@ BulkResult generate(BulkTarget& target, const BulkSizes& sizes) {
                  },
                  nullptr);
          });
-    const auto custo = [](long long k) { return 1.0 + static_cast<double>(k % 997) / 10.0; };
     pass("TAVRO_MAT.ITEM_REQUISICAO",
          {"ANO_REQUISICAO", "NUMERO_REQUISICAO", "CODIGO_MATERIAL", "CODIGO_ALMOXARIFADO",
           "QUANTIDADE_REQUISITADA", "QUANTIDADE_APROVADA", "QUANTIDADE_RETIRADA",
@@ -499,41 +542,62 @@ std::vector<SchemaObject> setAside(sqlite3* db) {
 
 } // namespace
 
-BulkResult generateBulk(sqlite3* db, const BulkSizes& sizes) {
+BulkResult generateBulk(sqlite3* db, const BulkSizes& sizes, BulkFileUse use) {
     checkSizes(sizes);
     const auto start = std::chrono::steady_clock::now();
-    // Generated rows are consistent by construction: reference checks and syncing every page
-    // are switched off while they are written, and put back as they were afterwards.
+    // Generated rows are consistent by construction: reference and range checks and syncing
+    // every page are switched off while they are written, and put back as they were
+    // afterwards.
     const long long foreignKeys = scalar(db, "PRAGMA foreign_keys");
+    const long long ignoreChecks = scalar(db, "PRAGMA ignore_check_constraints");
     const long long synchronous = scalar(db, "PRAGMA synchronous");
     const long long cacheSize = scalar(db, "PRAGMA cache_size");
     const long long threads = scalar(db, "PRAGMA threads");
-    const std::string restore = "PRAGMA foreign_keys = " + std::to_string(foreignKeys) +
-                                "; PRAGMA synchronous = " + std::to_string(synchronous) +
-                                "; PRAGMA cache_size = " + std::to_string(cacheSize) +
-                                "; PRAGMA threads = " + std::to_string(threads);
-    // The indexes made again sort their keys on up to four threads.
-    exec(db, "PRAGMA foreign_keys = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -200000;"
-             "PRAGMA threads = 4");
-    exec(db, "BEGIN IMMEDIATE");
+    const std::string restore =
+        "PRAGMA foreign_keys = " + std::to_string(foreignKeys) +
+        "; PRAGMA ignore_check_constraints = " + std::to_string(ignoreChecks) +
+        "; PRAGMA synchronous = " + std::to_string(synchronous) +
+        "; PRAGMA cache_size = " + std::to_string(cacheSize) +
+        "; PRAGMA threads = " + std::to_string(threads);
+    // A file nobody else reads meanwhile takes the rows directly, through a rollback journal
+    // that holds only the few pages the file had (the new ones need no undoing), instead of
+    // through the WAL, which would hold every page once more until a checkpoint copies it.
+    const bool leftWal = use == BulkFileUse::Exclusive && journalMode(db) == "wal" &&
+                         journalMode(db, "delete") == "delete";
+    const auto backToWal = [db, leftWal] {
+        if (!leftWal)
+            return;
+        sqlite3_exec(db, "PRAGMA main.journal_mode = WAL", nullptr, nullptr, nullptr);
+        // Reading the file opens its new WAL now: a checkpoint of every database of the
+        // connection before that (the temporary one included) is refused as locked.
+        sqlite3_exec(db, "SELECT count(*) FROM main.sqlite_schema", nullptr, nullptr, nullptr);
+    };
     BulkResult result;
     try {
-        const std::vector<SchemaObject> objects = setAside(db);
-        SqliteTarget target(db);
-        result = generate(target, sizes);
-        // The balances, whose ledger triggers were set aside with the others, summed once
-        // from the finished ledger.
-        exec(db, balanceRebuildDefinitions());
-        for (const SchemaObject& o : objects)
-            exec(db, o.sql.c_str());
-        // The word indexes, whose triggers were set aside too, filled again from their tables.
-        createWordIndexes(db, true);
-        exec(db, "COMMIT");
+        // The indexes made again sort their keys on up to four threads.
+        exec(db, "PRAGMA foreign_keys = OFF; PRAGMA ignore_check_constraints = ON;"
+                 "PRAGMA synchronous = OFF; PRAGMA cache_size = -200000; PRAGMA threads = 4");
+        exec(db, "BEGIN IMMEDIATE");
+        try {
+            const std::vector<SchemaObject> objects = setAside(db);
+            SqliteTarget target(db);
+            result = generate(target, sizes);
+            for (const SchemaObject& o : objects)
+                exec(db, o.sql.c_str());
+            // The word indexes, whose triggers were set aside too, filled again from their
+            // tables.
+            createWordIndexes(db, true);
+            exec(db, "COMMIT");
+        } catch (...) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
     } catch (...) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        backToWal();
         sqlite3_exec(db, restore.c_str(), nullptr, nullptr, nullptr);
         throw;
     }
+    backToWal();
     exec(db, restore.c_str());
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

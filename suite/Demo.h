@@ -50,7 +50,15 @@ struct BulkResult {
 // receipt in the ledger, served requisitions and their items with the matching issues, so
 // that every balance equals its ledger. Uses the demo's companies, units, groups and
 // warehouses when present and creates a minimal frame otherwise.
-BulkResult generateBulk(sqlite3* db, const BulkSizes& sizes);
+// `use` says whether other connections may read the file while the rows go in.
+enum class BulkFileUse {
+    // They may: the rows go in as any writer's, readers keep what they saw before.
+    Shared,
+    // Nobody opens the file until this returns (a file being built): the rows are written into
+    // it once, not into its WAL first.
+    Exclusive,
+};
+BulkResult generateBulk(sqlite3* db, const BulkSizes& sizes, BulkFileUse use = BulkFileUse::Shared);
 // The same rows on a PostgreSQL suite database, streamed with COPY in one transaction.
 BulkResult generateBulk(db::PgConnection& c, const BulkSizes& sizes);
 

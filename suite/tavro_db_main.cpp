@@ -541,7 +541,9 @@ int run(const std::vector<std::string>& all) {
             if (bulk) {
                 if (fresh)
                     suite::createDatabase(h);
-                printRate(suite::generateBulk(h, sizes));
+                // A new file is built beside its place, where nobody opens it meanwhile.
+                printRate(suite::generateBulk(
+                    h, sizes, fresh ? suite::BulkFileUse::Exclusive : suite::BulkFileUse::Shared));
                 return;
             }
             suite::exec(h, "BEGIN IMMEDIATE");

@@ -36,7 +36,7 @@ void BM_BulkGeneratorIntoFile(benchmark::State& state) {
             "INSERT INTO \"TAVRO_MAT.ALMOXARIFADO\" (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA, "
             "CENTRAL) VALUES (1, 'A1', 1, 1), (2, 'A2', 1, 0), (3, 'A3', 1, 0)");
         state.ResumeTiming();
-        rows += suite::generateBulk(h, sizes).rows;
+        rows += suite::generateBulk(h, sizes, suite::BulkFileUse::Exclusive).rows;
     }
     state.counters["rows"] =
         benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);

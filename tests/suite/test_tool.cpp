@@ -1,5 +1,6 @@
 // tavro-db as a user runs it: rows as tab-separated lines, DML counts, clear failures.
 
+#include "suite/Schema.h"
 #include "suite/Sqlite.h"
 #include "suite/Suite.h"
 #include "tests/suite/PgScratchDatabase.h"
@@ -159,13 +160,37 @@ TEST(Tool, RolePasswordFromTheModulesSettings) {
     }
 }
 
+// A new file, which the load writes without its WAL, is left complete and in WAL mode: its
+// header says so (what a program opening it without the data layer reads), no rollback
+// journal is left beside it, and every word index holds its table's rows.
 TEST(Tool, BulkFillsAConsistentDatabase) {
+    suite::install();
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("bulk.db"));
     const ToolRun bulk =
         tool({QStringLiteral("bulk"), db, QStringLiteral("500"), QStringLiteral("500"),
               QStringLiteral("100"), QStringLiteral("700")});
     ASSERT_EQ(bulk.code, 0) << bulk.err.toStdString();
+    {
+        QFile file(db);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray header = file.read(20);
+        ASSERT_EQ(header.size(), 20);
+        EXPECT_EQ(header.at(18), 2) << "write version: WAL";
+        EXPECT_EQ(header.at(19), 2) << "read version: WAL";
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("bulk.db")});
+    {
+        auto c = db::Connection::open(QStringLiteral("sqlite:") + db);
+        for (const suite::SearchedColumn& col : suite::searchedColumns()) {
+            const std::string index = suite::wordIndexTable(col);
+            std::string check = "INSERT INTO ";
+            check.append(index).append("(").append(index).append(
+                ", rank) VALUES ('integrity-check', 1)");
+            EXPECT_NO_THROW(suite::exec(handle(*c), check.c_str())) << index;
+        }
+        EXPECT_EQ(balanceMismatches(*c), 0);
+    }
     const ToolRun check =
         tool({QStringLiteral("query"), db,
               // A balance that is no number (NULL) counts as a mismatch.
@@ -213,6 +238,12 @@ TEST(Tool, BulkOnTheDemoKeepsItsTriggersIndexesAndBalances) {
     const int disjuntores =
         withWord(*db::Connection::open(QStringLiteral("sqlite:") + db), "DISJUNTOR");
     ASSERT_GT(disjuntores, 0);
+    // A balance left behind by a deleted material, under the first code the new materials
+    // take: the new stock record of that code and the first warehouse must not trip on it.
+    suite::exec(handle(*db::Connection::open(QStringLiteral("sqlite:") + db)),
+                "INSERT INTO \"TAVRO_MAT.SALDO_ESTOQUE\" (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, "
+                "CODIGO_EMPRESA, QUANTIDADE, QUANTIDADE_ENTRADA, VALOR_ENTRADA) "
+                "VALUES (100000, 1, 1, 0, 0, 0)");
     const ToolRun bulk =
         tool({QStringLiteral("bulk"), db, QStringLiteral("300"), QStringLiteral("600"),
               QStringLiteral("100"), QStringLiteral("150")});
