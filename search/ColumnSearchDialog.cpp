@@ -40,14 +40,14 @@ ColumnSearchDialog::ColumnSearchDialog(QWidget* owner, const QStringList& operad
     ui::setAlign(Panel1, ui::Align::Top);
     LabelCampo = new ui::Label(Panel1, QStringLiteral("LabelCampo"));
     LabelCampo->move(8, 4);
-    ComboBox1 = new ui::ComboBox(Panel1, QStringLiteral("ComboBox1"));
-    ComboBox1->setStyle(ui::ComboBox::Style::DropDownList);
+    ComboBox1 =
+        new ui::ComboBox(Panel1, QStringLiteral("ComboBox1"), ui::ComboBox::Style::DropDownList);
     ComboBox1->setGeometry(8, 22, 180, 24);
     LabelCampo->setFocusControl(ComboBox1);
     LabelOperador = new ui::Label(Panel1, QStringLiteral("LabelOperador"));
     LabelOperador->move(196, 4);
-    ComboBox2 = new ui::ComboBox(Panel1, QStringLiteral("ComboBox2"));
-    ComboBox2->setStyle(ui::ComboBox::Style::DropDownList);
+    ComboBox2 =
+        new ui::ComboBox(Panel1, QStringLiteral("ComboBox2"), ui::ComboBox::Style::DropDownList);
     ComboBox2->setGeometry(196, 22, 110, 24);
     for (const QString& op : operadores_)
         ComboBox2->addItem(op, op);

@@ -384,9 +384,9 @@ RadioButton::RadioButton(QWidget* parent, const QString& name)
     });
 }
 
-ComboBox::ComboBox(QWidget* parent, const QString& name)
-    : QComboBox(parent), Control(this, parent, name, "TComboBox") {
-    setEditable(true);
+ComboBox::ComboBox(QWidget* parent, const QString& name, Style style)
+    : QComboBox(parent), Control(this, parent, name, "TComboBox"), style_(style) {
+    setEditable(style == Style::DropDown);
     connect(this, &QComboBox::activated, this, [this] {
         guarded(this, [this] {
             fire(onChange, this);

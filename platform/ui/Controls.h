@@ -193,8 +193,10 @@ class ComboBox : public QComboBox, public Control {
     Q_OBJECT
 public:
     enum class Style { DropDown, DropDownList };
-    // onChange and onClick run when the user picks an entry (onChange also on typing).
-    explicit ComboBox(QWidget* parent, const QString& name = {});
+    // onChange and onClick run when the user picks an entry (onChange also on typing). A list
+    // the user only picks from is best made so here: an editable box builds its line edit
+    // (and its completer) at once, which setStyle would then throw away.
+    explicit ComboBox(QWidget* parent, const QString& name = {}, Style style = Style::DropDown);
     Style style() const { return style_; }
     void setStyle(Style style);
     QStringList items() const;
