@@ -595,14 +595,15 @@ OpeningDatabase::OpeningDatabase(const Options& options) {
     std::promise<std::unique_ptr<db::Connection>> opened;
     result_ = opened.get_future();
     thread_ = std::thread([options, opened = std::move(opened)]() mutable {
+        // First, so that it is done by the time the session has its connection: Qt's font
+        // database, which needs it for the first text the module's windows measure, then finds
+        // it loaded instead of loading it a second time beside this one.
+        FcInit();
         try {
             opened.set_value(openDatabase(options));
         } catch (...) {
             opened.set_exception(std::current_exception());
         }
-        // Loads the configuration once for the process; Qt's font database, which needs it
-        // for the first text drawn or measured, then finds it loaded.
-        FcInit();
     });
 }
 

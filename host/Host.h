@@ -55,10 +55,10 @@ std::unique_ptr<db::Connection> openDatabase(const Options& options);
 // openDatabase run on a thread of its own, started at once: the host starts it before it
 // connects to the window system, so that the translator's catalogue, the file's schema and
 // the session's set-up (about as long as that connection) overlap it. Nothing it does needs
-// the application object. The same thread then reads the system's font configuration, which
-// the module's first window would otherwise read on the window's thread. take() waits for the
-// opening and gives the connection, or raises what the opening raised; destroyed untaken, it
-// closes the connection. The destructor waits for the thread.
+// the application object. The same thread first reads the system's font configuration, which
+// the module's first window would otherwise read on the window's thread. take() waits for both
+// and gives the connection, or raises what the opening raised; destroyed untaken, it closes
+// the connection. The destructor waits for the thread.
 class OpeningDatabase {
 public:
     explicit OpeningDatabase(const Options& options);
