@@ -6,14 +6,15 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <map>
 
 namespace db {
 
 namespace {
 
-std::map<QString, Database*>& registry() {
-    static std::map<QString, Database*> r;
+// By alias, case ignored. Every query looks its database up here on each open: a hash of the
+// alias as it is, no upper-cased copy made.
+NameIndex<Database*>& registry() {
+    static NameIndex<Database*> r;
     return r;
 }
 
@@ -25,11 +26,8 @@ QString nameOf(const QString& line) {
 } // namespace
 
 Database::Database(const QString& alias) : alias_(alias) {
-    auto& r = registry();
-    const QString key = alias.toUpper();
-    if (r.count(key) != 0)
+    if (!registry().try_emplace(alias, this).second)
         throw DatabaseError(QStringLiteral("Duplicate database name '%1'").arg(alias));
-    r[key] = this;
 }
 
 Database::~Database() {
@@ -40,12 +38,12 @@ Database::~Database() {
     }
     for (Query* q : datasets_)
         q->attachedTo_ = nullptr;
-    registry().erase(alias_.toUpper());
+    registry().erase(alias_);
 }
 
 Database* Database::find(const QString& alias) {
-    auto& r = registry();
-    auto it = r.find(alias.toUpper());
+    const auto& r = registry();
+    const auto it = r.find(alias);
     return it == r.end() ? nullptr : it->second;
 }
 

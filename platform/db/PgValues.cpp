@@ -1,5 +1,7 @@
 #include "platform/db/PgValues.h"
 
+#include "platform/db/LocalDateTime.h"
+#include "platform/db/ParamLookup.h"
 #include "platform/db/TranslatedColumns.h"
 #include "platform/sql/Translator.h"
 
@@ -35,14 +37,67 @@ DataType typeOfOid(Oid oid) {
 
 } // namespace
 
+namespace {
+
+// The `n` digits of `text` from `at` as a number; -1 when one of them is not a digit.
+int digitsAt(const QByteArray& text, qsizetype at, int n) {
+    int v = 0;
+    for (qsizetype i = at; i < at + n; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+// A number in the server's plain decimal form ("-12", "30.75") with at most 15 digits, as
+// the nearest double: such a mantissa and the power of ten it is divided by are exact
+// doubles, so the one division rounds correctly and gives what a full conversion gives, at
+// a fraction of its cost. Anything else (more digits, an exponent, NaN) is left to that.
+bool plainDecimal(const char* text, int length, double& out) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    int i = 0;
+    const bool negative = length > 0 && text[0] == '-';
+    if (negative)
+        ++i;
+    long long mantissa = 0;
+    int digits = 0;
+    int decimals = -1; // digits after the point, once there is one
+    for (; i < length; ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 15)
+                return false;
+            mantissa = mantissa * 10 + (c - '0');
+            if (decimals >= 0)
+                ++decimals;
+        } else if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0)
+        return false;
+    const double value = static_cast<double>(mantissa) / kPowers[decimals > 0 ? decimals : 0];
+    out = negative ? -value : value;
+    return true;
+}
+
+} // namespace
+
+// Read in place, for every date of every row: no part of the text copied, and the local
+// time built from the instant (LocalDateTime.h).
 QDateTime parseTimestamp(const QByteArray& text) {
     if (text.size() < 10 || text[4] != '-' || text[7] != '-')
         return {};
-    const QDate date(text.left(4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
+    const QDate date(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
     if (!date.isValid())
         return {};
     if (text.size() == 10)
-        return QDateTime(date, QTime(0, 0));
+        return localDateTime(date.toJulianDay(), 0);
     if (text.size() < 19 || text[13] != ':' || text[16] != ':')
         return {};
     int ms = 0;
@@ -51,17 +106,16 @@ QDateTime parseTimestamp(const QByteArray& text) {
         qsizetype end = pos + 1;
         while (end < text.size() && text[end] >= '0' && text[end] <= '9')
             ++end;
-        QByteArray fraction = text.mid(pos + 1, std::min<qsizetype>(3, end - pos - 1));
-        while (fraction.size() < 3)
-            fraction += '0';
-        ms = fraction.toInt();
+        // Milliseconds: the first three digits of the fraction, the missing ones zeros.
+        for (qsizetype i = pos + 1; i < pos + 4; ++i)
+            ms = ms * 10 + (i < end ? text[i] - '0' : 0);
         pos = end;
     }
-    const QTime time(text.mid(11, 2).toInt(), text.mid(14, 2).toInt(), text.mid(17, 2).toInt(), ms);
+    const QTime time(digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2), ms);
     if (!time.isValid())
         return {};
     if (pos >= text.size())
-        return QDateTime(date, time);
+        return localDateTime(date, time);
     // timestamptz: an offset from UTC follows; the value is shown in local time.
     const char sign = text[pos];
     if (sign != '+' && sign != '-')
@@ -98,6 +152,11 @@ void readValue(const PGresult* r, int row, int col, DataType type, QVariant& v) 
                 return;
             }
         }
+        double plain = 0;
+        if (plainDecimal(text, length, plain)) {
+            v.setValue(plain);
+            return;
+        }
         const double d = bytes.toDouble(&ok);
         if (ok)
             v.setValue(d);
@@ -107,7 +166,7 @@ void readValue(const PGresult* r, int row, int col, DataType type, QVariant& v) 
     }
     case DataType::Date:
     case DataType::DateTime: {
-        QDateTime dt = parseTimestamp(QByteArray(text, length));
+        QDateTime dt = parseTimestamp(QByteArray::fromRawData(text, length));
         if (dt.isValid())
             v.setValue(std::move(dt));
         else
@@ -235,29 +294,17 @@ TextValue valueText(DataType type, const QVariant& value) {
     }
 }
 
-namespace {
-
-const BoundParam* findParam(const BoundParams& params, const std::string& name) {
-    const QString wanted = QString::fromStdString(name);
-    for (const BoundParam& p : params) {
-        if (p.name.compare(wanted, Qt::CaseInsensitive) == 0)
-            return &p;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 BoundValues bindAll(const sql::EngineStatement& es, const BoundParams& params) {
     BoundValues b;
     b.values.reserve(es.parameters.size());
     for (const std::string& name : es.parameters) {
-        auto hidden = es.hiddenValues.find(name);
+        const auto hidden =
+            es.hiddenValues.empty() ? es.hiddenValues.end() : es.hiddenValues.find(name);
         if (hidden != es.hiddenValues.end()) {
             b.values.push_back({QByteArray::fromStdString(hidden->second), kText});
             continue;
         }
-        const BoundParam* p = findParam(params, name);
+        const BoundParam* p = findBoundParam(params, name);
         if (p == nullptr)
             throw DatabaseError("No value for parameter '" + name + "'");
         b.values.push_back(valueText(p->type, p->value));

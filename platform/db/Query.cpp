@@ -88,6 +88,10 @@ Connection& Query::connection() {
 const QString& Query::statementText() {
     if (textDirty_) {
         text_ = sql_.text();
+        // Characters of its own (not a literal's): the drivers find the statement's plan by
+        // their address, which only owned characters keep unchanged for as long as shared.
+        if (!text_.data_ptr().isMutable())
+            text_.detach();
         textDirty_ = false;
     }
     return text_;

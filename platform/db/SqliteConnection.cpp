@@ -1,6 +1,8 @@
 #include "platform/db/SqliteConnection.h"
-#include "platform/db/Hooks.h"
 
+#include "platform/db/Hooks.h"
+#include "platform/db/LocalDateTime.h"
+#include "platform/db/ParamLookup.h"
 #include "platform/db/SqliteFileLocks.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/TranslatedColumns.h"
@@ -9,7 +11,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QDateTime>
-#include <QTimeZone>
 
 #include <sqlite3.h>
 
@@ -17,7 +18,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <deque>
 #include <optional>
 #include <unordered_map>
 
@@ -96,49 +96,6 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QByteArray dateText(const QDateTime& dt) {
     return dt.toString(kDateFormat).toUtf8();
-}
-
-// Dates read from the engine are local times. They are built with the UTC offset in force
-// at that local hour, looked up once per hour in a small cache: building them in local time
-// or in the system QTimeZone costs the C library's or the zone's look-up for every value
-// (several microseconds each), which made dates dominate the reading of rows. They compare
-// equal, as instants, to QDateTime(date, time) in local time.
-const QTimeZone& localZone() {
-    static const QTimeZone zone = QTimeZone::systemTimeZone();
-    return zone;
-}
-
-constexpr qint64 kJulianDayOfEpoch = 2440588; // 1970-01-01
-constexpr qint64 kMsPerDay = 86400000;
-
-// `msOfDay` milliseconds into the local day `julianDay`. Built from the instant rather than
-// from a QDate and a QTime: that way costs several calendar conversions per value.
-QDateTime localDateTime(qint64 julianDay, int msOfDay) {
-    struct Slot {
-        qint64 hour = -1;
-        int offset = 0;
-    };
-    thread_local Slot cache[64];
-    if (!localZone().isValid())
-        return QDateTime(QDate::fromJulianDay(julianDay), QTime::fromMSecsSinceStartOfDay(msOfDay));
-    const int hourOfDay = msOfDay / 3600000;
-    const qint64 hour = julianDay * 24 + hourOfDay;
-    Slot& slot = cache[static_cast<std::size_t>(hour) & 63];
-    if (slot.hour != hour) {
-        const QDate date = QDate::fromJulianDay(julianDay);
-        const QDateTime probe(date, QTime(hourOfDay, 0), localZone());
-        if (!probe.isValid())
-            return QDateTime(date, QTime::fromMSecsSinceStartOfDay(msOfDay));
-        slot.hour = hour;
-        slot.offset = probe.offsetFromUtc();
-    }
-    const qint64 localMs = (julianDay - kJulianDayOfEpoch) * kMsPerDay + msOfDay;
-    return QDateTime::fromMSecsSinceEpoch(localMs - qint64(slot.offset) * 1000, Qt::OffsetFromUTC,
-                                          slot.offset);
-}
-
-QDateTime localDateTime(const QDate& date, const QTime& time) {
-    return localDateTime(date.toJulianDay(), time.msecsSinceStartOfDay());
 }
 
 int digits(const char* p, int n) {
@@ -552,14 +509,23 @@ private:
     bool before_;
 };
 
+// The prepared statements of one engine text that are not running, ready to run again. A
+// cursor keeps its pool and gives its statement back there, with no look-up by text; a pool
+// the caches dropped (a function registered since: its statements may bind the old
+// definition) takes nothing back, so such a statement is finalised, never run again.
+struct StatementPool {
+    std::vector<sqlite3_stmt*> idle;
+    bool dropped = false;
+};
+
 // Rows of one statement. It reads one row ahead, so that a result that has been read to its
 // end gives its statement back (and with it the read snapshot) at once.
 class SqliteCursor : public Cursor {
 public:
-    SqliteCursor(SqliteConnection* connection, std::string key, sqlite3_stmt* stmt,
-                 std::shared_ptr<const std::vector<ColumnInfo>> columns)
-        : connection_(connection), key_(std::move(key)), stmt_(stmt), columns_(std::move(columns)) {
-    }
+    SqliteCursor(SqliteConnection* connection, std::shared_ptr<StatementPool> pool,
+                 sqlite3_stmt* stmt, std::shared_ptr<const std::vector<ColumnInfo>> columns)
+        : connection_(connection), pool_(std::move(pool)), stmt_(stmt),
+          columns_(std::move(columns)) {}
 
     ~SqliteCursor() override { release(); }
 
@@ -576,9 +542,12 @@ public:
     void finish() { release(); }
 
     bool fetch(std::vector<QVariant>& row) override {
-        if (!buffered_.empty()) {
-            row = std::move(buffered_.front());
-            buffered_.pop_front();
+        if (bufferNext_ < buffered_.size()) {
+            row = std::move(buffered_[bufferNext_++]);
+            if (bufferNext_ == buffered_.size()) {
+                buffered_.clear();
+                bufferNext_ = 0;
+            }
             return true;
         }
         if (parked_)
@@ -682,10 +651,13 @@ private:
     void release();
 
     SqliteConnection* connection_;
-    std::string key_;
+    std::shared_ptr<StatementPool> pool_;
     sqlite3_stmt* stmt_;
     std::shared_ptr<const std::vector<ColumnInfo>> columns_;
-    std::deque<std::vector<QVariant>> buffered_;
+    // Rows read ahead by drain(), handed out from bufferNext_ on (no allocation for a
+    // result never drained).
+    std::vector<std::vector<QVariant>> buffered_;
+    std::size_t bufferNext_ = 0;
     bool hasRow_ = false;
     bool repeatable_ = false;
     bool parked_ = false;
@@ -693,18 +665,41 @@ private:
     bool readOnly_ = false;
 };
 
+namespace {
+
+std::shared_ptr<const sql::Translation> translate(sql::Translator& translator,
+                                                  const QString& statement) {
+    try {
+        return translator.translate(statement.toStdString());
+    } catch (const sql::SqlError& e) {
+        throw DatabaseError(std::string(e.what()));
+    }
+}
+
+} // namespace
+
 // What a module statement that gives rows needs each time it runs again: its translation
 // and the description of its result columns.
 struct QueryPlan {
     std::shared_ptr<const sql::Translation> translation;
     std::shared_ptr<const std::vector<ColumnInfo>> columns;
+    std::shared_ptr<StatementPool> pool; // of the statement that gives the rows
 };
 
 struct SqliteConnection::Impl {
     std::unique_ptr<sql::Translator> translator;
     std::shared_ptr<const sql::Catalogue> catalogue;
     std::unordered_map<QString, QueryPlan> plans;
-    std::unordered_map<std::string, std::vector<sqlite3_stmt*>> cache;
+    // The same plans by the address of a text's characters: a query sends the very QString
+    // it sent before, so most look-ups need neither a hash of the whole text nor a
+    // comparison of it. Each entry keeps a reference to those characters, so while it
+    // lives no other text can have them.
+    struct PlanAt {
+        QString text;
+        QueryPlan* plan = nullptr;
+    };
+    std::unordered_map<const QChar*, PlanAt> plansAt;
+    std::unordered_map<std::string, std::shared_ptr<StatementPool>> cache;
     std::size_t cached = 0;
     std::vector<SqliteCursor*> cursors; // results still being read
     QMetaObject::Connection idle;       // the event loop about to wait: snapshots go back
@@ -726,11 +721,47 @@ struct SqliteConnection::Impl {
         }
     }
 
-    sqlite3_stmt* borrow(sqlite3* db, const std::string& sql) {
-        auto it = cache.find(sql);
-        if (it != cache.end() && !it->second.empty()) {
-            sqlite3_stmt* s = it->second.back();
-            it->second.pop_back();
+    // The plan of a module statement text, made (translated) on its first run.
+    QueryPlan& plan(const QString& statement) {
+        const auto at = plansAt.find(statement.constData());
+        // Shared characters that are the strings' own (not raw data of the caller's, which
+        // could change under the same address) are the same text.
+        if (at != plansAt.end() && at->second.text.isSharedWith(statement) &&
+            at->second.text.size() == statement.size())
+            return *at->second.plan;
+        auto found = plans.find(statement);
+        if (found == plans.end()) {
+            if (plans.size() >= kMaxCachedStatements) {
+                plans.clear();
+                plansAt.clear();
+            }
+            QueryPlan made;
+            made.translation = translate(*translator, statement);
+            if (made.translation->statements.empty())
+                throw DatabaseError(std::string("empty statement"));
+            made.pool = pool(made.translation->statements.back().text);
+            found = plans.emplace(statement, std::move(made)).first;
+        }
+        if (statement.data_ptr().isMutable()) {
+            // Texts built anew for every run leave an entry each; they go with the plans.
+            if (plansAt.size() >= 4 * kMaxCachedStatements)
+                plansAt.clear();
+            plansAt.insert_or_assign(statement.constData(), PlanAt{statement, &found->second});
+        }
+        return found->second;
+    }
+
+    std::shared_ptr<StatementPool> pool(const std::string& sql) {
+        std::shared_ptr<StatementPool>& p = cache[sql];
+        if (!p)
+            p = std::make_shared<StatementPool>();
+        return p;
+    }
+
+    sqlite3_stmt* borrow(sqlite3* db, StatementPool& pool, const std::string& sql) {
+        if (!pool.idle.empty()) {
+            sqlite3_stmt* s = pool.idle.back();
+            pool.idle.pop_back();
             --cached;
             return s;
         }
@@ -746,22 +777,30 @@ struct SqliteConnection::Impl {
         return s;
     }
 
-    void giveBack(const std::string& sql, sqlite3_stmt* s) {
+    void giveBack(StatementPool& pool, sqlite3_stmt* s) {
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
-        if (cached >= kMaxCachedStatements) {
+        if (pool.dropped || cached >= kMaxCachedStatements) {
             sqlite3_finalize(s);
             return;
         }
-        cache[sql].push_back(s);
+        pool.idle.push_back(s);
         ++cached;
     }
 
-    void clearCache() {
+    void clearPlans() {
         plans.clear();
-        for (auto& [sql, list] : cache)
-            for (sqlite3_stmt* s : list)
+        plansAt.clear();
+    }
+
+    void clearCache() {
+        clearPlans();
+        for (auto& [sql, p] : cache) {
+            for (sqlite3_stmt* s : p->idle)
                 sqlite3_finalize(s);
+            p->idle.clear();
+            p->dropped = true;
+        }
         cache.clear();
         cached = 0;
     }
@@ -772,7 +811,7 @@ void SqliteCursor::release() {
         return;
     if (connection_ != nullptr) {
         connection_->impl_->forget(this);
-        connection_->impl_->giveBack(key_, stmt_);
+        connection_->impl_->giveBack(*pool_, stmt_);
     } else {
         sqlite3_finalize(stmt_);
     }
@@ -988,7 +1027,7 @@ sql::Dialect SqliteConnection::dialect() const {
 
 void SqliteConnection::setCatalogue(std::shared_ptr<const sql::Catalogue> catalogue) {
     impl_->catalogue = std::move(catalogue);
-    impl_->plans.clear();
+    impl_->clearPlans();
     impl_->translator = std::make_unique<sql::Translator>(sql::Dialect::SQLite, impl_->catalogue);
 }
 
@@ -998,42 +1037,19 @@ std::shared_ptr<const sql::Catalogue> SqliteConnection::catalogue() const {
 
 namespace {
 
-std::shared_ptr<const sql::Translation> translate(sql::Translator& translator,
-                                                  const QString& statement) {
-    try {
-        return translator.translate(statement.toStdString());
-    } catch (const sql::SqlError& e) {
-        throw DatabaseError(std::string(e.what()));
-    }
-}
-
-const BoundParam* findParam(const BoundParams& params, const std::string& name) {
-    for (const BoundParam& p : params) {
-        // Names arrive upper-cased from both sides; compare without allocating.
-        if (static_cast<std::size_t>(p.name.size()) != name.size())
-            continue;
-        bool same = true;
-        for (std::size_t i = 0; i < name.size() && same; ++i)
-            same = p.name.at(static_cast<qsizetype>(i)).toUpper() ==
-                   QChar::fromLatin1(name[i]).toUpper();
-        if (same)
-            return &p;
-    }
-    return nullptr;
-}
-
 void bindAll(sqlite3* db, sqlite3_stmt* stmt, const sql::EngineStatement& es,
              const BoundParams& params) {
     for (std::size_t i = 0; i < es.parameters.size(); ++i) {
         const std::string& name = es.parameters[i];
         const int index = static_cast<int>(i) + 1;
         int rc;
-        auto hidden = es.hiddenValues.find(name);
+        const auto hidden =
+            es.hiddenValues.empty() ? es.hiddenValues.end() : es.hiddenValues.find(name);
         if (hidden != es.hiddenValues.end()) {
             rc = sqlite3_bind_text(stmt, index, hidden->second.c_str(),
                                    static_cast<int>(hidden->second.size()), SQLITE_TRANSIENT);
         } else {
-            const BoundParam* p = findParam(params, name);
+            const BoundParam* p = findBoundParam(params, name);
             if (p == nullptr)
                 throw DatabaseError("No value for parameter '" + name + "'");
             rc = bindValue(stmt, index, p->type, p->value);
@@ -1065,27 +1081,19 @@ std::vector<ColumnInfo> describeColumns(sqlite3_stmt* stmt, const sql::EngineSta
 
 std::unique_ptr<Cursor> SqliteConnection::runQuery(const QString& statement,
                                                    const BoundParams& params) {
-    auto found = impl_->plans.find(statement);
-    if (found == impl_->plans.end()) {
-        if (impl_->plans.size() >= kMaxCachedStatements)
-            impl_->plans.clear();
-        QueryPlan plan;
-        plan.translation = translate(*impl_->translator, statement);
-        if (plan.translation->statements.empty())
-            throw DatabaseError(std::string("empty statement"));
-        found = impl_->plans.emplace(statement, std::move(plan)).first;
-    }
+    const QueryPlan& plan = impl_->plan(statement);
     // Copies: running the statement may clear the caches (a user function registering).
-    const std::shared_ptr<const sql::Translation> translation = found->second.translation;
-    std::shared_ptr<const std::vector<ColumnInfo>> columns = found->second.columns;
+    const std::shared_ptr<const sql::Translation> translation = plan.translation;
+    std::shared_ptr<const std::vector<ColumnInfo>> columns = plan.columns;
+    std::shared_ptr<StatementPool> pool = plan.pool;
     const auto& statements = translation->statements;
     // An anonymous block: the leading statements run first, the last one gives the rows.
     for (std::size_t k = 0; k + 1 < statements.size(); ++k)
         executeOne(statements[k], params);
     const sql::EngineStatement& es = statements.back();
-    sqlite3_stmt* stmt = impl_->borrow(db_, es.text);
+    sqlite3_stmt* stmt = impl_->borrow(db_, *pool, es.text);
     if (sqlite3_column_count(stmt) == 0) {
-        impl_->giveBack(es.text, stmt);
+        impl_->giveBack(*pool, stmt);
         throw DatabaseError(std::string("the statement returns no rows"));
     }
     try {
@@ -1097,10 +1105,10 @@ std::unique_ptr<Cursor> SqliteConnection::runQuery(const QString& statement,
                 again->second.columns = columns;
         }
     } catch (...) {
-        impl_->giveBack(es.text, stmt);
+        impl_->giveBack(*pool, stmt);
         throw;
     }
-    auto cursor = std::make_unique<SqliteCursor>(this, es.text, stmt, std::move(columns));
+    auto cursor = std::make_unique<SqliteCursor>(this, std::move(pool), stmt, std::move(columns));
     impl_->cursors.push_back(cursor.get());
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
@@ -1131,7 +1139,8 @@ std::unique_ptr<Cursor> SqliteConnection::runReadOnlyQuery(const QString& statem
 }
 
 long long SqliteConnection::executeOne(const sql::EngineStatement& es, const BoundParams& params) {
-    sqlite3_stmt* stmt = impl_->borrow(db_, es.text);
+    const std::shared_ptr<StatementPool> pool = impl_->pool(es.text);
+    sqlite3_stmt* stmt = impl_->borrow(db_, *pool, es.text);
     int rc;
     try {
         bindAll(db_, stmt, es, params);
@@ -1149,16 +1158,16 @@ long long SqliteConnection::executeOne(const sql::EngineStatement& es, const Bou
             } while (rc == SQLITE_ROW);
         }
     } catch (...) {
-        impl_->giveBack(es.text, stmt);
+        impl_->giveBack(*pool, stmt);
         throw;
     }
     if (rc != SQLITE_DONE) {
         const std::string message = sqlite3_errmsg(db_);
         const int code = sqlite3_extended_errcode(db_);
-        impl_->giveBack(es.text, stmt);
+        impl_->giveBack(*pool, stmt);
         throw engineError(db_, message, code);
     }
-    impl_->giveBack(es.text, stmt);
+    impl_->giveBack(*pool, stmt);
     // Where the engine's count is not the server's (an update of DUAL), the translation says.
     return es.rowsAffected ? *es.rowsAffected : sqlite3_changes64(db_);
 }

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,76 @@ TEST_F(PgTest, ValuesReadAsTheSqliteDriverReadsThem) {
     EXPECT_EQ(pgRows[3][1].toString(), QStringLiteral("Ção 'x'"));
     EXPECT_FALSE(pgRows[4][1].isValid());
     EXPECT_EQ(pgColumns[1].size, 40);
+}
+
+TEST_F(PgTest, NumbersAndTimesReadAsTheServersTextSays) {
+    // Plain decimals and timestamps are read in place on a fast path; longer numbers,
+    // exponents and sub-millisecond fractions take the general one. Each value must be what
+    // a full conversion of the server's own text gives.
+    pg(*conn).executeNative("CREATE TABLE " + table("VALOR") +
+                            " (\"ORDEM\" integer, \"NUMERO\" numeric, \"REAL\" double precision, "
+                            "\"QUANDO\" timestamp(6), \"DIA\" date)");
+    const struct {
+        const char* number;
+        const char* real;
+        const char* when;
+    } cases[] = {
+        {"0", "0", "2024-02-29 23:59:58.123456"},
+        {"-0.5", "-2.5e-05", "2024-01-01 00:00:00"},
+        {"30.75", "0.1", "1999-12-31 12:30:00.5"},
+        {"0.1", "1.5e+300", "2024-07-15 08:05:09.999"},
+        {"-123456789012345", "3", "1950-06-01 00:00:00"},
+        {"123456789012345.6", "-1e-300", "2024-03-31 11:30:00.000001"},
+        {"1234567890.12345", "123456.789", "2024-10-27 12:59:59.01"},
+        {"0.000000000000000001", "-0", "9999-12-31 23:59:59"},
+        {"99999999999999999999", "1e+15", "2038-01-19 03:14:08"},
+        {"12.", "7", "1970-01-01 00:00:00"},
+    };
+    int order = 0;
+    for (const auto& k : cases)
+        pg(*conn).executeNative("INSERT INTO " + table("VALOR") + " VALUES (" +
+                                std::to_string(++order) + ", '" + k.number + "', '" + k.real +
+                                "', '" + k.when + "', '" + std::string(k.when, 10) + "')");
+    extra.tables["APP.VALOR"] = table("VALOR");
+    extra.columns["APP.VALOR"] = {{"ORDEM", "NUMBER"},
+                                  {"NUMERO", "NUMBER"},
+                                  {"REAL", "NUMBER"},
+                                  {"QUANDO", "DATE"},
+                                  {"DIA", "DATE"}};
+    describe(*conn);
+    const auto rows =
+        rowsOf(*conn, QStringLiteral("select numero, real, quando, dia from valor order by ordem"));
+    // The server's text of each value, read raw.
+    PGresult* text = PQexec(pg(*conn).handle(),
+                            ("SELECT \"NUMERO\"::text, \"REAL\"::text, \"QUANDO\"::text FROM " +
+                             table("VALOR") + " ORDER BY \"ORDEM\"")
+                                .c_str());
+    ASSERT_EQ(PQntuples(text), static_cast<int>(std::size(cases)));
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const int row = static_cast<int>(r);
+        for (int c = 0; c < 2; ++c) {
+            const QByteArray server(PQgetvalue(text, row, c));
+            const QVariant& got = rows[r][static_cast<std::size_t>(c)];
+            ASSERT_EQ(got.typeId(), QMetaType::Double) << server.toStdString();
+            // Bit for bit: the sign of a zero too.
+            const double want = server.toDouble();
+            EXPECT_EQ(std::memcmp(&want, got.constData(), sizeof want), 0)
+                << server.toStdString() << " read as " << got.toDouble();
+        }
+        // "YYYY-MM-DD HH:MM:SS[.ffffff]": milliseconds, the rest of the fraction dropped.
+        const QByteArray when(PQgetvalue(text, row, 2));
+        QByteArray fraction = when.size() > 20 ? when.mid(20, 3) : QByteArray();
+        while (fraction.size() < 3)
+            fraction += '0';
+        const QDate day(when.left(4).toInt(), when.mid(5, 2).toInt(), when.mid(8, 2).toInt());
+        const QDateTime want(day, QTime(when.mid(11, 2).toInt(), when.mid(14, 2).toInt(),
+                                        when.mid(17, 2).toInt(), fraction.toInt()));
+        EXPECT_EQ(rows[r][2].typeId(), QMetaType::QDateTime) << when.toStdString();
+        EXPECT_EQ(rows[r][2].toDateTime(), want) << when.toStdString();
+        EXPECT_EQ(rows[r][3].toDateTime(), QDateTime(day, QTime(0, 0))) << when.toStdString();
+    }
+    PQclear(text);
 }
 
 TEST_F(PgTest, OpeningAQueryReadsItsFirstBatchOnly) {
