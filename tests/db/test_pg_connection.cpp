@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include <cstring>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -193,10 +193,10 @@ TEST_F(PgTest, NumbersAndTimesReadAsTheServersTextSays) {
             const QByteArray server(PQgetvalue(text, row, c));
             const QVariant& got = rows[r][static_cast<std::size_t>(c)];
             ASSERT_EQ(got.typeId(), QMetaType::Double) << server.toStdString();
-            // Bit for bit: the sign of a zero too.
+            // Exactly, and the sign of a zero too.
             const double want = server.toDouble();
-            EXPECT_EQ(std::memcmp(&want, got.constData(), sizeof want), 0)
-                << server.toStdString() << " read as " << got.toDouble();
+            EXPECT_EQ(got.toDouble(), want) << server.toStdString();
+            EXPECT_EQ(std::signbit(got.toDouble()), std::signbit(want)) << server.toStdString();
         }
         // "YYYY-MM-DD HH:MM:SS[.ffffff]": milliseconds, the rest of the fraction dropped.
         const QByteArray when(PQgetvalue(text, row, 2));
