@@ -18,6 +18,11 @@ NameIndex<Database*>& registry() {
     return r;
 }
 
+unsigned long long& generation() {
+    static unsigned long long g = 1;
+    return g;
+}
+
 QString nameOf(const QString& line) {
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     return (eq < 0 ? line : line.left(eq)).trimmed();
@@ -28,6 +33,7 @@ QString nameOf(const QString& line) {
 Database::Database(const QString& alias) : alias_(alias) {
     if (!registry().try_emplace(alias, this).second)
         throw DatabaseError(QStringLiteral("Duplicate database name '%1'").arg(alias));
+    ++generation();
 }
 
 Database::~Database() {
@@ -39,12 +45,17 @@ Database::~Database() {
     for (Query* q : datasets_)
         q->attachedTo_ = nullptr;
     registry().erase(alias_);
+    ++generation();
 }
 
 Database* Database::find(const QString& alias) {
     const auto& r = registry();
     const auto it = r.find(alias);
     return it == r.end() ? nullptr : it->second;
+}
+
+unsigned long long Database::registryGeneration() {
+    return generation();
 }
 
 void Database::setParams(const QStringList& lines) {

@@ -27,6 +27,9 @@ public:
 
     // The live Database registered under `alias`, or nullptr.
     static Database* find(const QString& alias);
+    // Changes whenever a Database is made or destroyed: what find() answered stays the answer
+    // while this stays the same.
+    static unsigned long long registryGeneration();
 
     const QString& alias() const { return alias_; }
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/LocalDateTime.h"
 #include "platform/db/ParamLookup.h"
+#include "platform/db/TextValue.h"
 #include "platform/db/TranslatedColumns.h"
 #include "platform/sql/Translator.h"
 
@@ -188,7 +189,7 @@ void readValue(const PGresult* r, int row, int col, DataType type, QVariant& v) 
     case DataType::Unknown:
         break;
     }
-    v.setValue(QString::fromUtf8(text, length));
+    putText(v, text, length);
 }
 
 namespace {

@@ -72,10 +72,16 @@ void Query::setDatabaseName(const QString& alias) {
         return;
     close();
     databaseName_ = alias;
+    foundIn_ = 0;
 }
 
 Database& Query::database() const {
-    Database* db = attachedTo_ != nullptr ? attachedTo_ : Database::find(databaseName_);
+    // Looked up again only when a Database was made or destroyed since the last time.
+    if (attachedTo_ == nullptr && foundIn_ != Database::registryGeneration()) {
+        found_ = Database::find(databaseName_);
+        foundIn_ = Database::registryGeneration();
+    }
+    Database* db = attachedTo_ != nullptr ? attachedTo_ : found_;
     if (db == nullptr)
         fail(QStringLiteral("Database '%1' not found").arg(databaseName_));
     return *db;

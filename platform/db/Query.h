@@ -320,6 +320,9 @@ private:
     QString name_;
     QString databaseName_;
     Database* attachedTo_ = nullptr;
+    // What Database::find answered for databaseName_, and when (registryGeneration).
+    mutable Database* found_ = nullptr;
+    mutable unsigned long long foundIn_ = 0;
     SqlText sql_;
     QString text_;
     bool textDirty_ = true;

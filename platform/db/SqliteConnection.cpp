@@ -4,6 +4,7 @@
 #include "platform/db/LocalDateTime.h"
 #include "platform/db/ParamLookup.h"
 #include "platform/db/SqliteFileLocks.h"
+#include "platform/db/TextValue.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/TranslatedColumns.h"
 #include "platform/sql/SqliteFunctions.h"
@@ -213,9 +214,9 @@ template <typename T> void put(QVariant& v, T&& value) {
     v.setValue(std::forward<T>(value));
 }
 
-QString textOf(sqlite3_stmt* stmt, int col) {
+void putText(QVariant& v, sqlite3_stmt* stmt, int col) {
     const char* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-    return QString::fromUtf8(t, sqlite3_column_bytes(stmt, col));
+    db::putText(v, t, sqlite3_column_bytes(stmt, col));
 }
 
 void readValue(sqlite3_stmt* stmt, int col, DataType type, QVariant& v) {
@@ -269,7 +270,7 @@ void readValue(sqlite3_stmt* stmt, int col, DataType type, QVariant& v) {
         break;
     case DataType::String:
         if (storage != SQLITE_BLOB) {
-            put(v, textOf(stmt, col));
+            putText(v, stmt, col);
             return;
         }
         break;
@@ -285,7 +286,7 @@ void readValue(sqlite3_stmt* stmt, int col, DataType type, QVariant& v) {
         put(v, sqlite3_column_double(stmt, col));
         return;
     case SQLITE_TEXT:
-        put(v, textOf(stmt, col));
+        putText(v, stmt, col);
         return;
     default: {
         const void* b = sqlite3_column_blob(stmt, col);
