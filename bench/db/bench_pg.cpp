@@ -21,6 +21,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,11 +46,13 @@ struct World {
     std::unique_ptr<db::Connection> connection;
     std::unique_ptr<db::Database> database;
     PGconn* raw = nullptr;
+    db::PgConnection* driver = nullptr;
 
     World() {
         connection = db::Connection::open(QString::fromUtf8(std::getenv("TAVRO_TEST_PG")));
         auto& pg = dynamic_cast<db::PgConnection&>(*connection);
         raw = pg.handle();
+        driver = &pg;
         PGresult* r = PQexec(raw, ("SELECT count(*) FROM " + kTable).c_str());
         const bool ready =
             PQresultStatus(r) == PGRES_TUPLES_OK && std::atoi(PQgetvalue(r, 0, 0)) == kRows;
@@ -178,9 +181,48 @@ void BM_PgPointLookup(benchmark::State& state) {
     bench::interleaved(state, {module}, {engine});
 }
 
+// Sends the commands in one pipeline and reads their answers: one round trip, as the driver
+// opens a query. Returns the answer of the command at `rows`.
+PGresult* pipelined(PGconn* raw, const std::vector<std::pair<const char*, bool>>& commands,
+                    std::size_t rows) {
+    if (PQenterPipelineMode(raw) != 1)
+        throw std::runtime_error(PQerrorMessage(raw));
+    for (const auto& [text, prepared] : commands) {
+        const int sent =
+            prepared ? PQsendQueryPrepared(raw, text, 0, nullptr, nullptr, nullptr, 0)
+                     : PQsendQueryParams(raw, text, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        if (sent != 1)
+            throw std::runtime_error(PQerrorMessage(raw));
+    }
+    if (PQpipelineSync(raw) != 1)
+        throw std::runtime_error(PQerrorMessage(raw));
+    PGresult* kept = nullptr;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        PGresult* r = PQgetResult(raw);
+        if (r == nullptr)
+            throw std::runtime_error(PQerrorMessage(raw));
+        const ExecStatusType status = PQresultStatus(r);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            const std::string message = PQresultErrorMessage(r);
+            PQclear(r);
+            throw std::runtime_error(message);
+        }
+        if (i == rows)
+            kept = r;
+        else
+            PQclear(r);
+        while (PGresult* more = PQgetResult(raw)) // each answer ends with a null
+            PQclear(more);
+    }
+    PQclear(PQgetResult(raw)); // the synchronisation point's own answer
+    PQexitPipelineMode(raw);
+    return kept;
+}
+
 // The first 50 rows of the ordered read through db::Query, interleaved with raw libpq. Raw
 // libpq cannot read the first rows of a million without a cursor (a plain execution sends
-// them all): the same cursor, each step waited for.
+// them all): the same cursor, begun, declared, read and ended in one round trip (the least
+// raw libpq needs; the driver takes one round trip to open too).
 void BM_PgOpenFirst50(benchmark::State& state) {
     World& w = world();
     const bool intoVariants = state.range(0) == 1;
@@ -197,13 +239,17 @@ void BM_PgOpenFirst50(benchmark::State& state) {
             q.next();
         }
         q.close();
+        // The end of the driver's reading transaction was sent without waiting: its answer
+        // is read here, on the module's time, so the raw side finds the connection idle.
+        w.driver->handle();
     };
     const auto engine = [&] {
-        check(PQexec(w.raw, "BEGIN"), PGRES_COMMAND_OK, "begin");
-        check(PQexecPrepared(w.raw, name.c_str(), 0, nullptr, nullptr, nullptr, 0),
-              PGRES_COMMAND_OK, "declare");
-        PGresult* r = PQexec(w.raw, "FETCH 50 FROM bench_c");
-        check(r, PGRES_TUPLES_OK, "fetch");
+        PGresult* r = pipelined(w.raw,
+                                {{"BEGIN", false},
+                                 {name.c_str(), true},
+                                 {"FETCH 50 FROM bench_c", false},
+                                 {"COMMIT", false}},
+                                2);
         for (int i = 0; i < PQntuples(r); ++i) {
             if (intoVariants)
                 readRawRowIntoVariants(r, i, row);
@@ -211,7 +257,6 @@ void BM_PgOpenFirst50(benchmark::State& state) {
                 readRawRow(r, i);
         }
         PQclear(r);
-        check(PQexec(w.raw, "COMMIT"), PGRES_COMMAND_OK, "commit");
     };
     bench::interleaved(state, {module}, {engine});
 }
