@@ -325,6 +325,10 @@ void comItem(const std::function<void(TF_Requisicao_Material_Novo_Detalhe&,
     });
     b->B_Altera->click();
     ui::setModalHook(anterior);
+    // Each run opens a browser of its own; the rows the locate read (a list of 500,000
+    // requisitions) go with it, or every run would keep another list's worth of memory.
+    b->free();
+    QApplication::processEvents();
 }
 
 // The item's values, as typed: 1 unit, commitment 3101 and cost object 12 of the material's
