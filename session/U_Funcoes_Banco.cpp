@@ -14,8 +14,8 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include <cmath>
 #include <set>
-
 #include <stdexcept>
 
 namespace {
@@ -66,6 +66,25 @@ QString GetUsuario() {
     return q->fieldByName(QStringLiteral("USER")).asString();
 }
 
+namespace {
+
+// The key as the text the statement compares: a whole number as its digits. Qt writes the
+// double 900000 as "9e+05", which the embedded engine reads back as a number but a server's
+// whole-number column refuses (the stock consultation of material 900000 failed there).
+QString chaveComoTexto(const QVariant& valor) {
+    if (!valor.isValid())
+        return {};
+    if (valor.typeId() == QMetaType::Double || valor.typeId() == QMetaType::Float) {
+        const double d = valor.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9007199254740992.0)
+            return QString::number(static_cast<qlonglong>(d));
+        return QString::number(d, 'g', 17);
+    }
+    return valor.toString();
+}
+
+} // namespace
+
 QVariant BuscaValor(const QString& tabela, const QString& coluna, const QString& chave,
                     const QString& condicao, const QVariant& valor) {
     auto q = newQuery();
@@ -73,7 +92,7 @@ QVariant BuscaValor(const QString& tabela, const QString& coluna, const QString&
                  QStringLiteral(" WHERE ") + chave + QStringLiteral(" = :1"));
     if (!condicao.isEmpty())
         q->sql().add(QStringLiteral("AND (") + condicao + QStringLiteral(")"));
-    q->paramByName(QStringLiteral("1")).setAsString(valor.isValid() ? valor.toString() : QString());
+    q->paramByName(QStringLiteral("1")).setAsString(chaveComoTexto(valor));
     q->open();
     if (q->isEmpty())
         return {};

@@ -10,6 +10,7 @@
 #include "suite/Schema.h"
 #include "suite/Suite.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/PgConnection.h"
 #include "platform/sql/Translator.h"
 #include "requisitions/U_Consulta_Estoque.h"
@@ -17,6 +18,7 @@
 #include "requisitions/rules/ItemRules.h"
 #include "requisitions/rules/MaterialRules.h"
 #include "requisitions/rules/WarehouseRules.h"
+#include "session/U_Funcoes_Banco.h"
 
 #include <QDate>
 #include <QScopeGuard>
@@ -215,6 +217,31 @@ TEST_P(ModuleStatements, StockConsultationOfAMaterialInThreeWarehouses) {
     EXPECT_EQ(contas[0][2].toInt(), 1);
     EXPECT_EQ(contas[0][3].toInt(), 12);
     EXPECT_EQ(contas[0][6].toString(), QStringLiteral("MANUTENÇÃO INDUSTRIAL"));
+}
+
+// The stock consultation names the material it is given through BuscaValor, its code a
+// double: 900000 is written "9e+05" by Qt, which the embedded engine reads as a number and a
+// server's whole-number column refused, failing the consultation there.
+TEST_P(ModuleStatements, AMaterialCodeLooksUpTheSameOnBothEngines) {
+    db::Database database;
+    database.adopt(c);
+    c->begin();
+    const auto undo = qScopeGuard([&] {
+        c->rollback();
+        database.drop();
+    });
+    c->execute(QStringLiteral("INSERT INTO TAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, "
+                              "CODIGO_UNIDADE_MEDIDA, CODIGO_FAMILIA, CODIGO_GRUPO) SELECT "
+                              "900000, 'BUCHA DE NYLON 8 MM', CODIGO_UNIDADE_MEDIDA, "
+                              "CODIGO_FAMILIA, CODIGO_GRUPO FROM TAVRO_MAT.MATERIAL WHERE "
+                              "CODIGO_MATERIAL = 1001"));
+    for (const QVariant& codigo : {QVariant(900000.0), QVariant(900000), QVariant(9e5f)}) {
+        SCOPED_TRACE(codigo.toString().toStdString());
+        EXPECT_EQ(BuscaValor(QStringLiteral("TAVRO_MAT.Material"), QStringLiteral("Nome"),
+                             QStringLiteral("Codigo_Material"), QString(), codigo)
+                      .toString(),
+                  QStringLiteral("BUCHA DE NYLON 8 MM"));
+    }
 }
 
 TEST_P(ModuleStatements, AssetsAndWarehousesOfTheItemEditor) {
