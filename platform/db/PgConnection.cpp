@@ -718,9 +718,9 @@ PgConnection::Statement PgConnection::sendable(const std::string& text, const st
     if (found == impl_->parameterTypes.end()) {
         Result described(PQdescribePrepared(conn_, name.c_str()));
         check(described);
-        std::vector<Oid> types;
-        for (int i = 0; i < PQnparams(described.get()); ++i)
-            types.push_back(PQparamtype(described.get(), i));
+        std::vector<Oid> types(static_cast<std::size_t>(PQnparams(described.get())));
+        for (std::size_t i = 0; i < types.size(); ++i)
+            types[i] = PQparamtype(described.get(), static_cast<int>(i));
         found = impl_->parameterTypes.emplace(key, std::move(types)).first;
     }
     return {text, &found->second};
