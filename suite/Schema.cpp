@@ -921,6 +921,13 @@ std::string wordIndexTable(const SearchedColumn& column) {
     return out;
 }
 
+namespace {
+// The memory a word index gathers terms in before it writes them out as a segment: the
+// engine's default, and the room taken while an index is filled from its whole table.
+constexpr long long kWordIndexMemory = 1024LL * 1024;
+constexpr long long kWordIndexFillMemory = 64LL * 1024 * 1024;
+} // namespace
+
 void createWordIndexes(sqlite3* db, bool rebuild) {
     for (const SearchedColumn& c : searchedColumns()) {
         const std::string index = wordIndexTable(c);
@@ -941,8 +948,19 @@ void createWordIndexes(sqlite3* db, bool rebuild) {
                 fill = true;
             }
         }
-        if (fill)
-            exec(db, concat("INSERT INTO ", index, "(", index, ") VALUES ('rebuild')").c_str());
+        if (fill) {
+            // Filled with room for the whole table's terms in memory (64 MB, not the engine's
+            // 1 MB): written as one segment instead of hundreds merged again and again, which
+            // took half of the time at a million names. The setting goes back to the
+            // engine's own afterwards, and its row out of the index's configuration, so the
+            // index is configured as one that was never refilled.
+            exec(db, concat("INSERT INTO ", index, "(", index, ", rank) VALUES ('hashsize', ",
+                            std::to_string(kWordIndexFillMemory), "); INSERT INTO ", index, "(",
+                            index, ") VALUES ('rebuild'); INSERT INTO ", index, "(", index,
+                            ", rank) VALUES ('hashsize', ", std::to_string(kWordIndexMemory),
+                            "); DELETE FROM ", index, "_config WHERE k = 'hashsize'")
+                         .c_str());
+        }
         // The index follows every write of the table in the same transaction.
         const std::string remove = concat("INSERT INTO ", index, "(", index, ", rowid, ", column,
                                           ") VALUES ('delete', old.rowid, old.", column, ");");

@@ -162,7 +162,8 @@ TEST(Tool, RolePasswordFromTheModulesSettings) {
 
 // A new file, which the load writes without its WAL, is left complete and in WAL mode: its
 // header says so (what a program opening it without the data layer reads), no rollback
-// journal is left beside it, and every word index holds its table's rows.
+// journal is left beside it, and every word index holds its table's rows and is configured
+// as one never refilled.
 TEST(Tool, BulkFillsAConsistentDatabase) {
     suite::install();
     QTemporaryDir dir;
@@ -188,6 +189,10 @@ TEST(Tool, BulkFillsAConsistentDatabase) {
             check.append(index).append("(").append(index).append(
                 ", rank) VALUES ('integrity-check', 1)");
             EXPECT_NO_THROW(suite::exec(handle(*c), check.c_str())) << index;
+            // Configured as an index never refilled: the fill's own settings are gone.
+            suite::Statement config(handle(*c), "SELECT group_concat(k) FROM " + index + "_config");
+            ASSERT_TRUE(config.step());
+            EXPECT_EQ(config.text(0), "version") << index;
         }
         EXPECT_EQ(balanceMismatches(*c), 0);
     }
