@@ -1,5 +1,6 @@
 #include "platform/db/DisplayFormat.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -150,6 +151,12 @@ void roundedDigits(double value, int decimals, QString& intPart, QString& fracPa
         intPart = QStringLiteral("0");
 }
 
+// `digits` holds ASCII digits only.
+bool hasNonZeroDigit(const QString& digits) {
+    return std::any_of(digits.cbegin(), digits.cend(),
+                       [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); });
+}
+
 QString applySection(const Section& s, double value, bool withSign, const QLocale& locale) {
     if (!s.hasDigits)
         return s.prefix;
@@ -158,8 +165,7 @@ QString applySection(const Section& s, double value, bool withSign, const QLocal
     roundedDigits(value, s.decMax, intPart, fracPart);
     while (fracPart.size() > s.decMin && fracPart.endsWith(QLatin1Char('0')))
         fracPart.chop(1);
-    const bool zero = intPart == QLatin1String("0") &&
-                      !fracPart.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool zero = intPart == QLatin1String("0") && !hasNonZeroDigit(fracPart);
     if (intPart == QLatin1String("0") && s.intMin == 0)
         intPart.clear();
     while (intPart.size() < s.intMin)
@@ -181,6 +187,63 @@ QString applySection(const Section& s, double value, bool withSign, const QLocal
     if (withSign && value < 0 && !zero)
         out.prepend(locale.negativeSign());
     return s.prefix + out + s.suffix;
+}
+
+// A mask as formatNumber applies it: the negative and zero sections only when given.
+struct Mask {
+    Section positive;
+    Section negative;
+    Section zero;
+    bool hasNegative = false;
+    bool hasZero = false;
+};
+
+Mask readMask(const QString& text) {
+    const QStringList sections = splitSections(text);
+    Mask m;
+    m.positive = parseSection(sections.at(0));
+    if (sections.size() >= 2 && !sections.at(1).isEmpty()) {
+        m.negative = parseSection(sections.at(1));
+        m.hasNegative = true;
+    }
+    if (sections.size() >= 3 && !sections.at(2).isEmpty()) {
+        m.zero = parseSection(sections.at(2));
+        m.hasZero = true;
+    }
+    return m;
+}
+
+// Every mask read lately, by its text. A form reshows each number of its record on every
+// change, always with the same few masks, and reading the mask cost more than applying it.
+// What a mask reads to does not depend on the locale, so the text alone is the key. Shared
+// by the threads of the process; emptied when full, since a caller may build masks at run
+// time.
+class SharedMasks {
+public:
+    Mask find(const QString& text) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            const auto it = masks_.constFind(text);
+            if (it != masks_.constEnd())
+                return *it;
+        }
+        Mask m = readMask(text);
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (masks_.size() >= kMasks)
+            masks_.clear();
+        masks_.insert(text, m);
+        return m;
+    }
+
+private:
+    static constexpr qsizetype kMasks = 256;
+    std::mutex mutex_;
+    QHash<QString, Mask> masks_;
+};
+
+SharedMasks& sharedMasks() {
+    static SharedMasks masks;
+    return masks;
 }
 
 std::mutex& dateMutex() {
@@ -219,19 +282,18 @@ QString formatNumber(double value, const QString& mask, const QLocale& locale) {
             s.replace(0, 1, locale.negativeSign());
         return s;
     }
-    const QStringList sections = splitSections(mask);
-    const Section first = parseSection(sections.at(0));
-    if (value < 0 && sections.size() >= 2 && !sections.at(1).isEmpty())
-        return applySection(parseSection(sections.at(1)), -value, false, locale);
-    if (sections.size() >= 3 && !sections.at(2).isEmpty()) {
+    const Mask m = sharedMasks().find(mask);
+    if (value < 0 && m.hasNegative)
+        return applySection(m.negative, -value, false, locale);
+    if (m.hasZero) {
         // Zero means zero as the first section shows it.
         QString i;
         QString f;
-        roundedDigits(value, first.decMax, i, f);
-        if (i == QLatin1String("0") && !f.contains(QRegularExpression(QStringLiteral("[1-9]"))))
-            return applySection(parseSection(sections.at(2)), 0.0, false, locale);
+        roundedDigits(value, m.positive.decMax, i, f);
+        if (i == QLatin1String("0") && !hasNonZeroDigit(f))
+            return applySection(m.zero, 0.0, false, locale);
     }
-    return applySection(first, value, true, locale);
+    return applySection(m.positive, value, true, locale);
 }
 
 bool parseNumber(const QString& text, double& value, const QLocale& locale) {

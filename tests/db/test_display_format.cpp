@@ -75,3 +75,23 @@ TEST(DbDisplayFormat, DatesInTheShortDateFormat) {
     EXPECT_FALSE(db::parseDateTime(QStringLiteral("31/02/2024"), dt));
     EXPECT_FALSE(db::parseDateTime(QStringLiteral("amanhã"), dt));
 }
+
+// Masks are read once and kept by their text: more masks than are kept, each used twice and
+// interleaved with one kept throughout, must still give each its own text in either locale.
+TEST(DbDisplayFormat, EachOfManyMasksKeepsItsOwnMeaning) {
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 600; ++i) {
+            const QString mask = QStringLiteral(",0.%1 'u%2'").arg(QString(i % 4 + 1, u'0')).arg(i);
+            const QString decimals(i % 4 + 1, u'0');
+            ASSERT_EQ(db::formatNumber(1234, mask, pt),
+                      QStringLiteral("1.234,%1 u%2").arg(decimals).arg(i))
+                << mask.toStdString();
+            ASSERT_EQ(db::formatNumber(1234, mask, c),
+                      QStringLiteral("1,234.%1 u%2").arg(decimals).arg(i))
+                << mask.toStdString();
+            const QString sections = QStringLiteral("0.00;(0.00);'nada'");
+            ASSERT_EQ(db::formatNumber(0.001, sections, pt), QStringLiteral("nada"));
+            ASSERT_EQ(db::formatNumber(-5, sections, pt), QStringLiteral("(5,00)"));
+        }
+    }
+}
