@@ -341,8 +341,12 @@ void makeVersion5(Raw& owner) {
     owner.run("DROP INDEX \"TAVRO_MAT\".\"IX_MOVIMENTO_REQUISICAO\"; CREATE INDEX "
               "\"IX_MOVIMENTO_REQUISICAO\" ON \"TAVRO_MAT\".\"MOVIMENTO_ESTOQUE\" "
               "(\"ANO_REQUISICAO\", \"NUMERO_REQUISICAO\", \"CODIGO_MATERIAL\")");
-    owner.run(std::string(suite::pg::serverFunctionsSql()) + suite::pg::ledgerSql() +
-              suite::pg::rulesSql());
+    // The posting's stock refusal had no SQLSTATE of its own then.
+    std::string ledger = suite::pg::ledgerSql();
+    const std::string code = "\n            USING ERRCODE = 'TV001'";
+    ASSERT_NE(ledger.find(code), std::string::npos);
+    ledger.erase(ledger.find(code), code.size());
+    owner.run(std::string(suite::pg::serverFunctionsSql()) + ledger + suite::pg::rulesSql());
     for (const std::string& view :
          suite::pg::translateDdl(suite::viewDefinitions(), suite::pg::Names::Schemas))
         owner.run(view);
@@ -384,6 +388,9 @@ TEST_F(PgSuite, AServerOfAnOlderVersionIsBroughtUpToDateKeepingItsRows) {
     makeVersion5(owner);
     ASSERT_EQ(keyTypes(owner), "numeric\n");
     ASSERT_EQ(books(owner), fresh);
+    ASSERT_EQ(owner.lines("SELECT prosrc FROM pg_proc WHERE proname = 'tavro_mat__posta_item'")
+                  .find("TV001"),
+              std::string::npos);
     // The fault of that version: the storekeeper's item lookup reads every item.
     const auto before = keyLookups(*db, ano, numero);
     EXPECT_FALSE(readsByTheKey(before.at("item lookup"), "ITEM_REQUISICAO"))
@@ -427,7 +434,11 @@ TEST_F(PgSuite, AServerOfAnOlderVersionIsBroughtUpToDateKeepingItsRows) {
               std::string::npos);
     EXPECT_EQ(owner.lines("SELECT obj_description('\"TAVRO\"'::regnamespace, 'pg_namespace')"),
               suite::pg::identityComment(suite::kSchemaVersion) + "\n");
-    // The functions are this program's: their year and number are whole numbers.
+    // The functions are this program's: their year and number are whole numbers, and the
+    // stock refusal has its SQLSTATE.
+    EXPECT_NE(owner.lines("SELECT prosrc FROM pg_proc WHERE proname = 'tavro_mat__posta_item'")
+                  .find("ERRCODE = 'TV001'"),
+              std::string::npos);
     EXPECT_EQ(owner.lines("SELECT pg_get_function_identity_arguments("
                           "'\"TAVRO_MAT\".tavro_mat__trava_requisicao'::regproc)"),
               "ano bigint, numero bigint\n");
