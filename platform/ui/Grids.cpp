@@ -149,6 +149,13 @@ void DatasetModel::columnsReset() {
     resetAll();
 }
 
+void DatasetModel::appendColumn(const std::function<void()>& add) {
+    const int at = columnCount();
+    beginInsertColumns({}, at, at);
+    add();
+    endInsertColumns();
+}
+
 void DatasetModel::changed(db::Query& query, const db::DatasetChange& change) {
     const int cols = columnCount();
     switch (change.event) {
@@ -315,14 +322,27 @@ DatasetGrid::~DatasetGrid() {
 }
 
 GridColumn* DatasetGrid::addColumn(const QString& fieldName, const QString& title, int width) {
-    if (autoColumns_) {
-        columns_.clear();
-        autoColumns_ = false;
+    const auto add = [&] {
+        columns_.push_back(std::make_unique<GridColumn>(this, fieldName));
+        columns_.back()->title = title;
+        columns_.back()->width = width;
+    };
+    const db::Query* q = dataset();
+    if (autoColumns_ || (q && q->active())) {
+        if (autoColumns_) {
+            columns_.clear();
+            autoColumns_ = false;
+        }
+        add();
+        columnsChanged();
+        return columns_.back().get();
     }
-    columns_.push_back(std::make_unique<GridColumn>(this, fieldName));
-    columns_.back()->title = title;
-    columns_.back()->width = width;
-    columnsChanged();
+    // A grid being built has no rows: the column appended is all its views need to hear. A
+    // reset of the whole model would make every header section start over for each column,
+    // most of the cost of building a grid of ten columns.
+    model_->appendColumn(add);
+    applyColumns();
+    syncCurrentRow();
     return columns_.back().get();
 }
 

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QTableView>
 
+#include <functional>
 #include <memory>
 
 namespace ui {
@@ -181,6 +182,8 @@ public:
     void changed(db::Query& query, const db::DatasetChange& change);
     void resetAll();
     void columnsReset();
+    // Tells the views that `add` appends one column after the last.
+    void appendColumn(const std::function<void()>& add);
     QString cellText(int row, int column) const;
 
 private:
