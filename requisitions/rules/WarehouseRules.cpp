@@ -4,7 +4,6 @@
 #include "platform/db/SqlLiteral.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 
 namespace rules {
 
@@ -13,12 +12,6 @@ namespace {
 // The messages are the item editor's: their translations are filed under it.
 QString tr(const char* texto) {
     return QCoreApplication::translate("TF_Item_Requisicao_Novo", texto);
-}
-
-// A code written into a message: the number's shortest decimal form (a whole code without
-// decimals).
-QString numero(double v) {
-    return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
 } // namespace
@@ -69,22 +62,24 @@ Almoxarifado validaAlmoxarifado(double codigoAlmoxarifado, double codigoEmpresa,
 
     Almoxarifado out;
     if (q.isEmpty())
-        out.recusa = Refusal{
-            tr("ATENÇÃO: O almoxarifado %1 não pertence a empresa %2, ou não "
-               "pertence ao material %3! Por favor, verifique! ")
-                .arg(numero(codigoAlmoxarifado), numero(codigoEmpresa), numero(codigoMaterial)),
-            Kind::Error,
-            Field::Warehouse,
-            {}};
+        out.recusa =
+            Refusal{tr("ATENÇÃO: O almoxarifado %1 não pertence a empresa %2, ou não "
+                       "pertence ao material %3! Por favor, verifique! ")
+                        .arg(db::numberText(codigoAlmoxarifado), db::numberText(codigoEmpresa),
+                             db::numberText(codigoMaterial)),
+                    Kind::Error,
+                    Field::Warehouse,
+                    {}};
     else if (q.fieldByName(QStringLiteral("Ativo")).asFloat() != 0)
         out.nome = q.fieldByName(QStringLiteral("Nome")).asString();
     else
-        out.recusa = Refusal{tr("Operação não permitida! Almoxarifado %1 desativado para o "
-                                "Material %2! Verifique o cadastro de Materiais!")
-                                 .arg(numero(codigoAlmoxarifado), numero(codigoMaterial)),
-                             Kind::Error,
-                             Field::Warehouse,
-                             {}};
+        out.recusa =
+            Refusal{tr("Operação não permitida! Almoxarifado %1 desativado para o "
+                       "Material %2! Verifique o cadastro de Materiais!")
+                        .arg(db::numberText(codigoAlmoxarifado), db::numberText(codigoMaterial)),
+                    Kind::Error,
+                    Field::Warehouse,
+                    {}};
     return out;
 }
 

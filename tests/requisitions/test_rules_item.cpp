@@ -283,6 +283,13 @@ TEST_P(ItemRulesAloneOnBothEngines, TheWarehouseIsAcceptedActiveRefusedInactiveO
               QString::fromUtf8("Operação não permitida! Almoxarifado 1 desativado para o "
                                 "Material 1001! Verifique o cadastro de Materiais!"));
     EXPECT_EQ(inativo.recusa->field, rules::Field::Warehouse);
+
+    // A round code is written with all its digits, as the storekeeper typed it ("2e+06" was
+    // the shortest general form of 2,000,000).
+    const rules::Almoxarifado alheio = rules::validaAlmoxarifado(1, 1, 2000000, 1, 2000000);
+    ASSERT_TRUE(alheio.recusa.has_value());
+    EXPECT_TRUE(alheio.recusa->message.contains(QStringLiteral("ao material 2000000!")))
+        << alheio.recusa->message.toStdString();
 }
 
 TEST_P(ItemRulesAloneOnBothEngines, TheMaterialsChecksAsItIsEntered) {
