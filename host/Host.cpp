@@ -9,6 +9,7 @@
 #include "session/ModuleConfig.h"
 #include "suite/Demo.h"
 #include "suite/Postgres.h"
+#include "suite/Sqlite.h"
 #include "suite/Suite.h"
 
 #include <QApplication>
@@ -122,6 +123,55 @@ QString serverRefusal(const std::string& state, int language, const QString& sho
     return texts ? QString::fromUtf8(texts[i]).arg(shown) : QString();
 }
 
+// A suite this program does not open because of its version, said by the refusal's reason
+// in the session's language: what happened and who does what, the database named once
+// (without its password).
+QString schemaRefusal(const suite::SchemaVersionError& e, int language, const QString& shown) {
+    const int i = language == 2 ? 1 : language == 3 ? 2 : 0;
+    static const char* const older[] = {
+        "O banco de dados %1 contém a suíte numa versão mais antiga que a deste programa e não "
+        "foi aberto. Peça ao responsável pelo sistema que atualize a suíte do banco com o "
+        "comando: tavro-db upgrade %1",
+        "La base de datos %1 contiene la suite en una versión más antigua que la de este "
+        "programa y no se abrió. Pida al responsable del sistema que actualice la suite de la "
+        "base con el comando: tavro-db upgrade %1",
+        "The database %1 holds the suite in an older version than this program's and was not "
+        "opened. Ask the system administrator to bring the database's suite up to date with "
+        "the command: tavro-db upgrade %1"};
+    static const char* const newer[] = {
+        "O banco de dados %1 contém a suíte numa versão mais nova que a deste programa e não "
+        "foi aberto; nada foi alterado nele. Este programa é mais antigo que o banco: peça ao "
+        "responsável pelo sistema que o atualize.",
+        "La base de datos %1 contiene la suite en una versión más nueva que la de este programa "
+        "y no se abrió; no se modificó nada en ella. Este programa es más antiguo que la base: "
+        "pida al responsable del sistema que lo actualice.",
+        "The database %1 holds the suite in a newer version than this program's and was not "
+        "opened; nothing in it was changed. This program is older than the database: ask the "
+        "system administrator to update it."};
+    static const char* const unreadable[] = {
+        "O banco de dados %1 contém uma suíte que este programa não reconhece (não se sabe a "
+        "versão dela) e não foi aberto; nada foi alterado nele. Peça ao responsável pelo "
+        "sistema que verifique o banco de dados.",
+        "La base de datos %1 contiene una suite que este programa no reconoce (no se sabe su "
+        "versión) y no se abrió; no se modificó nada en ella. Pida al responsable del sistema "
+        "que verifique la base de datos.",
+        "The database %1 holds a suite this program does not recognise (its version cannot be "
+        "told) and was not opened; nothing in it was changed. Ask the system administrator to "
+        "check the database."};
+    const char* const* texts = unreadable;
+    switch (e.reason()) {
+    case suite::SchemaVersionError::Reason::Older:
+        texts = older;
+        break;
+    case suite::SchemaVersionError::Reason::Newer:
+        texts = newer;
+        break;
+    case suite::SchemaVersionError::Reason::Unreadable:
+        break;
+    }
+    return QString::fromUtf8(texts[i]).arg(shown);
+}
+
 std::unique_ptr<db::Connection> openServer(const QString& connection, int language) {
     const QString shown = withoutPassword(connection);
     std::unique_ptr<db::Connection> opened;
@@ -137,6 +187,8 @@ std::unique_ptr<db::Connection> openServer(const QString& connection, int langua
             why = why.mid(prefix.size());
         throw failure(
             QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(shown, why));
+    } catch (const suite::SchemaVersionError& e) {
+        throw failure(schemaRefusal(e, language, shown));
     } catch (const std::exception& e) {
         throw failure(QStringLiteral("Não foi possível abrir o banco de dados %1: %2")
                           .arg(shown, QString::fromUtf8(e.what())));
@@ -403,6 +455,8 @@ std::unique_ptr<db::Connection> openDatabase(const Options& options) {
         if (text.isEmpty())
             throw;
         throw failure(text);
+    } catch (const suite::SchemaVersionError& e) {
+        throw failure(schemaRefusal(e, options.language, withoutPassword(connection)));
     }
     // A mistyped path must not leave an empty database file behind.
     if (auto* sqlite = dynamic_cast<db::SqliteConnection*>(opened.get());

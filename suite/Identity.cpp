@@ -108,10 +108,12 @@ void guardFile(sqlite3* db, const QString& path, bool created) {
         refuse(path, "it is an SQLite database without the suite's tables");
     }
     if (version > kSchemaVersion)
-        throw SuiteError("\"" + path.toStdString() + "\" is a suite database of schema version " +
-                         std::to_string(version) + ", newer than this program's (" +
-                         std::to_string(kSchemaVersion) +
-                         "): open it with a newer program; the file was left unchanged");
+        throw SchemaVersionError(
+            SchemaVersionError::Reason::Newer,
+            "\"" + path.toStdString() + "\" is a suite database of schema version " +
+                std::to_string(version) + ", newer than this program's (" +
+                std::to_string(kSchemaVersion) +
+                "): open it with a newer program; the file was left unchanged");
     if (version < kSchemaVersion)
         upgradeSchema(db, path.toStdString());
 }

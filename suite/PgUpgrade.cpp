@@ -251,10 +251,12 @@ std::optional<int> pgSchemaVersion(db::PgConnection& c) {
     const bool digits = text.size() > prefix.size() && text.size() - prefix.size() <= 6 &&
                         text.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
     if (text.compare(0, prefix.size(), prefix) != 0 || !digits)
-        throw SuiteError("the PostgreSQL database's schema TAVRO does not say which suite version "
-                         "it holds (its comment is \"" +
-                         text + "\", not \"" + pg::identityComment(kSchemaVersion) +
-                         "\"): the database was left as it is");
+        throw SchemaVersionError(
+            SchemaVersionError::Reason::Unreadable,
+            "the PostgreSQL database's schema TAVRO does not say which suite version "
+            "it holds (its comment is \"" +
+                text + "\", not \"" + pg::identityComment(kSchemaVersion) +
+                "\"): the database was left as it is");
     return std::atoi(text.c_str() + prefix.size());
 }
 
@@ -263,14 +265,16 @@ void requireCurrentPgSchema(db::PgConnection& c) {
     if (!version || *version == kSchemaVersion)
         return;
     if (*version > kSchemaVersion)
-        throw SuiteError("the PostgreSQL database holds a suite of schema version " +
-                         versionText(*version) + ", newer than this program's (" +
-                         versionText(kSchemaVersion) + "): use a newer program");
-    throw SuiteError("the PostgreSQL database holds a suite of schema version " +
-                     versionText(*version) + ", older than this program's (" +
-                     versionText(kSchemaVersion) +
-                     "): the suite's owner or an administrator brings it up to date with "
-                     "\"tavro-db upgrade DATABASE\"");
+        throw SchemaVersionError(SchemaVersionError::Reason::Newer,
+                                 "the PostgreSQL database holds a suite of schema version " +
+                                     versionText(*version) + ", newer than this program's (" +
+                                     versionText(kSchemaVersion) + "): use a newer program");
+    throw SchemaVersionError(
+        SchemaVersionError::Reason::Older,
+        "the PostgreSQL database holds a suite of schema version " + versionText(*version) +
+            ", older than this program's (" + versionText(kSchemaVersion) +
+            "): the suite's owner or an administrator brings it up to date with "
+            "\"tavro-db upgrade DATABASE\"");
 }
 
 int upgradePgSchema(db::PgConnection& c) {

@@ -18,6 +18,24 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A suite database this program does not open because of the version of the suite it holds.
+// Callers facing a storekeeper say it in the session's language by its reason; what() is the
+// administrator's text.
+class SchemaVersionError : public SuiteError {
+public:
+    enum class Reason {
+        Older,      // an older suite: an administrator brings it up to date (tavro-db upgrade)
+        Newer,      // a newer suite: this program must be updated
+        Unreadable, // the version cannot be read: not recognised, and left as it is
+    };
+    SchemaVersionError(Reason reason, const std::string& message)
+        : SuiteError(message), reason_(reason) {}
+    Reason reason() const { return reason_; }
+
+private:
+    Reason reason_;
+};
+
 // The stock guard's refusal: a server function raising it fails its statement with the
 // suite's own code (db::kStockRefusedSqliteCode), so callers tell it from any other error.
 class StockRefusal : public SuiteError {

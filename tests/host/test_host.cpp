@@ -8,6 +8,7 @@
 #include "platform/db/SqliteFileLocks.h"
 #include "platform/db/StatementObserver.h"
 #include "suite/Demo.h"
+#include "suite/Identity.h"
 #include "suite/PgSql.h"
 #include "suite/Postgres.h"
 #include "suite/Suite.h"
@@ -24,7 +25,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
+
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <unistd.h>
 
@@ -194,6 +197,53 @@ TEST(HostSession, AMissingDatabaseIsRefusedWithoutMakingAFile) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("nao-existe.db")) << e.what();
     }
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A suite file of a newer version than this program's is said in the session's language,
+// with what to do, and the file is left as it was.
+TEST(HostSession, AFileOfANewerSuiteIsSaidInTheSessionsLanguage) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("suite.db");
+    createDemoFile(file);
+    const auto openRaw = [&] {
+        sqlite3* raw = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        return raw;
+    };
+    {
+        sqlite3* raw = openRaw();
+        const std::string sql =
+            "PRAGMA user_version = " + std::to_string(suite::kSchemaVersion + 1);
+        ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    const char* const says[] = {"Este programa é mais antigo que o banco",
+                                "Este programa es más antiguo que la base",
+                                "This program is older than the database"};
+    for (int language = 1; language <= 3; ++language) {
+        host::Options options;
+        options.connection = "sqlite:" + file;
+        options.user = "ALMOX1";
+        options.language = language;
+        try {
+            host::openDatabase(options);
+            ADD_FAILURE() << "opened";
+        } catch (const std::exception& e) {
+            const QString said = QString::fromUtf8(e.what());
+            EXPECT_TRUE(said.contains(QString::fromUtf8(says[language - 1]))) << e.what();
+            EXPECT_TRUE(said.contains(file)) << e.what();
+            EXPECT_FALSE(said.contains(QStringLiteral("schema version"))) << e.what();
+        }
+    }
+    sqlite3* raw = openRaw();
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "PRAGMA user_version", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), suite::kSchemaVersion + 1);
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
 }
 
 // The program opens the database on a thread of its own while the window system starts: the
@@ -576,6 +626,72 @@ TEST_F(HostOnPostgres, AFullServerIsSaidInTheSessionsLanguage) {
         }
     }
     server.executeNative("DROP ROLE \"" + login + "\"");
+}
+
+// A suite on the server of another version than this program's is said in the session's
+// language by what it is, with what to do: an older one names the upgrade command with the
+// database, never its password; the comment that says the version is left as it was.
+TEST_F(HostOnPostgres, ASuiteOfAnotherVersionIsSaidInTheSessionsLanguage) {
+    auto admin = database->connect();
+    auto& server = dynamic_cast<db::PgConnection&>(*admin);
+    const auto comment = [&] {
+        return suite::pg::query(server,
+                                "SELECT obj_description('\"TAVRO\"'::regnamespace, "
+                                "'pg_namespace')",
+                                {})
+            .value_or("");
+    };
+    const std::string current = suite::pg::identityComment(suite::kSchemaVersion);
+    const QString name = QString::fromStdString(database->name());
+    const struct {
+        std::string comment;
+        const char* says[3]; // pt, es, en
+        bool namesTheCommand;
+    } cases[] = {
+        {suite::pg::identityComment(suite::kSchemaVersion - 1),
+         {"numa versão mais antiga", "en una versión más antigua", "in an older version"},
+         true},
+        {suite::pg::identityComment(suite::kSchemaVersion + 1),
+         {"Este programa é mais antigo que o banco", "Este programa es más antiguo que la base",
+          "This program is older than the database"},
+         false},
+        {"hand-written note",
+         {"uma suíte que este programa não reconhece", "una suite que este programa no reconoce",
+          "a suite this program does not recognise"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        server.executeNative("COMMENT ON SCHEMA \"TAVRO\" IS " + suite::pg::literal(c.comment));
+        for (int language = 1; language <= 3; ++language) {
+            host::Options options;
+            options.connection = database->connectionString() +
+                                 "&password=" + QString::fromLatin1(suite_test::kTestLoginPassword);
+            options.user = "ALMOX1";
+            options.language = language;
+            try {
+                host::openDatabase(options);
+                ADD_FAILURE() << "opened";
+            } catch (const std::exception& e) {
+                const QString said = QString::fromUtf8(e.what());
+                EXPECT_TRUE(said.contains(QString::fromUtf8(c.says[language - 1]))) << e.what();
+                EXPECT_TRUE(said.contains(name)) << e.what();
+                EXPECT_EQ(said.contains(QStringLiteral("tavro-db upgrade postgresql://")),
+                          c.namesTheCommand)
+                    << e.what();
+                EXPECT_FALSE(said.contains(QString::fromLatin1(suite_test::kTestLoginPassword)))
+                    << e.what();
+                // Not the administrator's English text inside the session's words.
+                EXPECT_FALSE(said.contains(QStringLiteral("schema version"))) << e.what();
+            }
+        }
+        EXPECT_EQ(comment(), c.comment);
+    }
+    server.executeNative("COMMENT ON SCHEMA \"TAVRO\" IS " + suite::pg::literal(current));
+    host::Options options;
+    options.connection = database->connectionString();
+    options.user = "ALMOX1";
+    EXPECT_NO_THROW(host::openDatabase(options));
 }
 
 // The whole host session on the server: the module loaded, the requisition browser shown.
