@@ -1,5 +1,7 @@
 #include "session/U_Datamodule_Library.h"
 
+#include "session/U_Erro.h"
+
 #include "platform/db/Query.h"
 #include "session/ModuleConfig.h"
 
@@ -50,6 +52,9 @@ TDataModule_Library::TDataModule_Library(QObject* owner, const ErrorReporter& re
     }
     Database1->setParams(designTimeParams(config));
     Database1->afterConnect = [this](db::Database& database) { Database1AfterConnect(database); };
+    Database1->onLostCommit = [](db::Database::LostCommitNotice aviso) {
+        TF_Erro::avisaGravacaoConfirmada(aviso);
+    };
     try {
         DataModuleCreate();
     } catch (const std::exception& e) {

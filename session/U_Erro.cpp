@@ -193,6 +193,18 @@ void TF_Erro::Translate(QObject*, const std::exception& E) {
                   "dados."));
         return;
     }
+    // The session was lost while the save committed and the server could not be asked
+    // whether it landed: the storekeeper must not take it for undone, nor for saved. The data
+    // layer keeps the doubt, so a repeated save asks the server first and never writes twice.
+    if (erro && erro->errorClass() == db::ErrorClass::CommitUnconfirmed) {
+        mostra(tr("A conexão com o banco de dados foi perdida enquanto a gravação era "
+                  "confirmada, e não foi possível verificar se ela foi concluída. Confira a "
+                  "requisição antes de repetir a gravação: ao repetir, o módulo verifica "
+                  "primeiro se a gravação anterior foi concluída e nunca a grava duas vezes; "
+                  "enquanto isso não puder ser verificado, nada é gravado. Se a gravação não "
+                  "consta da requisição, saia sem gravar e digite os dados novamente."));
+        return;
+    }
     // Another session holds the record (a lock not granted within the wait the connection
     // allows, a deadlock): the statement undid itself and the save rolled back, so trying
     // again once the other user finishes works.
@@ -339,4 +351,27 @@ void TF_Erro::processaContabilizacaoInconsistencia() {
     }
     if (falha)
         std::rethrow_exception(falha);
+}
+
+void TF_Erro::avisaGravacaoConfirmada(db::Database::LostCommitNotice aviso) {
+    QString texto;
+    switch (aviso) {
+    case db::Database::LostCommitNotice::Confirmed:
+        texto = tr("A conexão com o banco de dados foi perdida enquanto a gravação era "
+                   "confirmada, mas o banco de dados confirmou que ela foi concluída: os dados "
+                   "estão gravados. O módulo se conectou novamente ao banco de dados.");
+        break;
+    case db::Database::LostCommitNotice::ConfirmedOnRepeat:
+        texto = tr("A gravação anterior, que não pôde ser verificada quando a conexão com o "
+                   "banco de dados foi perdida, foi concluída: os dados já estavam gravados e "
+                   "não foram enviados novamente.");
+        break;
+    case db::Database::LostCommitNotice::ChangedSinceRepeat:
+        texto = tr("A gravação anterior, que não pôde ser verificada quando a conexão com o "
+                   "banco de dados foi perdida, foi concluída e não foi enviada novamente. As "
+                   "alterações feitas depois dela não foram gravadas: confira o registro e "
+                   "altere-o para gravá-las.");
+        break;
+    }
+    ui::MessageDlg(texto, ui::MsgDlgType::Information, ui::mbOK);
 }

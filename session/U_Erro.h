@@ -4,6 +4,7 @@
 // copied; an error of the online accounting instead lists the accounting inconsistencies
 // the server recorded for it.
 
+#include "platform/db/Database.h"
 #include "platform/db/SqliteFileLocks.h"
 #include "platform/ui/Form.h"
 
@@ -50,6 +51,9 @@ public:
     // (SQLSTATE TV011 to TV019: rights, company, material group, block, served state, unit), in
     // the session's language; empty for any other error.
     static QString regraDoServidor(const std::string& sqlState);
+    // Tells the storekeeper, once, that a save whose connection was lost while it committed
+    // did land (the data layer asked the server), in the session's language.
+    static void avisaGravacaoConfirmada(db::Database::LostCommitNotice aviso);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -29,6 +29,13 @@ public:
     virtual bool fetch(std::vector<QVariant>& row) = 0;
 };
 
+// What became of a transaction whose COMMIT was on its way when its session was lost.
+enum class CommitFate {
+    Committed, // it landed: the server holds what it wrote
+    Aborted,   // it did not: nothing of it is written
+    Unknown,   // the server cannot tell (unreachable, no status kept, still ending)
+};
+
 class Connection {
 public:
     // Opens a connection from a connection string:
@@ -84,6 +91,17 @@ public:
     // a transaction.
     bool lost() const { return lost_; }
     void noteError(const DatabaseError& error);
+
+    // The id of the transaction whose COMMIT was on its way when the session was lost, when
+    // that transaction wrote; empty otherwise. Such a commit may have landed (the server wrote
+    // it and died before answering; a synchronous standby never acknowledged and the backend
+    // was ended: it "has already committed locally"). SQLite never has one: its commit is
+    // written to the file by this process before commit() returns, or not at all.
+    virtual QString lostCommitId() const { return {}; }
+    // What became of the transaction `id` (another session's lostCommitId(), of this server or
+    // of a standby that took over from it), as this session's server knows it. A transaction
+    // still ending (the backend that lost it not yet gone) is waited for a bounded time.
+    virtual CommitFate commitFate(const QString& /*id*/) { return CommitFate::Unknown; }
 
     // The string the connection was opened with, and its parsed parts.
     const QString& connectionString() const { return connectionString_; }

@@ -172,18 +172,96 @@ void Database::closeDataSets() {
 void Database::startTransaction() {
     Connection& c = connection();
     transactionCall([&c] { c.begin(); });
+    applied_.clear();
 }
 
 void Database::commit() {
     if (connection_ == nullptr)
         throw DatabaseError(QStringLiteral("Database '%1' is not connected").arg(alias_));
-    transactionCall([this] { connection_->commit(); });
+    std::vector<std::pair<const Query*, AppliedChanges>> applied = std::move(applied_);
+    applied_.clear();
+    try {
+        transactionCall([this] { connection_->commit(); });
+    } catch (const DatabaseError& e) {
+        const QString id = connection_->lostCommitId();
+        if (e.errorClass() != ErrorClass::ConnectionLost || id.isEmpty())
+            throw;
+        switch (fateOf(id)) {
+        case CommitFate::Committed:
+            if (onLostCommit)
+                onLostCommit(LostCommitNotice::Confirmed);
+            return;
+        case CommitFate::Aborted:
+            throw;
+        case CommitFate::Unknown:
+            break;
+        }
+        if (!applied.empty())
+            doubts_.push_back(Doubt{id, CommitFate::Unknown, std::move(applied)});
+        throw DatabaseError(std::string("The connection to the database server was lost while "
+                                        "the transaction was committing, and whether it "
+                                        "committed could not be confirmed: ") +
+                                e.what(),
+                            ErrorClass::CommitUnconfirmed);
+    }
 }
 
 void Database::rollback() {
     if (connection_ == nullptr)
         throw DatabaseError(QStringLiteral("Database '%1' is not connected").arg(alias_));
+    applied_.clear();
     transactionCall([this] { connection_->rollback(); });
+}
+
+CommitFate Database::fateOf(const QString& id) {
+    try {
+        return connection().commitFate(id);
+    } catch (const DatabaseError&) {
+        // No session to ask (the server is still away): the doubt stays.
+        return CommitFate::Unknown;
+    }
+}
+
+void Database::noteApplied(Query& query, AppliedChanges changes) {
+    if (inTransaction())
+        applied_.emplace_back(&query, std::move(changes));
+}
+
+bool Database::earlierApplyLanded(Query& query, const AppliedChanges& changes) {
+    for (auto doubt = doubts_.begin(); doubt != doubts_.end(); ++doubt) {
+        auto& queries = doubt->queries;
+        const auto mine = std::find_if(queries.begin(), queries.end(),
+                                       [&](const auto& q) { return q.first == &query; });
+        if (mine == queries.end())
+            continue;
+        if (doubt->fate == CommitFate::Unknown)
+            doubt->fate = fateOf(doubt->id);
+        if (doubt->fate == CommitFate::Unknown)
+            throw DatabaseError(std::string("Whether the earlier commit of these changes landed "
+                                            "still cannot be confirmed: they are not sent again"),
+                                ErrorClass::CommitUnconfirmed);
+        const bool landed = doubt->fate == CommitFate::Committed;
+        const bool same = mine->second == changes;
+        queries.erase(mine);
+        if (queries.empty())
+            doubts_.erase(doubt);
+        if (landed && onLostCommit)
+            onLostCommit(same ? LostCommitNotice::ConfirmedOnRepeat
+                              : LostCommitNotice::ChangedSinceRepeat);
+        return landed;
+    }
+    return false;
+}
+
+void Database::forgetApplied(const Query& query) {
+    const auto isIt = [&](const auto& q) { return q.first == &query; };
+    applied_.erase(std::remove_if(applied_.begin(), applied_.end(), isIt), applied_.end());
+    for (Doubt& doubt : doubts_)
+        doubt.queries.erase(std::remove_if(doubt.queries.begin(), doubt.queries.end(), isIt),
+                            doubt.queries.end());
+    doubts_.erase(std::remove_if(doubts_.begin(), doubts_.end(),
+                                 [](const Doubt& d) { return d.queries.empty(); }),
+                  doubts_.end());
 }
 
 bool Database::inTransaction() const {
@@ -196,6 +274,7 @@ void Database::attach(Query* query) {
 }
 
 void Database::detach(Query* query) {
+    forgetApplied(*query);
     datasets_.erase(std::remove(datasets_.begin(), datasets_.end(), query), datasets_.end());
 }
 

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -69,6 +70,32 @@ public:
     std::function<void(Database&)> afterConnect;
 
     void closeDataSets();
+
+    // A commit whose session was lost on its way (Connection::lostCommitId): commit() connects
+    // again and asks the server what became of it. Committed: commit() returns, the save counts
+    // as done and onLostCommit says so. Aborted: the loss raises as any other (nothing was
+    // written). Unknown: commit() raises ErrorClass::CommitUnconfirmed and the Database keeps
+    // the doubt with the cached updates that transaction applied, so that their repeat asks
+    // again first (earlierApplyLanded) instead of writing them twice.
+    enum class LostCommitNotice {
+        Confirmed,          // the server confirmed the commit that lost its answer
+        ConfirmedOnRepeat,  // a repeated save found its earlier commit landed: nothing resent
+        ChangedSinceRepeat, // the same, and the changes were edited after the unconfirmed one
+    };
+    std::function<void(LostCommitNotice)> onLostCommit;
+    // The cached updates of one query, in order (each row: its update status, then its
+    // values), as applied in a transaction.
+    using AppliedChanges = std::vector<std::vector<QVariant>>;
+    // Query::applyUpdates: the changes it applied inside this Database's transaction.
+    void noteApplied(Query& query, AppliedChanges changes);
+    // Query::applyUpdates, before it applies `changes`: true when they are the repeat of a
+    // save whose commit was in doubt and the server now says it landed (nothing is to be sent
+    // again; onLostCommit says so). Raises CommitUnconfirmed while the server still cannot
+    // tell; false otherwise.
+    bool earlierApplyLanded(Query& query, const AppliedChanges& changes);
+    // The query's changes were given up (cancelled, closed): no repeat will come.
+    void forgetApplied(const Query& query);
+
     // Start raises when a transaction is already active; commit/rollback raise without one.
     void startTransaction();
     void commit();
@@ -84,6 +111,15 @@ private:
     void reconnect();
     // Runs a transaction call of the connection, noting a lost session.
     template <typename Call> void transactionCall(Call&& call);
+    // What became of the lost commit `id`, asked on a session connected again; Unknown when
+    // no session can be had or the server cannot tell.
+    CommitFate fateOf(const QString& id);
+
+    struct Doubt {
+        QString id;
+        CommitFate fate = CommitFate::Unknown;
+        std::vector<std::pair<const Query*, AppliedChanges>> queries;
+    };
 
     QString alias_;
     QStringList params_;
@@ -93,6 +129,10 @@ private:
     // may still refer to them.
     std::vector<std::unique_ptr<Connection>> lost_;
     std::vector<Query*> datasets_;
+    // Cached updates applied in the transaction running now.
+    std::vector<std::pair<const Query*, AppliedChanges>> applied_;
+    // Commits lost on their way whose fate the server could not tell yet.
+    std::vector<Doubt> doubts_;
 };
 
 } // namespace db

@@ -18,7 +18,9 @@
 #include <string_view>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
+#include <thread>
 #include <unordered_map>
 
 namespace db {
@@ -82,6 +84,9 @@ struct PgConnection::Impl {
     // The server ended the session: every later call fails without reaching libpq.
     bool lost = false;
     std::string lostWhy;
+    // The id of the transaction (pg_current_xact_id) whose COMMIT the lost session did not
+    // answer, when it wrote.
+    QString lostCommitId;
 };
 
 namespace {
@@ -563,7 +568,83 @@ void PgConnection::commit() {
     settleCursors();
     impl_->state = Impl::State::Idle;
     impl_->implicitSavepoint.clear();
-    executeNative("COMMIT");
+    ready();
+    // The transaction's id (only a transaction that wrote has one) travels in the COMMIT's
+    // round trip: should the session be lost before the COMMIT is answered, a new session
+    // can ask the server whether that transaction committed. The server sends the id's
+    // answer ahead of whatever ends the session (its FATAL, or the warning that the commit
+    // "has already committed locally").
+    std::vector<Result> answers =
+        sendTogether(conn_, {{"SELECT pg_current_xact_id_if_assigned()::text"}, {"COMMIT"}});
+    const Result& id = answers[0];
+    const Result& committed = answers[1];
+    const auto statusOf = [](const Result& r) {
+        return r.get() != nullptr ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    };
+    if (statusOf(committed) == PGRES_COMMAND_OK)
+        return;
+    const bool idKnown = statusOf(id) == PGRES_TUPLES_OK && PQntuples(id.get()) == 1 &&
+                         PQgetisnull(id.get(), 0, 0) == 0;
+    // A COMMIT the server never ran (the id's statement failed first) leaves the transaction
+    // open: undone, and the id's error is the one to raise.
+    const bool commitRan = statusOf(committed) != PGRES_PIPELINE_ABORTED;
+    if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE)
+        undo("ROLLBACK");
+    try {
+        check(commitRan || statusOf(id) == PGRES_TUPLES_OK ? committed : id); // raises
+    } catch (const DatabaseError&) {
+        if (impl_->lost && idKnown)
+            impl_->lostCommitId = QString::fromUtf8(PQgetvalue(id.get(), 0, 0));
+        throw;
+    }
+}
+
+QString PgConnection::lostCommitId() const {
+    return impl_->lost ? impl_->lostCommitId : QString();
+}
+
+CommitFate PgConnection::commitFate(const QString& id) {
+    // The id is the server's own decimal text; nothing else reaches the statement.
+    if (id.isEmpty() || id.size() > 20 ||
+        !std::all_of(id.begin(), id.end(), [](QChar c) { return c.isDigit(); }))
+        return CommitFate::Unknown;
+    const std::string status = "SELECT pg_xact_status('" + id.toStdString() + "'::xid8)";
+    for (int waitedMs = 0;; waitedMs += 20) {
+        ready();
+        // Inside a transaction under a savepoint, so that a refusal leaves it usable.
+        const bool guarded = impl_->state != Impl::State::Idle;
+        std::vector<Result> answers = guarded
+                                          ? sendTogether(conn_, {{"SAVEPOINT tavro_fate"},
+                                                                 {status.c_str()},
+                                                                 {"RELEASE SAVEPOINT tavro_fate"}})
+                                          : sendTogether(conn_, {{status.c_str()}});
+        const Result& r = answers[guarded ? 1 : 0];
+        if (firstFailure(answers) != nullptr) {
+            if (guarded)
+                undo("ROLLBACK TO SAVEPOINT tavro_fate; RELEASE SAVEPOINT tavro_fate");
+            // 22023: an id this server never gave (a standby that took over before any of the
+            // transaction reached it): nothing of it is on this server.
+            const char* state = r.get() ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+            if (state != nullptr && std::string_view(state) == "22023")
+                return CommitFate::Aborted;
+            if (r.get() == nullptr || PQstatus(conn_) == CONNECTION_BAD)
+                check(r); // a session lost meanwhile says so
+            return CommitFate::Unknown;
+        }
+        // NULL: too old for the server to keep its status.
+        if (PQntuples(r.get()) != 1 || PQgetisnull(r.get(), 0, 0) != 0)
+            return CommitFate::Unknown;
+        const std::string_view fate = PQgetvalue(r.get(), 0, 0);
+        if (fate == "committed")
+            return CommitFate::Committed;
+        if (fate == "aborted")
+            return CommitFate::Aborted;
+        // In progress: the backend that lost it is still ending (or a synchronous standby's
+        // wait holds it); it commits or aborts as it goes.
+        if (waitedMs >= kCommitFateWaitMs)
+            return CommitFate::Unknown;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 void PgConnection::rollback() {

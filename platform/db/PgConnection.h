@@ -71,11 +71,16 @@ public:
     // How long a statement waits for a row or table another session holds before it fails
     // as busy; the connection option `lock_timeout` (seconds) says otherwise.
     static constexpr int kDefaultLockTimeoutMs = 5000;
+    // How long commitFate() waits for a lost transaction that the server still shows in
+    // progress (its backend ending).
+    static constexpr int kCommitFateWaitMs = 5000;
 
     void begin() override;
     void commit() override;
     void rollback() override;
     bool inTransaction() const override;
+    QString lostCommitId() const override;
+    CommitFate commitFate(const QString& id) override;
     void savepoint(const QString& name) override;
     void releaseSavepoint(const QString& name) override;
     void rollbackToSavepoint(const QString& name) override;

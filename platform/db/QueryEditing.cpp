@@ -1,6 +1,7 @@
 #include "platform/db/Query.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
 
 #include <algorithm>
@@ -294,6 +295,20 @@ void Query::applyUpdates() {
     checkBrowseMode();
     if (changed_.empty())
         return;
+    Database& db = database();
+    Database::AppliedChanges applied;
+    applied.reserve(changed_.size());
+    for (const Row* row : changed_) {
+        std::vector<QVariant> change;
+        change.reserve(row->values.size() + 1);
+        change.emplace_back(static_cast<int>(row->status));
+        change.insert(change.end(), row->values.begin(), row->values.end());
+        applied.push_back(std::move(change));
+    }
+    // The repeat of a save whose commit was lost on its way and has landed after all: sending
+    // it again would write it twice.
+    if (db.earlierApplyLanded(*this, applied))
+        return;
     // All or nothing.
     std::optional<Transaction> savepoint(std::in_place, connection(),
                                          QStringLiteral("tavro_apply_updates"),
@@ -321,6 +336,7 @@ void Query::applyUpdates() {
         throw;
     }
     savepoint->commit();
+    db.noteApplied(*this, std::move(applied));
 }
 
 void Query::commitUpdates() {
@@ -333,6 +349,8 @@ void Query::commitUpdates() {
 }
 
 void Query::cancelUpdates() {
+    if (attachedTo_ != nullptr)
+        attachedTo_->forgetApplied(*this);
     if (!active())
         return;
     cancel();

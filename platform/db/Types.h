@@ -33,6 +33,9 @@ enum class ErrorClass {
     ReadOnly,        // the database (a standby, a read-only file) accepts no writes
     DiskFull,        // no room left to write
     Corrupt,         // the stored data is damaged
+    // The session was lost while its COMMIT was on the way and whether it committed could not
+    // be confirmed (the layer's own; no engine code gives it)
+    CommitUnconfirmed,
 };
 
 // The suite's stock guard refuses with a code of its own on each engine, so that the refusal
@@ -68,6 +71,9 @@ public:
           class_(errorClassOf(engineCode, sqlState_)), details_(std::move(details)) {}
     explicit DatabaseError(const QString& message, int engineCode = 0)
         : DatabaseError(message.toStdString(), engineCode) {}
+    // A failure the layer itself classifies (no engine code says it).
+    DatabaseError(const std::string& message, ErrorClass errorClass)
+        : std::runtime_error(message), engineCode_(0), class_(errorClass) {}
     int engineCode() const { return engineCode_; }
     const std::string& sqlState() const { return sqlState_; }
     ErrorClass errorClass() const { return class_; }
