@@ -363,14 +363,8 @@ void TF_Erro::avisaGravacaoConfirmada(db::Database::LostCommitNotice aviso) {
         break;
     case db::Database::LostCommitNotice::ConfirmedOnRepeat:
         texto = tr("A gravação anterior, que não pôde ser verificada quando a conexão com o "
-                   "banco de dados foi perdida, foi concluída: os dados já estavam gravados e "
-                   "não foram enviados novamente.");
-        break;
-    case db::Database::LostCommitNotice::ChangedSinceRepeat:
-        texto = tr("A gravação anterior, que não pôde ser verificada quando a conexão com o "
-                   "banco de dados foi perdida, foi concluída e não foi enviada novamente. As "
-                   "alterações feitas depois dela não foram gravadas: confira o registro e "
-                   "altere-o para gravá-las.");
+                   "banco de dados foi perdida, foi concluída e não foi enviada novamente; o "
+                   "registro está gravado como está agora.");
         break;
     }
     ui::MessageDlg(texto, ui::MsgDlgType::Information, ui::mbOK);

@@ -4,20 +4,16 @@
 <context>
     <name>TF_Erro</name>
     <message>
+        <source>A gravação anterior, que não pôde ser verificada quando a conexão com o banco de dados foi perdida, foi concluída e não foi enviada novamente; o registro está gravado como está agora.</source>
+        <translation>The earlier save, which could not be verified when the connection to the database was lost, was completed and was not sent again; the record is saved as it is now.</translation>
+    </message>
+    <message>
         <source>A conexão com o banco de dados foi perdida enquanto a gravação era confirmada, e não foi possível verificar se ela foi concluída. Confira a requisição antes de repetir a gravação: ao repetir, o módulo verifica primeiro se a gravação anterior foi concluída e nunca a grava duas vezes; enquanto isso não puder ser verificado, nada é gravado. Se a gravação não consta da requisição, saia sem gravar e digite os dados novamente.</source>
         <translation>The connection to the database was lost while the save was being confirmed, and it could not be verified whether the save was completed. Check the requisition before repeating the save: when it is repeated, the module first verifies whether the earlier save was completed and never saves it twice; while that cannot be verified, nothing is saved. If the save is not in the requisition, leave without saving and enter the data again.</translation>
     </message>
     <message>
         <source>A conexão com o banco de dados foi perdida enquanto a gravação era confirmada, mas o banco de dados confirmou que ela foi concluída: os dados estão gravados. O módulo se conectou novamente ao banco de dados.</source>
         <translation>The connection to the database was lost while the save was being confirmed, but the database confirmed that the save was completed: the data is saved. The module connected to the database again.</translation>
-    </message>
-    <message>
-        <source>A gravação anterior, que não pôde ser verificada quando a conexão com o banco de dados foi perdida, foi concluída: os dados já estavam gravados e não foram enviados novamente.</source>
-        <translation>The earlier save, which could not be verified when the connection to the database was lost, was completed: the data was already saved and was not sent again.</translation>
-    </message>
-    <message>
-        <source>A gravação anterior, que não pôde ser verificada quando a conexão com o banco de dados foi perdida, foi concluída e não foi enviada novamente. As alterações feitas depois dela não foram gravadas: confira o registro e altere-o para gravá-las.</source>
-        <translation>The earlier save, which could not be verified when the connection to the database was lost, was completed and was not sent again. The changes made after it were not saved: check the record and change it to save them.</translation>
     </message>
     <message>
         <source>Mensagem</source>

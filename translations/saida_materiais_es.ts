@@ -4,20 +4,16 @@
 <context>
     <name>TF_Erro</name>
     <message>
+        <source>A gravação anterior, que não pôde ser verificada quando a conexão com o banco de dados foi perdida, foi concluída e não foi enviada novamente; o registro está gravado como está agora.</source>
+        <translation>La grabación anterior, que no pudo verificarse cuando se perdió la conexión con la base de datos, se concluyó y no se envió nuevamente; el registro está grabado como está ahora.</translation>
+    </message>
+    <message>
         <source>A conexão com o banco de dados foi perdida enquanto a gravação era confirmada, e não foi possível verificar se ela foi concluída. Confira a requisição antes de repetir a gravação: ao repetir, o módulo verifica primeiro se a gravação anterior foi concluída e nunca a grava duas vezes; enquanto isso não puder ser verificado, nada é gravado. Se a gravação não consta da requisição, saia sem gravar e digite os dados novamente.</source>
         <translation>Se perdió la conexión con la base de datos mientras se confirmaba la grabación, y no fue posible verificar si se concluyó. Verifique la requisición antes de repetir la grabación: al repetirla, el módulo verifica primero si la grabación anterior se concluyó y nunca la graba dos veces; mientras eso no pueda verificarse, no se graba nada. Si la grabación no consta en la requisición, salga sin grabar e ingrese los datos nuevamente.</translation>
     </message>
     <message>
         <source>A conexão com o banco de dados foi perdida enquanto a gravação era confirmada, mas o banco de dados confirmou que ela foi concluída: os dados estão gravados. O módulo se conectou novamente ao banco de dados.</source>
         <translation>Se perdió la conexión con la base de datos mientras se confirmaba la grabación, pero la base de datos confirmó que se concluyó: los datos están grabados. El módulo se conectó nuevamente a la base de datos.</translation>
-    </message>
-    <message>
-        <source>A gravação anterior, que não pôde ser verificada quando a conexão com o banco de dados foi perdida, foi concluída: os dados já estavam gravados e não foram enviados novamente.</source>
-        <translation>La grabación anterior, que no pudo verificarse cuando se perdió la conexión con la base de datos, se concluyó: los datos ya estaban grabados y no se enviaron nuevamente.</translation>
-    </message>
-    <message>
-        <source>A gravação anterior, que não pôde ser verificada quando a conexão com o banco de dados foi perdida, foi concluída e não foi enviada novamente. As alterações feitas depois dela não foram gravadas: confira o registro e altere-o para gravá-las.</source>
-        <translation>La grabación anterior, que no pudo verificarse cuando se perdió la conexión con la base de datos, se concluyó y no se envió nuevamente. Los cambios hechos después de ella no se grabaron: verifique el registro y modifíquelo para grabarlos.</translation>
     </message>
     <message>
         <source>Mensagem</source>

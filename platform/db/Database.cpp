@@ -178,7 +178,7 @@ void Database::startTransaction() {
 void Database::commit() {
     if (connection_ == nullptr)
         throw DatabaseError(QStringLiteral("Database '%1' is not connected").arg(alias_));
-    std::vector<std::pair<const Query*, AppliedChanges>> applied = std::move(applied_);
+    std::vector<const Query*> applied = std::move(applied_);
     applied_.clear();
     try {
         transactionCall([this] { connection_->commit(); });
@@ -222,16 +222,19 @@ CommitFate Database::fateOf(const QString& id) {
     }
 }
 
-void Database::noteApplied(Query& query, AppliedChanges changes) {
-    if (inTransaction())
-        applied_.emplace_back(&query, std::move(changes));
+bool Database::inTransaction() const {
+    return connection_ != nullptr && connection_->inTransaction();
 }
 
-bool Database::earlierApplyLanded(Query& query, const AppliedChanges& changes) {
+void Database::noteApplied(const Query& query) {
+    if (inTransaction() && std::find(applied_.begin(), applied_.end(), &query) == applied_.end())
+        applied_.push_back(&query);
+}
+
+bool Database::earlierApplyLanded(const Query& query) {
     for (auto doubt = doubts_.begin(); doubt != doubts_.end(); ++doubt) {
         auto& queries = doubt->queries;
-        const auto mine = std::find_if(queries.begin(), queries.end(),
-                                       [&](const auto& q) { return q.first == &query; });
+        const auto mine = std::find(queries.begin(), queries.end(), &query);
         if (mine == queries.end())
             continue;
         if (doubt->fate == CommitFate::Unknown)
@@ -241,31 +244,24 @@ bool Database::earlierApplyLanded(Query& query, const AppliedChanges& changes) {
                                             "still cannot be confirmed: they are not sent again"),
                                 ErrorClass::CommitUnconfirmed);
         const bool landed = doubt->fate == CommitFate::Committed;
-        const bool same = mine->second == changes;
         queries.erase(mine);
         if (queries.empty())
             doubts_.erase(doubt);
         if (landed && onLostCommit)
-            onLostCommit(same ? LostCommitNotice::ConfirmedOnRepeat
-                              : LostCommitNotice::ChangedSinceRepeat);
+            onLostCommit(LostCommitNotice::ConfirmedOnRepeat);
         return landed;
     }
     return false;
 }
 
 void Database::forgetApplied(const Query& query) {
-    const auto isIt = [&](const auto& q) { return q.first == &query; };
-    applied_.erase(std::remove_if(applied_.begin(), applied_.end(), isIt), applied_.end());
+    applied_.erase(std::remove(applied_.begin(), applied_.end(), &query), applied_.end());
     for (Doubt& doubt : doubts_)
-        doubt.queries.erase(std::remove_if(doubt.queries.begin(), doubt.queries.end(), isIt),
+        doubt.queries.erase(std::remove(doubt.queries.begin(), doubt.queries.end(), &query),
                             doubt.queries.end());
     doubts_.erase(std::remove_if(doubts_.begin(), doubts_.end(),
                                  [](const Doubt& d) { return d.queries.empty(); }),
                   doubts_.end());
-}
-
-bool Database::inTransaction() const {
-    return connection_ != nullptr && connection_->inTransaction();
 }
 
 void Database::attach(Query* query) {

@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -75,24 +74,20 @@ public:
     // again and asks the server what became of it. Committed: commit() returns, the save counts
     // as done and onLostCommit says so. Aborted: the loss raises as any other (nothing was
     // written). Unknown: commit() raises ErrorClass::CommitUnconfirmed and the Database keeps
-    // the doubt with the cached updates that transaction applied, so that their repeat asks
-    // again first (earlierApplyLanded) instead of writing them twice.
+    // the doubt with the queries whose cached updates that transaction applied, so that their
+    // repeated save asks again first (earlierApplyLanded) instead of writing them twice.
     enum class LostCommitNotice {
-        Confirmed,          // the server confirmed the commit that lost its answer
-        ConfirmedOnRepeat,  // a repeated save found its earlier commit landed: nothing resent
-        ChangedSinceRepeat, // the same, and the changes were edited after the unconfirmed one
+        Confirmed,         // the server confirmed the commit that lost its answer
+        ConfirmedOnRepeat, // a repeated save found its earlier commit landed
     };
     std::function<void(LostCommitNotice)> onLostCommit;
-    // The cached updates of one query, in order (each row: its update status, then its
-    // values), as applied in a transaction.
-    using AppliedChanges = std::vector<std::vector<QVariant>>;
-    // Query::applyUpdates: the changes it applied inside this Database's transaction.
-    void noteApplied(Query& query, AppliedChanges changes);
-    // Query::applyUpdates, before it applies `changes`: true when they are the repeat of a
-    // save whose commit was in doubt and the server now says it landed (nothing is to be sent
-    // again; onLostCommit says so). Raises CommitUnconfirmed while the server still cannot
-    // tell; false otherwise.
-    bool earlierApplyLanded(Query& query, const AppliedChanges& changes);
+    // Query::applyUpdates: it applied its cached updates inside this Database's transaction.
+    void noteApplied(const Query& query);
+    // Query, before its cached updates are posted to or applied again: true when they were
+    // applied by a commit that was in doubt and the server now says it landed (they count as
+    // applied; onLostCommit says so). Raises CommitUnconfirmed while the server still cannot
+    // tell; false otherwise (no doubt, or it did not land).
+    bool earlierApplyLanded(const Query& query);
     // The query's changes were given up (cancelled, closed): no repeat will come.
     void forgetApplied(const Query& query);
 
@@ -118,7 +113,7 @@ private:
     struct Doubt {
         QString id;
         CommitFate fate = CommitFate::Unknown;
-        std::vector<std::pair<const Query*, AppliedChanges>> queries;
+        std::vector<const Query*> queries;
     };
 
     QString alias_;
@@ -130,7 +125,7 @@ private:
     std::vector<std::unique_ptr<Connection>> lost_;
     std::vector<Query*> datasets_;
     // Cached updates applied in the transaction running now.
-    std::vector<std::pair<const Query*, AppliedChanges>> applied_;
+    std::vector<const Query*> applied_;
     // Commits lost on their way whose fate the server could not tell yet.
     std::vector<Doubt> doubts_;
 };

@@ -93,12 +93,14 @@ namespace {
 
 // One command of a pipeline: a text without parameters, a prepared statement's name with its
 // values, or (`types` set) a statement's text with its values and their types, parsed and
-// planned for those values.
+// planned for those values; kFlush asks the server to send what it has answered so far before
+// it goes on (it has no answer of its own).
 struct Command {
     const char* text;
     const BoundValues* values = nullptr;
     const std::vector<Oid>* types = nullptr;
 };
+constexpr const char* kFlush = nullptr;
 
 // A statement that matches a bound value by LIKE: its best plan depends on the pattern (the
 // word index for a pattern with three letters in a row, the table read in parallel for a
@@ -113,13 +115,18 @@ bool plannedForItsValues(const std::string& text) {
 // command after a failed one is not run (its answer says so). Answers the connection could
 // not give are null results.
 std::vector<Result> sendTogether(PGconn* conn, std::initializer_list<Command> commands) {
+    std::size_t expected = 0;
+    for (const Command& c : commands)
+        expected += c.text != kFlush ? 1 : 0;
     std::vector<Result> out;
-    out.reserve(commands.size());
+    out.reserve(expected);
     bool sent = PQenterPipelineMode(conn) == 1;
     for (const Command& c : commands) {
         if (!sent)
             break;
-        if (c.values == nullptr)
+        if (c.text == kFlush)
+            sent = PQsendFlushRequest(conn) == 1;
+        else if (c.values == nullptr)
             sent = PQsendQueryParams(conn, c.text, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
         else if (c.types != nullptr)
             sent = PQsendQueryParams(conn, c.text, static_cast<int>(c.values->values.size()),
@@ -130,7 +137,7 @@ std::vector<Result> sendTogether(PGconn* conn, std::initializer_list<Command> co
                                        c.values->pointers.data(), nullptr, nullptr, 0) == 1;
     }
     if (sent && PQpipelineSync(conn) == 1) {
-        for (std::size_t i = 0; i < commands.size(); ++i) {
+        for (std::size_t i = 0; i < expected; ++i) {
             PGresult* r = PQgetResult(conn);
             if (r == nullptr)
                 break;
@@ -139,11 +146,11 @@ std::vector<Result> sendTogether(PGconn* conn, std::initializer_list<Command> co
             while (PGresult* more = PQgetResult(conn))
                 PQclear(more);
         }
-        if (out.size() == commands.size())
+        if (out.size() == expected)
             PQclear(PQgetResult(conn)); // the synchronisation point's own answer
     }
     PQexitPipelineMode(conn);
-    while (out.size() < commands.size())
+    while (out.size() < expected)
         out.emplace_back(nullptr);
     return out;
 }
@@ -571,11 +578,10 @@ void PgConnection::commit() {
     ready();
     // The transaction's id (only a transaction that wrote has one) travels in the COMMIT's
     // round trip: should the session be lost before the COMMIT is answered, a new session
-    // can ask the server whether that transaction committed. The server sends the id's
-    // answer ahead of whatever ends the session (its FATAL, or the warning that the commit
-    // "has already committed locally").
-    std::vector<Result> answers =
-        sendTogether(conn_, {{"SELECT pg_current_xact_id_if_assigned()::text"}, {"COMMIT"}});
+    // can ask the server whether that transaction committed. The server sends the id before
+    // it begins the COMMIT (the flush), so the id is here whatever ends the session then.
+    std::vector<Result> answers = sendTogether(
+        conn_, {{"SELECT pg_current_xact_id_if_assigned()::text"}, {kFlush}, {"COMMIT"}});
     const Result& id = answers[0];
     const Result& committed = answers[1];
     const auto statusOf = [](const Result& r) {

@@ -306,6 +306,9 @@ private:
     void writeField(Field& field, const QVariant& value);
     void runUpdate(UpdateKind kind, const Row& row);
     void forgetChange(Row* row);
+    // Before a post or an apply: cached changes that a commit in doubt applied and that the
+    // server now says landed count as applied (Database::earlierApplyLanded).
+    void settleLostCommit();
     void enterInsert(std::unique_ptr<Row> row, int at);
     void noteChange(Row* row);
     void resetAfterClose();

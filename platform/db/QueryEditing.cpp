@@ -119,6 +119,9 @@ void Query::post() {
     checkActive();
     if (state_ != DatasetState::Edit && state_ != DatasetState::Insert)
         return;
+    // A save repeated after its commit went unanswered: what landed is not posted again as
+    // new, and its rules see the stored rows.
+    settleLostCommit();
     // Anything thrown here stops the post with the record left as it is.
     if (events.beforePost)
         events.beforePost(*this);
@@ -295,19 +298,8 @@ void Query::applyUpdates() {
     checkBrowseMode();
     if (changed_.empty())
         return;
-    Database& db = database();
-    Database::AppliedChanges applied;
-    applied.reserve(changed_.size());
-    for (const Row* row : changed_) {
-        std::vector<QVariant> change;
-        change.reserve(row->values.size() + 1);
-        change.emplace_back(static_cast<int>(row->status));
-        change.insert(change.end(), row->values.begin(), row->values.end());
-        applied.push_back(std::move(change));
-    }
-    // The repeat of a save whose commit was lost on its way and has landed after all: sending
-    // it again would write it twice.
-    if (db.earlierApplyLanded(*this, applied))
+    settleLostCommit();
+    if (changed_.empty())
         return;
     // All or nothing.
     std::optional<Transaction> savepoint(std::in_place, connection(),
@@ -336,7 +328,22 @@ void Query::applyUpdates() {
         throw;
     }
     savepoint->commit();
-    db.noteApplied(*this, std::move(applied));
+    database().noteApplied(*this);
+}
+
+void Query::settleLostCommit() {
+    if (!cachedUpdates_ || changed_.empty() || attachedTo_ == nullptr)
+        return;
+    if (!attachedTo_->earlierApplyLanded(*this))
+        return;
+    // What the earlier save applied is on the server: the cached changes count as applied,
+    // so an edit begun since posts as a change of the stored rows.
+    for (Row* row : changed_) {
+        row->status = UpdateStatus::Unmodified;
+        row->original.reset();
+    }
+    deleted_.clear();
+    changed_.clear();
 }
 
 void Query::commitUpdates() {

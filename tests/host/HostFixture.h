@@ -241,6 +241,10 @@ public:
     void killPrimary() { script({QStringLiteral("kill"), primary()}); }
     void restartPrimary() { script({QStringLiteral("restart"), primary()}); }
     void promoteStandby() { script({QStringLiteral("promote"), standby()}); }
+    // The standby stops (the primary's commits then wait for it) and starts again (it catches
+    // up, and the commits waiting for it return).
+    void stopStandby() { script({QStringLiteral("stop"), standby()}); }
+    void startStandby() { script({QStringLiteral("start"), standby()}); }
 
 private:
     QString primary() const { return folder_.filePath(QStringLiteral("primary")); }

@@ -22,8 +22,10 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -38,6 +40,13 @@ const QString kEditor = QStringLiteral("F_Requisicao_Material_Novo_Detalhe");
 const QString kItem = QStringLiteral("F_Item_Requisicao_Novo");
 const QString kLost = QStringLiteral("A conexão com o banco de dados foi perdida");
 const QString kBusy = QStringLiteral("O registro está em uso por outro usuário");
+const QString kConfirmed =
+    QStringLiteral("A conexão com o banco de dados foi perdida enquanto a gravação era "
+                   "confirmada, mas o banco de dados confirmou");
+const QString kUnconfirmed =
+    QStringLiteral("A conexão com o banco de dados foi perdida enquanto a gravação era "
+                   "confirmada, e não foi possível verificar");
+const QString kLandedBefore = QStringLiteral("A gravação anterior, que não pôde ser verificada");
 constexpr Qt::Key kEnter = Qt::Key_Return;
 
 // The host's steps up to the open browser, as ALMOX1 on `connection`: the database opened, the
@@ -119,13 +128,18 @@ std::string stored(db::PgConnection& server, const QString& document) {
         .value_or("");
 }
 
-// Ends the storekeeper's backend once the server shows it waiting for a lock, from a thread
-// of its own (the storekeeper's statement holds the window's thread while it waits). The
-// server has no event for a lock wait: its activity view is read until it shows one.
+// Ends the storekeeper's backend once the server shows it waiting (for a lock, by default),
+// from a thread of its own (the storekeeper's statement holds the window's thread while it
+// waits). The server has no event for a wait: its activity view is read until it shows one.
+// `end`, when given, is what ends it instead (the whole server dies); `after` runs once it is
+// ended (what the storekeeper's next step needs back, before that step runs).
 class SessionEnder {
 public:
-    explicit SessionEnder(const QString& connection)
-        : thread_([this, url = connection.toStdString()] { run(url); }) {}
+    explicit SessionEnder(const QString& connection,
+                          std::string waitingFor = "wait_event_type = 'Lock'",
+                          std::function<void()> end = {}, std::function<void()> after = {})
+        : waitingFor_(std::move(waitingFor)), end_(std::move(end)), after_(std::move(after)),
+          thread_([this, url = connection.toStdString()] { run(url); }) {}
     ~SessionEnder() { finish(); }
     SessionEnder(const SessionEnder&) = delete;
     SessionEnder& operator=(const SessionEnder&) = delete;
@@ -139,14 +153,20 @@ public:
 private:
     void run(const std::string& url) {
         PGconn* c = PQconnectdb(url.c_str());
-        const char* waiting = "SELECT pid FROM pg_stat_activity WHERE usename = 'ALMOX1' AND "
-                              "datname = current_database() AND wait_event_type = 'Lock'";
+        const std::string waiting = "SELECT pid FROM pg_stat_activity WHERE usename = 'ALMOX1' "
+                                    "AND datname = current_database() AND " +
+                                    waitingFor_;
         for (int tries = 0; tries < 6000 && PQstatus(c) == CONNECTION_OK && !ended_; ++tries) {
-            PGresult* r = PQexec(c, waiting);
+            PGresult* r = PQexec(c, waiting.c_str());
             if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) {
                 const std::string end =
                     std::string("SELECT pg_terminate_backend(") + PQgetvalue(r, 0, 0) + ")";
-                PQclear(PQexec(c, end.c_str()));
+                if (end_)
+                    end_();
+                else
+                    PQclear(PQexec(c, end.c_str()));
+                if (after_)
+                    after_();
                 ended_ = true;
             } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -155,6 +175,9 @@ private:
         }
         PQfinish(c);
     }
+    std::string waitingFor_;
+    std::function<void()> end_;
+    std::function<void()> after_;
     std::atomic<bool> ended_{false};
     std::thread thread_;
 };
@@ -351,6 +374,172 @@ TEST_F(HostSessionOnPostgres, AFailoverToTheStandbyLosesNothingAcknowledged) {
     EXPECT_EQ(suite::pg::query(pg(), "SELECT pg_is_in_recovery()::text", {}).value_or(""), "false");
     EXPECT_EQ(stored(pg(), QStringLiteral("OS-FAILOVER")), "1 | 1001x2 1004x5 | 1001x2 1004x5")
         << trail;
+}
+
+// The session ended while its COMMIT waits at its very end (a deferred check of the server
+// waiting for a lock another session holds): the server undoes the transaction, the data layer
+// asks the server what became of it and hears it aborted. The storekeeper reads that the
+// operation was not concluded, nothing of it is on the server, and the same keys again save it
+// once.
+TEST_F(HostSessionOnPostgres, ASessionEndedInsideItsCommitIsUndoneAndTheRepeatLandsOnce) {
+    openDemo();
+    // Every commit that wrote an item or a header passes a lock the test can hold.
+    pg().executeNative(
+        "CREATE FUNCTION \"TAVRO_MAT\".tavro_test_commit_gate() RETURNS trigger LANGUAGE plpgsql "
+        "AS $$ BEGIN PERFORM pg_advisory_xact_lock(424242); RETURN NULL; END $$; "
+        "GRANT EXECUTE ON FUNCTION \"TAVRO_MAT\".tavro_test_commit_gate() TO PUBLIC; "
+        "CREATE CONSTRAINT TRIGGER tavro_test_commit_gate AFTER INSERT OR UPDATE ON "
+        "\"TAVRO_MAT\".\"ITEM_REQUISICAO\" DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE "
+        "FUNCTION \"TAVRO_MAT\".tavro_test_commit_gate(); "
+        "CREATE CONSTRAINT TRIGGER tavro_test_commit_gate AFTER INSERT OR UPDATE ON "
+        "\"TAVRO_MAT\".\"REQUISICAO\" DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE "
+        "FUNCTION \"TAVRO_MAT\".tavro_test_commit_gate()");
+    for (const bool header : {false, true}) {
+        SCOPED_TRACE(header ? "the header's save" : "the item's save");
+        const QString document =
+            header ? QStringLiteral("OS-COMMIT-CAB") : QStringLiteral("OS-COMMIT-ITEM");
+        Storekeeper storekeeper(database->connectionString());
+        auto holder = database->connect();
+        auto& held = dynamic_cast<db::PgConnection&>(*holder);
+        std::unique_ptr<SessionEnder> ender;
+        std::string afterTheMessage = "(not read)";
+        const auto hold = [&] {
+            held.executeNative("SELECT pg_advisory_lock(424242)");
+            ender = std::make_unique<SessionEnder>(database->connectionString());
+        };
+        const auto release = [&] {
+            EXPECT_TRUE(ender->finish()) << "the storekeeper's commit never waited";
+            afterTheMessage = stored(pg(), document);
+            held.executeNative("SELECT pg_advisory_unlock(424242)");
+        };
+        Typist t;
+        typeHeader(t, document);
+        if (header) {
+            t.then(hold).key(Qt::Key_A, Qt::AltModifier).then(release);
+            t.key(Qt::Key_A, Qt::AltModifier);
+            typeItem(t, QStringLiteral("1004"), QStringLiteral("5"));
+        } else {
+            t.key(Qt::Key_A, Qt::AltModifier);
+            typeItem(t, QStringLiteral("1004"), QStringLiteral("5"));
+            t.then(hold).key(Qt::Key_G, Qt::AltModifier).then(release);
+        }
+        t.in(kItem).key(Qt::Key_G, Qt::AltModifier);
+        t.in(kEditor).key(Qt::Key_G, Qt::AltModifier);
+        t.in(kBrowser).then([] {});
+        t.run();
+
+        const std::string trail = t.trail.join(u'\n').toStdString() +
+                                  "\nshown: " + storekeeper.closer.shown.join(u'|').toStdString();
+        ASSERT_EQ(storekeeper.closer.errors.size(), 1) << trail;
+        EXPECT_TRUE(storekeeper.closer.errors[0].startsWith(kLost))
+            << storekeeper.closer.errors[0].toStdString();
+        EXPECT_EQ(afterTheMessage, header ? "" : "1 |  | ") << trail;
+        EXPECT_EQ(stored(pg(), document), "1 | 1004x5 | 1004x5") << trail;
+    }
+}
+
+// The primary commits to a synchronous standby that has gone: the storekeeper's COMMIT is
+// written on the primary and waits for the standby's word. Then either the backend is ended
+// (the server says the transaction "has already committed locally") and the data layer, asking
+// the server again, hears it committed: the save counts as done, the storekeeper is told so
+// once and goes on; or the whole server dies, so nobody can be asked: the storekeeper reads
+// that the save could not be confirmed, and once the server is back the same "Grava" asks again,
+// hears that it landed and sends nothing twice. Either way the server holds the rows once.
+TEST_F(HostSessionOnPostgres, ACommitThatLandedUnansweredIsNeverAppliedTwice) {
+    hosttest::OwnServers servers;
+    servers.addStandby();
+    openDemo(servers.url());
+    struct Case {
+        const char* what;
+        bool header;
+        bool serverDies;
+    };
+    const Case cases[] = {
+        {"the item's save, its backend ended", false, false},
+        {"the item's save, the server dead", false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString document = QStringLiteral("OS-LOCAL-%1").arg(++n);
+        Storekeeper storekeeper(database->connectionString());
+        std::unique_ptr<SessionEnder> ender;
+        std::string afterTheMessage = "(not read)";
+        // The standby goes; once the storekeeper's session is ended it comes back, since the
+        // session connected again must commit its own set-up. When the server dies, both come
+        // back after the message.
+        const auto hold = [&] {
+            servers.stopStandby();
+            std::function<void()> end;
+            std::function<void()> after = [&servers] { servers.startStandby(); };
+            if (c.serverDies) {
+                end = [&servers] { servers.killPrimary(); };
+                after = nullptr;
+            }
+            ender = std::make_unique<SessionEnder>(database->connectionString(),
+                                                   "wait_event = 'SyncRep'", end, after);
+        };
+        const auto release = [&] {
+            EXPECT_TRUE(ender->finish()) << "the storekeeper's commit never waited";
+            if (c.serverDies) {
+                admin.reset();
+                servers.restartPrimary();
+                servers.startStandby();
+                admin = database->connect();
+            }
+            afterTheMessage = stored(pg(), document);
+        };
+        Typist t;
+        typeHeader(t, document);
+        // A save confirmed goes on to the next window; one not confirmed stays, and the same
+        // key saves again.
+        if (c.header) {
+            t.then(hold).key(Qt::Key_A, Qt::AltModifier);
+            if (c.serverDies)
+                t.then(release).key(Qt::Key_A, Qt::AltModifier);
+            else
+                t.in(kItem).then(release);
+            typeItem(t, QStringLiteral("1004"), QStringLiteral("5"));
+            t.in(kItem).key(Qt::Key_G, Qt::AltModifier);
+        } else {
+            t.key(Qt::Key_A, Qt::AltModifier);
+            typeItem(t, QStringLiteral("1004"), QStringLiteral("5"));
+            t.then(hold).key(Qt::Key_G, Qt::AltModifier);
+            if (c.serverDies)
+                t.then(release).key(Qt::Key_G, Qt::AltModifier);
+            else
+                t.in(kEditor).then(release);
+        }
+        t.in(kEditor).key(Qt::Key_G, Qt::AltModifier);
+        t.in(kBrowser).then([] {});
+        t.run();
+
+        const QStringList& shown = storekeeper.closer.shown;
+        const std::string trail =
+            t.trail.join(u'\n').toStdString() + "\nshown: " + shown.join(u'|').toStdString();
+        const auto told = [&](const QString& start) {
+            return std::count_if(shown.begin(), shown.end(),
+                                 [&](const QString& m) { return m.startsWith(start); });
+        };
+        if (c.serverDies) {
+            ASSERT_EQ(storekeeper.closer.errors.size(), 1) << trail;
+            EXPECT_TRUE(storekeeper.closer.errors[0].startsWith(kUnconfirmed))
+                << storekeeper.closer.errors[0].toStdString();
+            EXPECT_EQ(told(kLandedBefore), 1) << trail;
+        } else {
+            EXPECT_EQ(storekeeper.closer.errors.size(), 0) << trail;
+            EXPECT_EQ(told(kConfirmed), 1) << trail;
+        }
+        // What the commit wrote before its answer was lost is on the server.
+        EXPECT_EQ(afterTheMessage, c.header ? "1 |  | " : "1 | 1004x5 | 1004x5") << trail;
+        EXPECT_EQ(stored(pg(), document), "1 | 1004x5 | 1004x5") << trail;
+        EXPECT_EQ(suite::pg::query(pg(),
+                                   "SELECT count(*)::text FROM \"TAVRO_MAT\".\"REQUISICAO\" "
+                                   "WHERE \"DOCUMENTO\" = $1",
+                                   {document.toStdString()})
+                      .value_or(""),
+                  "1");
+    }
 }
 
 } // namespace
