@@ -349,8 +349,14 @@ ModalResult runModal(Form& form) {
         f->setWindowModality(Qt::NonModal);
         if (action == CloseAction::Free)
             f->release();
-        if (previousActive && previousActive->isVisible())
-            QApplication::setActiveWindow(previousActive);
+        // The window that was active may be gone: a message box closed just before this form
+        // opened is still the active window then. The modal window beneath takes the keys
+        // back instead, so the keyboard never ends up nowhere.
+        QWidget* back = previousActive && previousActive->isVisible()
+                            ? previousActive.data()
+                            : QApplication::activeModalWidget();
+        if (back != nullptr)
+            QApplication::setActiveWindow(back);
         return result;
     };
 

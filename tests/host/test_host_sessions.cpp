@@ -456,7 +456,9 @@ TEST_F(HostSessionOnPostgres, ACommitThatLandedUnansweredIsNeverAppliedTwice) {
     };
     const Case cases[] = {
         {"the item's save, its backend ended", false, false},
+        {"the header's save, its backend ended", true, false},
         {"the item's save, the server dead", false, true},
+        {"the header's save, the server dead", true, true},
     };
     int n = 0;
     for (const Case& c : cases) {
