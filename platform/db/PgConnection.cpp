@@ -5,6 +5,7 @@
 #include "platform/db/PgResult.h"
 #include "platform/db/PgValues.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/TranslatedColumns.h"
 #include "platform/sql/PgFunctions.h"
 #include "platform/sql/Translator.h"
 
@@ -729,15 +730,6 @@ std::shared_ptr<const sql::Catalogue> PgConnection::catalogue() const {
 
 namespace {
 
-std::shared_ptr<const sql::Translation> translate(sql::Translator& translator,
-                                                  const QString& statement) {
-    try {
-        return translator.translate(statement.toStdString());
-    } catch (const sql::SqlError& e) {
-        throw DatabaseError(std::string(e.what()));
-    }
-}
-
 bool returnsRows(const sql::EngineStatement& es) {
     return es.returnsRows || es.text.rfind("SELECT", 0) == 0;
 }
@@ -920,7 +912,7 @@ bool PgConnection::safeToRepeat(const std::string& text) const {
 
 std::unique_ptr<Cursor> PgConnection::runQuery(const QString& statement,
                                                const BoundParams& params) {
-    const auto translation = translate(*impl_->translator, statement);
+    const auto translation = translateStatement(*impl_->translator, statement);
     const auto& statements = translation->statements;
     if (statements.empty())
         throw DatabaseError(std::string("empty statement"));
@@ -1042,7 +1034,7 @@ std::unique_ptr<Cursor> PgConnection::runReadOnlyQuery(const QString& statement,
 }
 
 long long PgConnection::runExecute(const QString& statement, const BoundParams& params) {
-    const auto translation = translate(*impl_->translator, statement);
+    const auto translation = translateStatement(*impl_->translator, statement);
     const auto& statements = translation->statements;
     // A write outside a transaction commits on its own: a reading transaction ends first,
     // its results read to their end (they keep their rows).

@@ -666,19 +666,6 @@ private:
     bool readOnly_ = false;
 };
 
-namespace {
-
-std::shared_ptr<const sql::Translation> translate(sql::Translator& translator,
-                                                  const QString& statement) {
-    try {
-        return translator.translate(statement.toStdString());
-    } catch (const sql::SqlError& e) {
-        throw DatabaseError(std::string(e.what()));
-    }
-}
-
-} // namespace
-
 // What a module statement that gives rows needs each time it runs again: its translation
 // and the description of its result columns.
 struct QueryPlan {
@@ -737,7 +724,7 @@ struct SqliteConnection::Impl {
                 plansAt.clear();
             }
             QueryPlan made;
-            made.translation = translate(*translator, statement);
+            made.translation = translateStatement(*translator, statement);
             if (made.translation->statements.empty())
                 throw DatabaseError(std::string("empty statement"));
             made.pool = pool(made.translation->statements.back().text);
@@ -1174,7 +1161,7 @@ long long SqliteConnection::executeOne(const sql::EngineStatement& es, const Bou
 }
 
 long long SqliteConnection::runExecute(const QString& statement, const BoundParams& params) {
-    auto translation = translate(*impl_->translator, statement);
+    auto translation = translateStatement(*impl_->translator, statement);
     const auto& statements = translation->statements;
     if (statements.size() <= 1)
         return statements.empty() ? 0 : executeOne(statements.front(), params);

@@ -53,4 +53,13 @@ void applyTranslatedColumn(ColumnInfo& info, const sql::EngineStatement& es, std
         info.type = t;
 }
 
+std::shared_ptr<const sql::Translation> translateStatement(sql::Translator& translator,
+                                                           const QString& statement) {
+    try {
+        return translator.translate(statement.toStdString());
+    } catch (const sql::SqlError& e) {
+        throw DatabaseError(std::string(e.what()));
+    }
+}
+
 } // namespace db
