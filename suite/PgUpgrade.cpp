@@ -137,7 +137,12 @@ void wholeNumberColumns(db::PgConnection& c) {
                              "cannot keep: correct it first");
         if (!pairs.empty())
             pairs += ", ";
-        pairs += "(" + pg::literal(table) + "::regclass, " + pg::literal(col.column) + "::name)";
+        // Appended piece by piece: GCC 12's optimiser warns falsely on "(" + std::string.
+        pairs.append(1, '(')
+            .append(pg::literal(table))
+            .append("::regclass, ")
+            .append(pg::literal(col.column))
+            .append("::name)");
     }
     const std::string keys =
         " FROM pg_catalog.pg_constraint k WHERE k.contype = 'f' AND EXISTS (SELECT 1 FROM "
