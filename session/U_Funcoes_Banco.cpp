@@ -1,6 +1,7 @@
 #include "session/U_Funcoes_Banco.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/SqlLiteral.h"
 
 #include "platform/ui/Core.h"
 
@@ -14,7 +15,6 @@
 #include <QTextEdit>
 #include <QWidget>
 
-#include <cmath>
 #include <set>
 #include <stdexcept>
 
@@ -68,19 +68,13 @@ QString GetUsuario() {
 
 namespace {
 
-// The key as the text the statement compares: a whole number as its digits. Qt writes the
-// double 900000 as "9e+05", which the embedded engine reads back as a number but a server's
+// The key as the text the statement compares: a number as its digits. Qt writes the double
+// 900000 as "9e+05", which the embedded engine reads back as a number but a server's
 // whole-number column refuses (the stock consultation of material 900000 failed there).
 QString chaveComoTexto(const QVariant& valor) {
-    if (!valor.isValid())
-        return {};
-    if (valor.typeId() == QMetaType::Double || valor.typeId() == QMetaType::Float) {
-        const double d = valor.toDouble();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9007199254740992.0)
-            return QString::number(static_cast<qlonglong>(d));
-        return QString::number(d, 'g', 17);
-    }
-    return valor.toString();
+    if (valor.typeId() == QMetaType::Double || valor.typeId() == QMetaType::Float)
+        return db::numberText(valor);
+    return valor.isValid() ? valor.toString() : QString();
 }
 
 } // namespace
